@@ -1,0 +1,7 @@
+#include "GixCore/globals/gixopstatus.h"
+
+namespace Gix {
+
+GixOpStatus::~GixOpStatus() = default;
+
+} // namespace Gix

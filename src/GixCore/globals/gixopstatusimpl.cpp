@@ -1,0 +1,41 @@
+#include "GixCore/globals/gixopstatusimpl.h"
+
+namespace Gix {
+
+void GixOpStatusImpl::setError(const QString& newError) {
+    error = newError;
+}
+
+QString GixOpStatusImpl::getError() const {
+    return error;
+}
+
+bool GixOpStatusImpl::hasError() const {
+    return !error.isEmpty();
+}
+
+bool GixOpStatusImpl::isCanceled() const {
+    return canceled;
+}
+
+void GixOpStatusImpl::setCanceled(bool newCanceled) {
+    canceled = newCanceled;
+}
+
+int GixOpStatusImpl::getProgress() const {
+    return progress;
+}
+
+void GixOpStatusImpl::setProgress(int newProgress) {
+    progress = newProgress;
+}
+
+QString GixOpStatusImpl::getDescription() const {
+    return description;
+}
+
+void GixOpStatusImpl::setDescription(const QString& newDescription) {
+    description = newDescription;
+}
+
+} // namespace Gix

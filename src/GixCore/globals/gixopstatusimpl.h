@@ -1,0 +1,31 @@
+#pragma once
+
+#include "GixCore/globals/gixopstatus.h"
+
+namespace Gix {
+
+// Single-threaded status: no locking. An empty error text means no error,
+// so setError("") clears a previous error.
+class GixOpStatusImpl : public GixOpStatus {
+public:
+    void setError(const QString& error) override;
+    QString getError() const override;
+    bool hasError() const override;
+
+    bool isCanceled() const override;
+    void setCanceled(bool canceled) override;
+
+    int getProgress() const override;
+    void setProgress(int progress) override;
+
+    QString getDescription() const override;
+    void setDescription(const QString& description) override;
+
+private:
+    QString error;
+    QString description;
+    bool canceled = false;
+    int progress = -1;
+};
+
+} // namespace Gix

@@ -1,0 +1,65 @@
+#include "GixPrivate/quitsignalwatcher.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "GixCore/globals/recoverycheck.h"
+
+namespace Gix {
+
+namespace {
+
+int signalSockets[2] = {-1, -1};
+const int kWatchedSignals[] = {SIGINT, SIGTERM};
+
+void onSignal(int signalNumber) {
+    const unsigned char byte = static_cast<unsigned char>(signalNumber);
+    // Only async-signal-safe calls here; a full socket drops the byte, and a
+    // quit request is already pending then anyway.
+    const ssize_t written = ::write(signalSockets[0], &byte, 1);
+    (void)written;
+}
+
+} // namespace
+
+QuitSignalWatcher::QuitSignalWatcher(QObject* parent)
+    : QObject(parent) {
+    RECOVERY_CHECK(signalSockets[0] < 0, QStringLiteral("Only one signal watcher may exist"), );
+    RECOVERY_CHECK(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) == 0,
+                   QStringLiteral("Failed to create the signal socket pair"), );
+    notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &QuitSignalWatcher::sl_signalReceived);
+
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : kWatchedSignals) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+QuitSignalWatcher::~QuitSignalWatcher() {
+    if (notifier == nullptr) {
+        return;
+    }
+    for (int signalNumber : kWatchedSignals) {
+        std::signal(signalNumber, SIG_DFL);
+    }
+    delete notifier;
+    ::close(signalSockets[0]);
+    ::close(signalSockets[1]);
+    signalSockets[0] = signalSockets[1] = -1;
+}
+
+void QuitSignalWatcher::sl_signalReceived() {
+    unsigned char byte = 0;
+    while (::read(signalSockets[1], &byte, 1) == 1) {
+        Q_EMIT si_quitRequested(byte);
+    }
+}
+
+} // namespace Gix

@@ -1,0 +1,64 @@
+#include <QApplication>
+
+#include <memory>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/cmdlineregistry.h"
+#include "GixCore/globals/logcategories.h"
+#include "GixPrivate/appcontextimpl.h"
+#include "GixPrivate/appsettingsimpl.h"
+#include "GixPrivate/logcacheext.h"
+#include "GixPrivate/quitsignalwatcher.h"
+#include "GixPrivate/settingsimpl.h"
+
+using namespace Gix;
+
+int main(int argc, char** argv) {
+    auto app = std::make_unique<QApplication>(argc, argv);
+    AppContextImpl* appContext = AppContextImpl::getApplicationContext();
+
+    // Watch for SIGINT and SIGTERM from the start: a signal that arrives during
+    // start-up waits in the watcher and ends the event loop as soon as it runs.
+    auto quitSignalWatcher = std::make_unique<QuitSignalWatcher>();
+    QObject::connect(quitSignalWatcher.get(), &QuitSignalWatcher::si_quitRequested, app.get(),
+                     &QCoreApplication::quit);
+
+    // The user settings read "ini-file" from the command line: registry first.
+    auto cmdLineRegistry = std::make_unique<CMDLineRegistry>(QApplication::arguments());
+    appContext->setCMDLineRegistry(cmdLineRegistry.get());
+
+    auto globalSettings = std::make_unique<SettingsImpl>(QSettings::SystemScope);
+    appContext->setGlobalSettings(globalSettings.get());
+
+    auto settings = std::make_unique<SettingsImpl>(QSettings::UserScope);
+    appContext->setSettings(settings.get());
+
+    auto appSettings = std::make_unique<AppSettingsImpl>();
+    appContext->setAppSettings(appSettings.get());
+
+    // Messages logged before this point reach no listener.
+    auto logCache = std::make_unique<LogCacheExt>();
+    logCache->setupFromEnvironment();
+
+    coreLog.trace(QStringLiteral("Starting [Morv] application"));
+
+    QApplication::exec();
+
+    quitSignalWatcher.reset();
+
+    // Teardown in a fixed order, not the reverse of creation: each service is
+    // destroyed and its slot emptied before the next.
+    appContext->setAppSettings(nullptr);
+    appSettings.reset();
+    appContext->setSettings(nullptr);
+    settings.reset();
+    appContext->setGlobalSettings(nullptr);
+    globalSettings.reset();
+    appContext->setCMDLineRegistry(nullptr);
+    cmdLineRegistry.reset();
+    logCache.reset();
+    app.reset();
+
+    // The event loop's own result is of no interest: every orderly end is a success.
+    return 0;
+}

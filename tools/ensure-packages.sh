@@ -1,0 +1,43 @@
+# Sourced by run.sh, test.sh and .ci/run: installs the Debian packages the
+# build needs that are not installed yet, through sudo when not root.
+
+MORV_PACKAGES=(
+    cmake
+    g++
+    make
+    qt6-base-dev
+    qt6-qpa-plugins
+    libsqlite3-dev
+    zlib1g-dev
+    libgtest-dev
+)
+
+morv_ensure_packages() {
+    local missing=()
+    local package
+    for package in "${MORV_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# morv_build DIR [cmake options...]: configures DIR once, then builds it
+# incrementally.
+morv_build() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" "$@"
+    fi
+    cmake --build "$dir" -j"$(nproc)"
+}
