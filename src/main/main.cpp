@@ -10,6 +10,7 @@
 #include "GixPrivate/logcacheext.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "GixPrivate/settingsimpl.h"
+#include "GixPrivate/taskschedulerimpl.h"
 
 using namespace Gix;
 
@@ -42,12 +43,17 @@ int main(int argc, char** argv) {
 
     coreLog.trace(QStringLiteral("Starting [Morv] application"));
 
+    auto taskScheduler = std::make_unique<TaskSchedulerImpl>(appSettings->getAppResourcePool());
+    appContext->setTaskScheduler(taskScheduler.get());
+
     QApplication::exec();
 
     quitSignalWatcher.reset();
 
     // Teardown in a fixed order, not the reverse of creation: each service is
     // destroyed and its slot emptied before the next.
+    appContext->setTaskScheduler(nullptr);
+    taskScheduler.reset();
     appContext->setAppSettings(nullptr);
     appSettings.reset();
     appContext->setSettings(nullptr);

@@ -11,22 +11,23 @@ void logRecoveryCheckFailure(const QString& message, const char* file, int line)
 } // namespace Gix
 
 // For conditions that must never occur (a null argument, an illegal state):
-// when `condition` is false, log the failure and return `result` (leave it
-// empty in a function without result). No exception, no assertion.
-#define RECOVERY_CHECK(condition, message, result)                              \
+// when `condition` is false, log the failure and return the value that
+// follows the message (leave it empty in a function without result; it may
+// contain commas). No exception, no assertion.
+#define RECOVERY_CHECK(condition, message, ...)                                 \
     do {                                                                        \
         if (!(condition)) {                                                     \
             ::Gix::logRecoveryCheckFailure((message), __FILE__, __LINE__);      \
-            return result;                                                      \
+            return __VA_ARGS__;                                                 \
         }                                                                       \
     } while (false)
 
 // As RECOVERY_CHECK, with `cleanup` run after logging and before returning.
-#define RECOVERY_CHECK_EXT(condition, message, cleanup, result)                 \
+#define RECOVERY_CHECK_EXT(condition, message, cleanup, ...)                    \
     do {                                                                        \
         if (!(condition)) {                                                     \
             ::Gix::logRecoveryCheckFailure((message), __FILE__, __LINE__);      \
             cleanup;                                                            \
-            return result;                                                      \
+            return __VA_ARGS__;                                                 \
         }                                                                       \
     } while (false)
