@@ -5,6 +5,7 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/cmdlineregistry.h"
 #include "GixCore/globals/logcategories.h"
+#include "GixCore/io/ioadapterregistry.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "GixPrivate/appsettingsimpl.h"
 #include "GixPrivate/logcacheext.h"
@@ -46,12 +47,17 @@ int main(int argc, char** argv) {
     auto taskScheduler = std::make_unique<TaskSchedulerImpl>(appSettings->getAppResourcePool());
     appContext->setTaskScheduler(taskScheduler.get());
 
+    auto ioAdapterRegistry = std::make_unique<IOAdapterRegistry>();
+    appContext->setIOAdapterRegistry(ioAdapterRegistry.get());
+
     QApplication::exec();
 
     quitSignalWatcher.reset();
 
     // Teardown in a fixed order, not the reverse of creation: each service is
     // destroyed and its slot emptied before the next.
+    appContext->setIOAdapterRegistry(nullptr);
+    ioAdapterRegistry.reset();
     appContext->setTaskScheduler(nullptr);
     taskScheduler.reset();
     appContext->setAppSettings(nullptr);

@@ -1,0 +1,64 @@
+#include "GixCore/util/ioadapterutils.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/io/ioadapterfactory.h"
+#include "GixCore/io/ioadapterids.h"
+#include "GixCore/io/ioadapterregistry.h"
+
+namespace Gix {
+
+namespace {
+
+QString detectionError(const GUrl& url) {
+    return QCoreApplication::translate("L10N", "Failed to detect IO adapter for %1").arg(url.getURLString());
+}
+
+} // namespace
+
+QString IOAdapterUtils::adapterIdForUrl(const GUrl& url) {
+    if (url.getType() == GUrlType::VirtualFile) {
+        return QLatin1String(IOAdapterIds::MemoryBuffer);
+    }
+    const bool gzipped = url.lastFileSuffix() == QLatin1String("gz");
+    if (url.getType() == GUrlType::Http) {
+        return QLatin1String(gzipped ? IOAdapterIds::HttpFileGzip : IOAdapterIds::HttpFile);
+    }
+    return QLatin1String(gzipped ? IOAdapterIds::LocalFileGzip : IOAdapterIds::LocalFile);
+}
+
+IOAdapter* IOAdapterUtils::openAdapter(const GUrl& url, GixOpStatus& os, IOMode mode) {
+    IOAdapterRegistry* registry = AppContext::instance->getIOAdapterRegistry();
+    IOAdapterFactory* factory = registry == nullptr ? nullptr : registry->factoryById(adapterIdForUrl(url));
+    if (factory == nullptr) {
+        os.setError(detectionError(url));
+        return nullptr;
+    }
+    std::unique_ptr<IOAdapter> adapter(factory->createAdapter());
+    RECOVERY_CHECK(adapter != nullptr, QStringLiteral("IO adapter is NULL!"), nullptr);
+    if (!adapter->open(url, mode)) {
+        os.setError(detectionError(url));
+        return nullptr;
+    }
+    return adapter.release();
+}
+
+QByteArray IOAdapterUtils::readFileHeader(const GUrl& url, int size) {
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> adapter(openAdapter(url, os));
+    if (adapter == nullptr) {
+        return QByteArray();
+    }
+    QByteArray header(size, Qt::Uninitialized);
+    const qint64 read = adapter->readBlock(header.data(), size);
+    header.resize(static_cast<int>(qMax<qint64>(0, read)));
+    return header;
+}
+
+} // namespace Gix
