@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "GixCore/dbi/gixdbiregistry.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/cmdlineregistry.h"
 #include "GixCore/globals/logcategories.h"
@@ -12,6 +13,7 @@
 #include "GixPrivate/quitsignalwatcher.h"
 #include "GixPrivate/settingsimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
+#include "dbi_sqlite/sqlitedbifactory.h"
 
 using namespace Gix;
 
@@ -50,12 +52,22 @@ int main(int argc, char** argv) {
     auto ioAdapterRegistry = std::make_unique<IOAdapterRegistry>();
     appContext->setIOAdapterRegistry(ioAdapterRegistry.get());
 
+    // The registry does not own its factories: the factory outlives it.
+    auto sqliteDbiFactory = std::make_unique<SQLiteDbiFactory>();
+    auto dbiRegistry = std::make_unique<GixDbiRegistry>();
+    dbiRegistry->registerDbiFactory(sqliteDbiFactory.get());
+    appContext->setDbiRegistry(dbiRegistry.get());
+
     QApplication::exec();
 
     quitSignalWatcher.reset();
 
     // Teardown in a fixed order, not the reverse of creation: each service is
-    // destroyed and its slot emptied before the next.
+    // destroyed and its slot emptied before the next. The database registry
+    // closes every database still in the pool.
+    appContext->setDbiRegistry(nullptr);
+    dbiRegistry.reset();
+    sqliteDbiFactory.reset();
     appContext->setIOAdapterRegistry(nullptr);
     ioAdapterRegistry.reset();
     appContext->setTaskScheduler(nullptr);

@@ -1,0 +1,7 @@
+#include "GixCore/dbi/gixdbifactory.h"
+
+namespace Gix {
+
+GixDbiFactory::~GixDbiFactory() = default;
+
+} // namespace Gix

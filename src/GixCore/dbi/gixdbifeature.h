@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Gix {
+
+// A capability code that a database reports in its feature set.
+using GixDbiFeature = int;
+
+namespace GixDbiFeatures {
+
+constexpr GixDbiFeature ReadProperties = 8;
+constexpr GixDbiFeature WriteProperties = 108;
+constexpr GixDbiFeature WriteMsa = 102;
+
+} // namespace GixDbiFeatures
+
+} // namespace Gix

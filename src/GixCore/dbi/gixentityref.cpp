@@ -1,0 +1,9 @@
+#include "GixCore/dbi/gixentityref.h"
+
+namespace Gix {
+
+GixEntityRef::GixEntityRef(const GixDbiRef& dbiRef, const GixDataId& entityId)
+    : dbiRef(dbiRef), entityId(entityId) {
+}
+
+} // namespace Gix

@@ -1,0 +1,7 @@
+#include "GixCore/dbi/gixfeature.h"
+
+namespace Gix {
+
+GixFeature::~GixFeature() = default;
+
+} // namespace Gix

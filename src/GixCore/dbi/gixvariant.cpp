@@ -1,0 +1,7 @@
+#include "GixCore/dbi/gixvariant.h"
+
+namespace Gix {
+
+GixVariant::~GixVariant() = default;
+
+} // namespace Gix

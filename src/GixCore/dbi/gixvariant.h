@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "GixCore/dbi/gixentity.h"
+
+namespace Gix {
+
+// One variant of a track. Variants are never addressed one by one: those
+// read back from a database carry an empty id.
+class GixVariant : public GixEntity {
+public:
+    GixVariant() = default;
+    ~GixVariant() override;
+
+    GixVariant(const GixVariant&) = default;
+    GixVariant& operator=(const GixVariant&) = default;
+
+    qint64 startPos = 0;
+    qint64 endPos = 0;
+    // Reference allele.
+    QByteArray refData;
+    // Observed allele.
+    QByteArray obsData;
+    QString publicId;
+};
+
+} // namespace Gix

@@ -1,0 +1,11 @@
+#include "GixCore/dbi/gixvarianttrack.h"
+
+namespace Gix {
+
+GixVariantTrack::~GixVariantTrack() = default;
+
+GixDataType GixVariantTrack::getType() const {
+    return GixDataTypes::VariantTrack;
+}
+
+} // namespace Gix

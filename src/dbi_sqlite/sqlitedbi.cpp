@@ -1,0 +1,300 @@
+#include "dbi_sqlite/sqlitedbi.h"
+
+#include <QFile>
+#include <QMutexLocker>
+
+#include <sqlite3.h>
+
+#include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/logcategories.h"
+#include "GixCore/globals/version.h"
+#include "dbi_sqlite/sqliteassemblydbi.h"
+#include "dbi_sqlite/sqliteconnection.h"
+#include "dbi_sqlite/sqlitel10n.h"
+#include "dbi_sqlite/sqlitemsardbi.h"
+#include "dbi_sqlite/sqlitequery.h"
+#include "dbi_sqlite/sqlitetransaction.h"
+#include "dbi_sqlite/sqliteutils.h"
+
+namespace Gix {
+
+namespace {
+
+const QString kFactoryId = QStringLiteral("SQLiteDbi");
+const QString kUrlProperty = QStringLiteral("url");
+const QString kCreateProperty = QStringLiteral("create");
+const QString kCreateDefault = QStringLiteral("0");
+const QString kStoredPropertyPrefix = QStringLiteral("sqlite-");
+
+const QString kProductName = QStringLiteral("Morv");
+const QString kVersionPropertyName = QStringLiteral("morv") + QStringLiteral("-version");
+
+const char* const kCreateMetaTable = "CREATE TABLE Meta(name TEXT NOT NULL, value TEXT NOT NULL)";
+const char* const kSelectProperty = "SELECT value FROM Meta WHERE name = ?1";
+const char* const kDeleteProperty = "DELETE FROM Meta WHERE name = ?1";
+const char* const kInsertProperty = "INSERT INTO Meta(name, value) VALUES (?1, ?2)";
+
+// Speed over durability: no synchronous writes, journal and temporary tables
+// in memory, a large page cache, and the file lock kept from the first read
+// (shared) or write (exclusive) until the file closes, which also keeps other
+// processes out.
+const char* const kConnectionPragmas[] = {
+    "PRAGMA synchronous = OFF",
+    "PRAGMA main.locking_mode = EXCLUSIVE",
+    "PRAGMA temp_store = MEMORY",
+    "PRAGMA journal_mode = MEMORY",
+    "PRAGMA cache_size = 50000",
+};
+
+const GixDbiFeature kSupportedFeatures[] = {1, 2, 3, 101, 103, 300, 301, 200, 201, 6,
+                                             106, 5, 105, 8, 108, 7, 107, 4, 104};
+
+// The first bytes of every SQLite 3 file, and where its header keeps the
+// file format versions, which are 2 in write-ahead-log mode.
+const QByteArray kSQLiteFileMagic("SQLite format 3\0", 16);
+constexpr int kWriteVersionOffset = 18;
+constexpr int kReadVersionOffset = 19;
+constexpr char kWalFormatVersion = 2;
+constexpr int kHeaderBytesRead = 100;
+
+void reportError(GixOpStatus& status, const QString& message) {
+    if (!status.hasError()) {
+        status.setError(message);
+    }
+}
+
+// SQLite opens any file and fails only at its first read, and the journal
+// pragma takes a write-ahead-log database out of that mode, rewriting the
+// file. Neither may happen to another program's file, so such files are
+// refused before SQLite sees them; this system never writes WAL files. A
+// missing or empty file is a new database.
+QString foreignFileError(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QByteArray header = file.read(kHeaderBytesRead);
+    if (!header.startsWith(kSQLiteFileMagic)) {
+        return SQLiteL10N::tr("Error opening SQLite database: %1!")
+            .arg(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
+    }
+    if (header.size() > kReadVersionOffset
+        && (header.at(kWriteVersionOffset) == kWalFormatVersion || header.at(kReadVersionOffset) == kWalFormatVersion)) {
+        return SQLiteL10N::tr("Not a %1 SQLite database: %2").arg(kProductName, path);
+    }
+    return QString();
+}
+
+} // namespace
+
+SQLiteDbi::SQLiteDbi()
+    : GixAbstractDbi(kFactoryId),
+      connection(std::make_unique<SQLiteConnection>()),
+      msaDbi(std::make_unique<SQLiteMsaRDbi>(this)),
+      assemblyDbi(std::make_unique<SQLiteAssemblyDbi>(this)) {
+    children = {msaDbi.get(), assemblyDbi.get()};
+}
+
+SQLiteDbi::~SQLiteDbi() {
+    closeHandle();
+}
+
+void SQLiteDbi::init(const QHash<QString, QString>& properties, const QVariantMap&, GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    if (connection->handle != nullptr) {
+        status.setError(SQLiteL10N::tr("Database is already opened!"));
+        return;
+    }
+    if (state != GixDbiState::Closed) {
+        status.setError(SQLiteL10N::tr("Illegal database state: %1").arg(static_cast<int>(state)));
+        return;
+    }
+    state = GixDbiState::Opening;
+    url = properties.value(kUrlProperty);
+    if (url.isEmpty()) {
+        status.setError(SQLiteL10N::tr("URL is not specified"));
+        state = GixDbiState::Closed;
+        return;
+    }
+    const bool create = properties.value(kCreateProperty, kCreateDefault).toInt() > 0;
+
+    openHandle(create, status);
+    if (!status.hasError()) {
+        initProperties = properties;
+        const bool empty = isDatabaseEmpty(connection.get(), status);
+        if (empty && create) {
+            populateDefaultSchema(status);
+        }
+    }
+    if (!status.hasError()) {
+        dbiId = url;
+        checkVersion(status);
+    }
+    if (status.hasError()) {
+        closeHandle();
+        url.clear();
+        dbiId.clear();
+        initProperties.clear();
+        features.clear();
+        state = GixDbiState::Closed;
+        return;
+    }
+    ioLog.trace(QStringLiteral("SQLite: initialized: %1\n").arg(url));
+    state = GixDbiState::Ready;
+}
+
+void SQLiteDbi::openHandle(bool create, GixOpStatus& status) {
+    const QString refusal = foreignFileError(url);
+    if (!refusal.isEmpty()) {
+        status.setError(refusal);
+        return;
+    }
+    // Full mutex whatever SQLite's build default: the GUI thread and task
+    // threads share the one handle.
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    const int code = sqlite3_open_v2(url.toUtf8().constData(), &connection->handle, flags, nullptr);
+    if (code != SQLITE_OK) {
+        status.setError(SQLiteL10N::tr("Error opening SQLite database: %1!").arg(errorText(code)));
+        return;
+    }
+    for (const char* pragma : kConnectionPragmas) {
+        const int pragmaCode = sqlite3_exec(connection->handle, pragma, nullptr, nullptr, nullptr);
+        if (pragmaCode != SQLITE_OK) {
+            status.setError(SQLiteL10N::tr("Error opening SQLite database: %1!").arg(errorText(pragmaCode)));
+            return;
+        }
+    }
+}
+
+// One transaction around every step: a failing step leaves a file without
+// tables, which the next open with "create" builds again, rather than a
+// half-made file that no open can repair.
+void SQLiteDbi::populateDefaultSchema(GixOpStatus& status) {
+    SQLiteTransaction transaction(connection.get(), status);
+    SQLiteQuery(QString::fromLatin1(kCreateMetaTable), connection.get(), status).update();
+    for (SQLiteChildDBICommon* child : children) {
+        if (status.hasError()) {
+            return;
+        }
+        child->initSqlSchema(status);
+    }
+    setProperty(kVersionPropertyName, Version::appVersionText(), status);
+}
+
+void SQLiteDbi::checkVersion(GixOpStatus& status) {
+    const QString storedText = getProperty(kVersionPropertyName, QString(), status);
+    if (status.hasError()) {
+        return;
+    }
+    if (storedText.isEmpty()) {
+        status.setError(SQLiteL10N::tr("Not a %1 SQLite database: %2").arg(kProductName, url));
+        return;
+    }
+    if (Version::parseVersion(storedText) > Version::appVersion()) {
+        coreLog.info(QStringLiteral("Warning! Database of version %1 was created with a newer %2 version: %3. "
+                                    "Not all database features are supported!")
+                         .arg(Version::appVersionText(), kProductName, storedText));
+    }
+    for (auto property = initProperties.cbegin(); property != initProperties.cend(); ++property) {
+        if (property.key().startsWith(kStoredPropertyPrefix)) {
+            setProperty(property.key(), property.value(), status);
+        }
+    }
+    if (status.hasError()) {
+        return;
+    }
+    features = QSet<GixDbiFeature>(std::begin(kSupportedFeatures), std::end(kSupportedFeatures));
+}
+
+QVariantMap SQLiteDbi::shutdown(GixOpStatus& status) {
+    if (connection->handle == nullptr) {
+        reportError(status, SQLiteL10N::tr("Database is already closed!"));
+        return QVariantMap();
+    }
+    if (state != GixDbiState::Ready) {
+        reportError(status, SQLiteL10N::tr("Illegal database state %1!").arg(static_cast<int>(state)));
+        return QVariantMap();
+    }
+    for (SQLiteChildDBICommon* child : children) {
+        child->shutdown(status);
+    }
+    state = GixDbiState::Closing;
+    {
+        // Waits for a transaction that another thread still has open.
+        QMutexLocker locker(&connection->lock);
+        const int code = sqlite3_close(connection->handle);
+        if (code != SQLITE_OK) {
+            ioLog.error(QStringLiteral("Failed to close database: %1, err: %2").arg(url, errorText(code)));
+            // Statements still alive keep the handle busy; let SQLite close it
+            // when the last one is finalized instead of leaking it and its
+            // file lock.
+            sqlite3_close_v2(connection->handle);
+        }
+        connection->handle = nullptr;
+    }
+    ioLog.trace(QStringLiteral("SQLite: shutting down: %1\n").arg(url));
+    url.clear();
+    dbiId.clear();
+    initProperties.clear();
+    features.clear();
+    state = GixDbiState::Closed;
+    return QVariantMap();
+}
+
+void SQLiteDbi::closeHandle() {
+    if (connection->handle == nullptr) {
+        return;
+    }
+    sqlite3_close_v2(connection->handle);
+    connection->handle = nullptr;
+}
+
+QString SQLiteDbi::errorText(int code) const {
+    if (connection->handle != nullptr) {
+        return connection->errorMessage();
+    }
+    return QStringLiteral(" error-code: %1").arg(code);
+}
+
+QString SQLiteDbi::getDbiId() const {
+    return url;
+}
+
+QHash<QString, QString> SQLiteDbi::getDbiMetaInfo(GixOpStatus&) {
+    return {{kUrlProperty, url}};
+}
+
+GixDataType SQLiteDbi::getEntityTypeById(const GixDataId& id) const {
+    return typeOf(id);
+}
+
+GixAssemblyDbi* SQLiteDbi::getAssemblyDbi() {
+    return assemblyDbi.get();
+}
+
+QString SQLiteDbi::getProperty(const QString& name, const QString& defaultValue, GixOpStatus& status) {
+    SQLiteQuery query(QString::fromLatin1(kSelectProperty), connection.get(), status);
+    query.bindString(1, name);
+    if (query.step()) {
+        return query.getString(0);
+    }
+    return status.hasError() ? QString() : defaultValue;
+}
+
+void SQLiteDbi::setProperty(const QString& name, const QString& value, GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    SQLiteTransaction transaction(connection.get(), status);
+    SQLiteQuery deleteQuery(QString::fromLatin1(kDeleteProperty), connection.get(), status);
+    deleteQuery.bindString(1, name);
+    deleteQuery.update();
+    SQLiteQuery insertQuery(QString::fromLatin1(kInsertProperty), connection.get(), status);
+    insertQuery.bindString(1, name);
+    insertQuery.bindString(2, value);
+    insertQuery.update();
+}
+
+} // namespace Gix

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "GixCore/dbi/gixabstractdbi.h"
+
+namespace Gix {
+
+class SQLiteAssemblyDbi;
+class SQLiteChildDBICommon;
+class SQLiteConnection;
+class SQLiteMsaRDbi;
+
+// One SQLite database file. Opening tunes the connection for speed over
+// durability, creates the schema of a new file and checks the format
+// version kept in the Meta table; the child interfaces do the reading and
+// writing. Normally reached through the pool, which serialises init and
+// shutdown.
+class SQLiteDbi : public GixAbstractDbi {
+public:
+    SQLiteDbi();
+    // Closes a handle that shutdown() was never called for.
+    ~SQLiteDbi() override;
+
+    // Properties: "url" (the file path), "create" ("1" allows creating the
+    // file and its schema), and any "sqlite-..." names, which are stored as
+    // database properties. A file that already has tables never gets schema
+    // changes from opening; one that is not a Morv database fails to open and
+    // is left untouched. `persistentData` is not used.
+    void init(const QHash<QString, QString>& properties, const QVariantMap& persistentData,
+              GixOpStatus& status) override;
+    // Always returns an empty map.
+    QVariantMap shutdown(GixOpStatus& status) override;
+
+    // The file path; empty while closed.
+    QString getDbiId() const override;
+    // {"url": file path}.
+    QHash<QString, QString> getDbiMetaInfo(GixOpStatus& status) override;
+    GixDataType getEntityTypeById(const GixDataId& id) const override;
+
+    GixAssemblyDbi* getAssemblyDbi() override;
+
+    // The value in Meta, `defaultValue` when the name has no row, empty on
+    // error.
+    QString getProperty(const QString& name, const QString& defaultValue, GixOpStatus& status) override;
+    // Replaces the name's row atomically: a name has at most one row.
+    void setProperty(const QString& name, const QString& value, GixOpStatus& status) override;
+
+    SQLiteConnection* getConnection() const { return connection.get(); }
+
+private:
+    void openHandle(bool create, GixOpStatus& status);
+    void populateDefaultSchema(GixOpStatus& status);
+    void checkVersion(GixOpStatus& status);
+    void closeHandle();
+    // SQLite's message for the connection, or " error-code: <code>" without
+    // a handle.
+    QString errorText(int code) const;
+
+    QString url;
+    // Declared before the children, which keep a pointer to it.
+    std::unique_ptr<SQLiteConnection> connection;
+    std::unique_ptr<SQLiteMsaRDbi> msaDbi;
+    std::unique_ptr<SQLiteAssemblyDbi> assemblyDbi;
+    // Every child in creation order, which is also the order of the schema
+    // steps and of the shutdown calls.
+    std::vector<SQLiteChildDBICommon*> children;
+};
+
+} // namespace Gix

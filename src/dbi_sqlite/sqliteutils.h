@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "GixCore/dbi/gixdataid.h"
+
+namespace Gix {
+
+class GixOpStatus;
+class SQLiteConnection;
+
+// Runs "DELETE FROM <table> WHERE <column> = ?1" with the row id of `id`
+// under the connection lock and returns update(expectedRows): a DELETE
+// yields no row, so -1, and the expected count is not checked. `table` and
+// `column` are spliced into the statement: pass our own constants only.
+qint64 removeRows(const QString& table, const QString& column, const GixDataId& id, qint64 expectedRows,
+                  SQLiteConnection* connection, GixOpStatus& status);
+
+bool isTableExists(const QString& name, SQLiteConnection* connection, GixOpStatus& status);
+
+// True when the database has no table. False, with "Error checking SQLite
+// database: ...!" on the status, when SQLite cannot read it.
+bool isDatabaseEmpty(SQLiteConnection* connection, GixOpStatus& status);
+
+} // namespace Gix

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "GixCore/dbi/gixassemblydbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "dbi_sqlite/sqliteconnection.h"
+#include "dbi_sqlite/sqlitedbi.h"
+#include "dbi_sqlite/sqlitequery.h"
+#include "support/logrecorder.h"
+#include "support/qtprinters.h"
+#include "temporarysqlitedbi.h"
+
+namespace Gix {
+namespace {
+
+const QString kVersionProperty = QStringLiteral("morv-version");
+
+// Writes a file with SQLite directly, as another program would.
+void writeWithSQLite(const QString& path, const char* statements) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.toUtf8().constData(), &handle));
+    char* error = nullptr;
+    const int code = sqlite3_exec(handle, statements, nullptr, nullptr, &error);
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(handle);
+    ASSERT_EQ(SQLITE_OK, code) << message;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList columnNames(SQLiteConnection* connection, const QString& table) {
+    GixOpStatusImpl status;
+    SQLiteQuery query(QStringLiteral("SELECT name FROM pragma_table_info(?1) ORDER BY cid"), connection, status);
+    query.bindString(1, table);
+    return query.selectStrings();
+}
+
+qint64 metaRowCount(SQLiteConnection* connection, const QString& name) {
+    GixOpStatusImpl status;
+    SQLiteQuery query(QStringLiteral("SELECT COUNT(*) FROM Meta WHERE name = ?1"), connection, status);
+    query.bindString(1, name);
+    return query.selectInt64();
+}
+
+TEST(SQLiteDbiTest, NewFileCarriesTheSchemaAndTheApplicationVersion) {
+    TemporarySQLiteDbi db;
+    ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
+    EXPECT_EQ(GixDbiState::Ready, db.dbi().getState());
+    EXPECT_EQ(db.path(), db.dbi().getDbiId());
+
+    EXPECT_EQ((QStringList{QStringLiteral("Meta"), QStringLiteral("Msa"), QStringLiteral("MsaRow"),
+                           QStringLiteral("MsaRowGap"), QStringLiteral("Assembly")}),
+              tableNames(db.connection()));
+    struct Table {
+        QString name;
+        QStringList columns;
+    };
+    const std::vector<Table> tables = {
+        {QStringLiteral("Meta"), {QStringLiteral("name"), QStringLiteral("value")}},
+        {QStringLiteral("Msa"),
+         {QStringLiteral("object"), QStringLiteral("length"), QStringLiteral("alphabet"), QStringLiteral("sequenceCount")}},
+        {QStringLiteral("MsaRow"),
+         {QStringLiteral("msa"), QStringLiteral("sequence"), QStringLiteral("pos"), QStringLiteral("gstart"),
+          QStringLiteral("gend")}},
+        {QStringLiteral("MsaRowGap"),
+         {QStringLiteral("msa"), QStringLiteral("sequence"), QStringLiteral("gstart"), QStringLiteral("gend"),
+          QStringLiteral("sstart"), QStringLiteral("send")}},
+        {QStringLiteral("Assembly"),
+         {QStringLiteral("object"), QStringLiteral("reference"), QStringLiteral("imethod"), QStringLiteral("cmethod"),
+          QStringLiteral("idata"), QStringLiteral("cdata")}},
+    };
+    for (const Table& table : tables) {
+        EXPECT_EQ(table.columns, columnNames(db.connection(), table.name)) << table.name.toStdString();
+    }
+
+    GixOpStatusImpl status;
+    EXPECT_EQ(QStringLiteral("0.1.0"), db.dbi().getProperty(kVersionProperty, QString(), status));
+    EXPECT_FALSE(status.hasError());
+}
+
+TEST(SQLiteDbiTest, OpenDatabaseOffersItsFeaturesAndOnlyTheAssemblyChild) {
+    TemporarySQLiteDbi db;
+    ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
+    const QSet<GixDbiFeature> features = db.dbi().getSupportedFeatures();
+    EXPECT_EQ((QSet<GixDbiFeature>{1, 2, 3, 101, 103, 300, 301, 200, 201, 6, 106, 5, 105, 8, 108, 7, 107, 4, 104}),
+              features);
+    EXPECT_NE(nullptr, db.dbi().getAssemblyDbi());
+    EXPECT_EQ(&db.dbi(), db.dbi().getAssemblyDbi()->getRootDbi());
+    EXPECT_EQ(nullptr, db.dbi().getMsaDbi());
+
+    GixOpStatusImpl status;
+    EXPECT_EQ((QHash<QString, QString>{{QStringLiteral("url"), db.path()}}), db.dbi().getDbiMetaInfo(status));
+    EXPECT_EQ(GixDbiRef(QStringLiteral("SQLiteDbi"), db.path()), db.dbi().getDbiRef());
+    EXPECT_EQ(GixDataTypes::Feature, db.dbi().getEntityTypeById(makeDataId(4, GixDataTypes::Feature)));
+}
+
+TEST(SQLiteDbiTest, SetPropertyKeepsOneRowPerName) {
+    TemporarySQLiteDbi db;
+    GixOpStatusImpl status;
+    db.dbi().setProperty(QStringLiteral("marker"), QStringLiteral("first"), status);
+    db.dbi().setProperty(QStringLiteral("marker"), QStringLiteral("second"), status);
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+    EXPECT_EQ(QStringLiteral("second"), db.dbi().getProperty(QStringLiteral("marker"), QString(), status));
+    EXPECT_EQ(1, metaRowCount(db.connection(), QStringLiteral("marker")));
+    EXPECT_EQ(1, metaRowCount(db.connection(), kVersionProperty));
+    EXPECT_EQ(QStringLiteral("fallback"),
+              db.dbi().getProperty(QStringLiteral("missing"), QStringLiteral("fallback"), status));
+}
+
+TEST(SQLiteDbiTest, FailedSetPropertyKeepsTheOldValue) {
+    TemporarySQLiteDbi db;
+    GixOpStatusImpl status;
+    db.dbi().setProperty(QStringLiteral("marker"), QStringLiteral("kept"), status);
+    // Any failing insert into Meta will do.
+    SQLiteQuery(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Meta BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                db.connection(), status)
+        .update();
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+
+    db.dbi().setProperty(QStringLiteral("marker"), QStringLiteral("lost?"), status);
+    EXPECT_EQ(QStringLiteral("Unexpected query result code: 19 (refused)"), status.getError());
+    GixOpStatusImpl readStatus;
+    EXPECT_EQ(QStringLiteral("kept"), db.dbi().getProperty(QStringLiteral("marker"), QString(), readStatus));
+}
+
+TEST(SQLiteDbiTest, InitPropertiesNamedSqliteAreStored) {
+    TemporarySQLiteDbi db;
+    const QString path = db.path();
+    GixOpStatusImpl status;
+    db.dbi().shutdown(status);
+
+    QHash<QString, QString> properties = openProperties(path, false);
+    properties.insert(QStringLiteral("sqlite-note"), QStringLiteral("kept"));
+    properties.insert(QStringLiteral("other"), QStringLiteral("dropped"));
+    db.dbi().init(properties, QVariantMap(), status);
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+    EXPECT_EQ(QStringLiteral("kept"), db.dbi().getProperty(QStringLiteral("sqlite-note"), QString(), status));
+    EXPECT_EQ(QString(), db.dbi().getProperty(QStringLiteral("other"), QString(), status));
+    EXPECT_EQ(properties, db.dbi().getInitProperties());
+}
+
+TEST(SQLiteDbiTest, OpensAndClosesOnlyFromTheRightState) {
+    TemporarySQLiteDbi db;
+    const QString path = db.path();
+
+    GixOpStatusImpl secondOpen;
+    db.dbi().init(openProperties(path, true), QVariantMap(), secondOpen);
+    EXPECT_EQ(QStringLiteral("Database is already opened!"), secondOpen.getError());
+    EXPECT_EQ(GixDbiState::Ready, db.dbi().getState());
+
+    LogRecorder recorder;
+    GixOpStatusImpl close;
+    EXPECT_TRUE(db.dbi().shutdown(close).isEmpty());
+    EXPECT_FALSE(close.hasError()) << close.getError().toStdString();
+    EXPECT_EQ(GixDbiState::Closed, db.dbi().getState());
+    EXPECT_TRUE(db.dbi().getDbiId().isEmpty());
+    EXPECT_TRUE(db.dbi().getSupportedFeatures().isEmpty());
+    EXPECT_TRUE(recorder.texts().contains(QStringLiteral("SQLite: shutting down: %1\n").arg(path)));
+
+    GixOpStatusImpl secondClose;
+    db.dbi().shutdown(secondClose);
+    EXPECT_EQ(QStringLiteral("Database is already closed!"), secondClose.getError());
+
+    GixOpStatusImpl reopen;
+    db.dbi().init(openProperties(path, false), QVariantMap(), reopen);
+    EXPECT_FALSE(reopen.hasError()) << reopen.getError().toStdString();
+    EXPECT_EQ(GixDbiState::Ready, db.dbi().getState());
+    EXPECT_TRUE(recorder.texts().contains(QStringLiteral("SQLite: initialized: %1\n").arg(path)));
+}
+
+TEST(SQLiteDbiTest, NewerDatabaseVersionIsWarnedAboutOnceAndStillOpens) {
+    const QString warning = QStringLiteral("Warning! Database of version 0.1.0 was created with a newer Morv version: %1. "
+                                           "Not all database features are supported!");
+    struct Case {
+        QString stored;
+        bool newer;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("0.2.0"), true},
+        {QStringLiteral("1.0.0."), true},
+        {QStringLiteral("0.1.0"), false},
+        {QStringLiteral("0.0.9."), false},
+    };
+    for (const Case& c : cases) {
+        TemporarySQLiteDbi db;
+        const QString path = db.path();
+        GixOpStatusImpl status;
+        db.dbi().setProperty(kVersionProperty, c.stored, status);
+        db.dbi().shutdown(status);
+        ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+
+        LogRecorder recorder;
+        db.dbi().init(openProperties(path, false), QVariantMap(), status);
+        EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+        EXPECT_EQ(GixDbiState::Ready, db.dbi().getState());
+        EXPECT_EQ(c.newer ? 1 : 0, recorder.texts().count(warning.arg(c.stored))) << c.stored.toStdString();
+        EXPECT_EQ(c.newer ? 1 : 0, recorder.texts().filter(QStringLiteral("Warning!")).size()) << c.stored.toStdString();
+    }
+}
+
+class SQLiteDbiOpenFailureTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath(QStringLiteral("file.db")); }
+
+    // Opens `path()` and expects `error`, a closed database, and the file
+    // exactly as it was.
+    void expectRefused(bool create, const QString& error) {
+        const bool existed = QFileInfo::exists(path());
+        const QByteArray before = fileBytes(path());
+        SQLiteDbi dbi;
+        GixOpStatusImpl status;
+        dbi.init(openProperties(path(), create), QVariantMap(), status);
+        EXPECT_EQ(error, status.getError());
+        EXPECT_EQ(GixDbiState::Closed, dbi.getState());
+        EXPECT_EQ(nullptr, dbi.getConnection()->handle);
+        EXPECT_EQ(existed, QFileInfo::exists(path()));
+        EXPECT_EQ(before, fileBytes(path()));
+        // Nor a journal or log file left beside it.
+        EXPECT_EQ(existed ? QStringList{QStringLiteral("file.db")} : QStringList(),
+                  QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SQLiteDbiOpenFailureTest, MissingFileWithoutCreate) {
+    expectRefused(false, QStringLiteral("Error opening SQLite database: unable to open database file!"));
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, EmptyUrl) {
+    SQLiteDbi dbi;
+    GixOpStatusImpl status;
+    dbi.init(openProperties(QString(), true), QVariantMap(), status);
+    EXPECT_EQ(QStringLiteral("URL is not specified"), status.getError());
+    EXPECT_EQ(GixDbiState::Closed, dbi.getState());
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, SQLiteFileWithoutTheVersionProperty) {
+    writeWithSQLite(path(), "CREATE TABLE Meta(name TEXT NOT NULL, value TEXT NOT NULL);"
+                            "INSERT INTO Meta VALUES ('other', 'x');");
+    expectRefused(true, QStringLiteral("Not a Morv SQLite database: %1").arg(path()));
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, AnotherProgramsSQLiteFile) {
+    writeWithSQLite(path(), "CREATE TABLE places(id INTEGER PRIMARY KEY, url TEXT);"
+                            "INSERT INTO places(url) VALUES ('https://example.org');");
+    expectRefused(true, QStringLiteral("Error querying database: no such table: Meta"));
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, AnotherProgramsWriteAheadLogFile) {
+    writeWithSQLite(path(), "PRAGMA journal_mode = WAL;"
+                            "CREATE TABLE Meta(name TEXT NOT NULL, value TEXT NOT NULL);"
+                            "INSERT INTO Meta VALUES ('morv-version', '0.1.0');");
+    expectRefused(true, QStringLiteral("Not a Morv SQLite database: %1").arg(path()));
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, FileThatIsNoDatabase) {
+    writeBytes(path(), QByteArray(">chr1\nACGTACGTACGT\n").repeated(100));
+    expectRefused(true, QStringLiteral("Error opening SQLite database: file is not a database!"));
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, EmptyFileWithoutCreateLacksMeta) {
+    writeBytes(path(), QByteArray());
+    expectRefused(false, QStringLiteral("Error querying database: no such table: Meta"));
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, FailedOpenCanBeRetried) {
+    SQLiteDbi dbi;
+    GixOpStatusImpl failed;
+    dbi.init(openProperties(path(), false), QVariantMap(), failed);
+    ASSERT_TRUE(failed.hasError());
+
+    GixOpStatusImpl status;
+    dbi.init(openProperties(path(), true), QVariantMap(), status);
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+    EXPECT_EQ(GixDbiState::Ready, dbi.getState());
+    dbi.shutdown(status);
+}
+
+} // namespace
+} // namespace Gix

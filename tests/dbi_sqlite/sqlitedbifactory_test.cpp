@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "dbi_sqlite/sqlitedbi.h"
+#include "dbi_sqlite/sqlitedbifactory.h"
+#include "support/qtprinters.h"
+
+namespace Gix {
+namespace {
+
+TEST(SQLiteDbiFactoryTest, ScoresLocalFilesWithAnSQLiteHeader) {
+    struct Case {
+        QString url;
+        QByteArray rawData;
+        int score;
+    };
+    const QByteArray header("SQLite format 3\0\x10\x00", 18);
+    const std::vector<Case> cases = {
+        {QStringLiteral("/data/genome.morvdb"), header, 10},
+        {QStringLiteral("/data/genome.morvdb"), QByteArray("SQLite format 3"), 10},
+        {QStringLiteral("/data/genome.morvdb"), QByteArray("SQLite format 2"), -10},
+        {QStringLiteral("/data/genome.morvdb"), QByteArray("sqlite format 3"), -10},
+        {QStringLiteral("/data/genome.morvdb"), QByteArray(), -10},
+        {QStringLiteral("http://example.org/genome.morvdb"), header, -10},
+        {QStringLiteral("ftp://example.org/genome.morvdb"), header, -10},
+    };
+    SQLiteDbiFactory factory;
+    for (const Case& c : cases) {
+        GixOpStatusImpl status;
+        const GixDbiCheckResult result = factory.checkDbi({{QStringLiteral("url"), c.url}}, c.rawData, status);
+        EXPECT_EQ(c.score, result.score) << c.url.toStdString() << " " << c.rawData.toStdString();
+        EXPECT_TRUE(result.properties.isEmpty());
+        EXPECT_FALSE(status.hasError());
+    }
+}
+
+TEST(SQLiteDbiFactoryTest, MakesClosedDatabasesOfLocalFiles) {
+    SQLiteDbiFactory factory;
+    EXPECT_EQ(QStringLiteral("SQLiteDbi"), factory.getId());
+    const std::unique_ptr<GixDbi> dbi = factory.createDbi();
+    ASSERT_NE(nullptr, dynamic_cast<SQLiteDbi*>(dbi.get()));
+    EXPECT_EQ(GixDbiState::Closed, dbi->getState());
+    EXPECT_EQ(QStringLiteral("SQLiteDbi"), dbi->getFactoryId());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.morvdb"));
+    EXPECT_EQ(GUrl(path, GUrlType::File), factory.makeUrl(path));
+    EXPECT_TRUE(factory.makeUrl(path).isLocalFile());
+    EXPECT_FALSE(factory.isDbiExists(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(factory.isDbiExists(path));
+}
+
+} // namespace
+} // namespace Gix
