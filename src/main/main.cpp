@@ -13,6 +13,7 @@
 #include "GixPrivate/quitsignalwatcher.h"
 #include "GixPrivate/settingsimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
+#include "MorvGui/mainwindowimpl.h"
 #include "dbi_sqlite/sqlitedbifactory.h"
 
 using namespace Gix;
@@ -24,8 +25,10 @@ int main(int argc, char** argv) {
     // Watch for SIGINT and SIGTERM from the start: a signal that arrives during
     // start-up waits in the watcher and ends the event loop as soon as it runs.
     auto quitSignalWatcher = std::make_unique<QuitSignalWatcher>();
+    // exit(), not quit(): quit() would close the main window, which asks for
+    // the interactive shutdown, and a script stopping the program wants no questions.
     QObject::connect(quitSignalWatcher.get(), &QuitSignalWatcher::si_quitRequested, app.get(),
-                     &QCoreApplication::quit);
+                     [] { QCoreApplication::exit(0); });
 
     // The user settings read "ini-file" from the command line: registry first.
     auto cmdLineRegistry = std::make_unique<CMDLineRegistry>(QApplication::arguments());
@@ -58,6 +61,10 @@ int main(int argc, char** argv) {
     dbiRegistry->registerDbiFactory(sqliteDbiFactory.get());
     appContext->setDbiRegistry(dbiRegistry.get());
 
+    auto mainWindow = std::make_unique<MainWindowImpl>();
+    appContext->setMainWindow(mainWindow.get());
+    mainWindow->prepare();
+
     QApplication::exec();
 
     quitSignalWatcher.reset();
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
     // Teardown in a fixed order, not the reverse of creation: each service is
     // destroyed and its slot emptied before the next. The database registry
     // closes every database still in the pool.
+    appContext->setMainWindow(nullptr);
+    mainWindow.reset();
     appContext->setDbiRegistry(nullptr);
     dbiRegistry.reset();
     sqliteDbiFactory.reset();

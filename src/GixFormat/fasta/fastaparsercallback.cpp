@@ -1,0 +1,7 @@
+#include "GixFormat/fasta/fastaparsercallback.h"
+
+namespace Gix {
+
+FastaParserCallback::~FastaParserCallback() = default;
+
+} // namespace Gix

@@ -1,0 +1,188 @@
+#include "MorvGui/mainwindowimpl.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRect>
+#include <QToolBar>
+
+#include <unistd.h>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/settings.h"
+#include "GixCore/globals/taskscheduler.h"
+#include "MorvGui/aboutdialogcontroller.h"
+#include "MorvGui/fixedmdiarea.h"
+#include "MorvGui/mwmdimanagerimpl.h"
+#include "MorvGui/mwmenumanagerimpl.h"
+#include "MorvGui/mwstub.h"
+#include "MorvGui/mwtoolbarmanagerimpl.h"
+#include "MorvGui/shutdowntask.h"
+
+namespace Gix {
+
+namespace {
+
+const QLatin1String kMaximizedKey("main_window/maximized");
+const QLatin1String kGeometryKey("main_window/geometry");
+const QLatin1String kTitleSuffix("SNP");
+
+} // namespace
+
+MainWindowImpl::MainWindowImpl() = default;
+
+MainWindowImpl::~MainWindowImpl() {
+    if (stub != nullptr) {
+        shutdown();
+    }
+}
+
+void MainWindowImpl::prepare() {
+    createActions();
+
+    stub = std::make_unique<MWStub>(this);
+    stub->setObjectName(QLatin1String(kMainWindowName));
+    setWindowTitle(QString());
+
+    mdiArea = std::make_unique<FixedMdiArea>(stub.get());
+    mdiArea->setObjectName(QLatin1String(kMdiAreaName));
+    stub->setCentralWidget(mdiArea.get());
+
+    toolbarManager = std::make_unique<MWToolBarManagerImpl>(stub.get());
+    menuManager = std::make_unique<MWMenuManagerImpl>(this, stub->menuBar());
+
+    exitAction->setObjectName(QStringLiteral("action__exit"));
+    exitAction->setParent(stub.get());
+    getTopLevelMenu(QLatin1String(kFileMenu))->addAction(exitAction);
+    aboutAction->setObjectName(QStringLiteral("action__about"));
+    aboutAction->setParent(stub.get());
+    getTopLevelMenu(QLatin1String(kHelpMenu))->addAction(aboutAction);
+
+    mdiManager = std::make_unique<MWMDIManagerImpl>(this, mdiArea.get());
+
+    newSessionAction = addToolbarAction(tr("Start new session"), ":morv/images/page_blank_add_32.png",
+                                        &MainWindowImpl::sl_startNewSessonWizard);
+    createDatabaseAction = addToolbarAction(tr("Create database"), ":morv/images/database_add_32.png",
+                                            &MainWindowImpl::sl_startNewDatabaseWizard);
+    loadSessionAction =
+        addToolbarAction(tr("Load existing session"), ":morv/images/folder_32.png", &MainWindowImpl::sl_loadSession);
+    saveSessionAction = addToolbarAction(tr("Save session"), ":morv/images/save_32.png", &MainWindowImpl::sl_saveSession);
+
+    restoreGeometry();
+}
+
+void MainWindowImpl::createActions() {
+    exitAction = new QAction(tr("Exit"), this);
+    exitAction->setShortcutContext(Qt::WindowShortcut);
+    connect(exitAction, &QAction::triggered, this, &MainWindowImpl::sl_exitAction);
+
+    aboutAction = new QAction(tr("About"), this);
+    aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+    aboutAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(aboutAction, &QAction::triggered, this, &MainWindowImpl::sl_aboutAction);
+}
+
+QAction* MainWindowImpl::addToolbarAction(const QString& text, const char* iconPath, void (MainWindowImpl::*slot)()) {
+    auto* action = new QAction(QIcon(QLatin1String(iconPath)), text, stub.get());
+    connect(action, &QAction::triggered, this, slot);
+    getToolbar(QLatin1String(kMainToolbar))->addAction(action);
+    return action;
+}
+
+void MainWindowImpl::restoreGeometry() {
+    Settings* settings = AppContext::instance->getSettings();
+    const bool maximized = settings != nullptr && settings->getValue(kMaximizedKey, false).toBool();
+    const QRect geometry = settings == nullptr ? QRect() : settings->getValue(kGeometryKey, QRect()).toRect();
+    if (maximized) {
+        stub->showMaximized();
+        return;
+    }
+    if (geometry.width() != 0 || geometry.height() != 0) {
+        stub->setGeometry(geometry);
+    }
+    stub->show();
+}
+
+void MainWindowImpl::shutdown() {
+    Settings* settings = AppContext::instance->getSettings();
+    if (settings != nullptr && stub != nullptr) {
+        settings->setValue(kMaximizedKey, stub->isMaximized());
+        settings->setValue(kGeometryKey, stub->geometry());
+    }
+    menuManager.reset();
+    toolbarManager.reset();
+    mdiManager.reset();
+    mdiArea.reset();
+    if (stub != nullptr) {
+        stub->close();
+        stub.reset();
+    }
+}
+
+void MainWindowImpl::runClosingTask() {
+    if (!shutdownInProgress) {
+        TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
+        if (scheduler == nullptr) {
+            return;
+        }
+        scheduler->registerTopLevelTask(new ShutdownTask(this));
+        shutdownInProgress = true;
+        return;
+    }
+    QMessageBox question(QMessageBox::NoIcon, tr("Morv"), tr("Shutdown already in process. Close Morv immediately?"),
+                         QMessageBox::NoButton, stub.get());
+    QPushButton* closeButton = question.addButton(tr("Close"), QMessageBox::ActionRole);
+    question.addButton(tr("Wait"), QMessageBox::ActionRole);
+    question.exec();
+    if (stub != nullptr && question.clickedButton() == closeButton) {
+        // At the user's word: no task finishes, nothing is written, no teardown runs.
+        ::_exit(0);
+    }
+}
+
+QMenu* MainWindowImpl::getTopLevelMenu(const QString& sysName) const {
+    return menuManager == nullptr ? nullptr : menuManager->getTopLevelMenu(sysName);
+}
+
+QToolBar* MainWindowImpl::getToolbar(const QString& sysName) const {
+    return toolbarManager == nullptr ? nullptr : toolbarManager->getToolbar(sysName);
+}
+
+QMainWindow* MainWindowImpl::getQMainWindow() const {
+    return stub.get();
+}
+
+MWMDIManager* MainWindowImpl::getMDIManager() const {
+    return mdiManager.get();
+}
+
+void MainWindowImpl::setWindowTitle(const QString& text) {
+    if (stub != nullptr) {
+        stub->setWindowTitle(text.isEmpty() ? QString(kTitleSuffix) : text + QLatin1Char(' ') + kTitleSuffix);
+    }
+}
+
+void MainWindowImpl::sl_exitAction() {
+    runClosingTask();
+}
+
+void MainWindowImpl::sl_aboutAction() {
+    AboutDialogController dialog(nullptr, stub.get());
+    dialog.exec();
+}
+
+void MainWindowImpl::sl_startNewSessonWizard() {
+}
+
+void MainWindowImpl::sl_loadSession() {
+}
+
+void MainWindowImpl::sl_saveSession() {
+}
+
+void MainWindowImpl::sl_startNewDatabaseWizard() {
+}
+
+} // namespace Gix

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+
+#include "MorvGui/mainwindow.h"
+
+class QAction;
+
+namespace Gix {
+
+class FixedMdiArea;
+class MWMDIManagerImpl;
+class MWMenuManagerImpl;
+class MWStub;
+class MWToolBarManagerImpl;
+
+// Builds and owns the single top-level window: the Qt main window with the
+// MDI area in its centre, the menus, the toolbars and the MDI manager.
+class MainWindowImpl : public MainWindow {
+    Q_OBJECT
+public:
+    MainWindowImpl();
+    // Runs shutdown() when the shutdown task did not.
+    ~MainWindowImpl() override;
+
+    // Builds and shows the window; called once at start-up.
+    void prepare();
+    // Stores the geometry and destroys the managers and the window.
+    void shutdown();
+    // Starts the shutdown task, or, while one runs, offers to end the process at once.
+    void runClosingTask();
+
+    QMenu* getTopLevelMenu(const QString& sysName) const override;
+    QToolBar* getToolbar(const QString& sysName) const override;
+    QMainWindow* getQMainWindow() const override;
+    MWMDIManager* getMDIManager() const override;
+    void setWindowTitle(const QString& text) override;
+
+    bool isShutdownInProgress() const { return shutdownInProgress; }
+    void setShutdownInProgress(bool inProgress) { shutdownInProgress = inProgress; }
+
+public Q_SLOTS:
+    void sl_exitAction();
+    void sl_aboutAction();
+    void sl_startNewSessonWizard();
+    void sl_loadSession();
+    void sl_saveSession();
+    void sl_startNewDatabaseWizard();
+
+private:
+    void createActions();
+    QAction* addToolbarAction(const QString& text, const char* iconPath, void (MainWindowImpl::*slot)());
+    void restoreGeometry();
+
+    // Destroyed by shutdown(), each before its Qt parent could delete it.
+    std::unique_ptr<MWStub> stub;
+    std::unique_ptr<FixedMdiArea> mdiArea;
+    std::unique_ptr<MWToolBarManagerImpl> toolbarManager;
+    std::unique_ptr<MWMenuManagerImpl> menuManager;
+    std::unique_ptr<MWMDIManagerImpl> mdiManager;
+    QAction* exitAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* newSessionAction = nullptr;
+    QAction* loadSessionAction = nullptr;
+    QAction* saveSessionAction = nullptr;
+    QAction* createDatabaseAction = nullptr;
+    bool shutdownInProgress = false;
+};
+
+} // namespace Gix

@@ -1,0 +1,283 @@
+#include "MorvGui/mwmdimanagerimpl.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSet>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/logcategories.h"
+#include "GixCore/globals/settings.h"
+#include "MorvGui/mainwindow.h"
+#include "MorvGui/mdiitem.h"
+#include "MorvGui/mwmdiwindow.h"
+
+namespace Gix {
+
+namespace {
+
+const QLatin1String kMaximizedKey("main_window/mdi/maximized");
+const char* const kDefaultWindowIcon = ":/trelk/images/trelk_16.png";
+
+Settings* userSettings() {
+    return AppContext::instance->getSettings();
+}
+
+} // namespace
+
+MWMDIManagerImpl::MWMDIManagerImpl(MainWindow* mainWindow, QMdiArea* mdiArea)
+    : MWMDIManager(mainWindow), mainWindow(mainWindow), mdiArea(mdiArea) {
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &MWMDIManagerImpl::sl_onSubWindowActivated);
+
+    closeAction = createAction("close_active_view", "close_active_view_statustip", QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(closeAction, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
+    closeAllAction = createAction("close_all_mdi_windows", "close_all_mdi_windows_statustip", QKeySequence());
+    connect(closeAllAction, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
+    tileAction = createAction("tile_mdi_windows", "tile_mdi_windows_statustip", QKeySequence());
+    tileAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_tile.png")));
+    connect(tileAction, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
+    cascadeAction = createAction("cascade_mdi_windows", "cascade_mdi_windows_statustip", QKeySequence());
+    cascadeAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_cascade.png")));
+    connect(cascadeAction, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    nextAction = createAction("next_mdi_window", "next_mdi_window_statustip", QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    nextAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_next.png")));
+    connect(nextAction, &QAction::triggered, mdiArea, &QMdiArea::activateNextSubWindow);
+    previousAction = createAction("previous_mdi_window", "previous_mdi_window_statustip",
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
+    previousAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_prev.png")));
+    connect(previousAction, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
+    separatorAction = new QAction(QStringLiteral("-"), this);
+    separatorAction->setSeparator(true);
+
+    Settings* settings = userSettings();
+    if (settings != nullptr) {
+        mdiContentIsMaximized = settings->getValue(kMaximizedKey, true).toBool();
+    }
+    QMenu* windowMenu = mainWindow->getTopLevelMenu(QLatin1String(MainWindow::kWindowMenu));
+    if (windowMenu != nullptr) {
+        connect(windowMenu, &QMenu::aboutToShow, this, &MWMDIManagerImpl::sl_updateWindowMenu);
+    }
+    updateState();
+    clearActiveWindowToolbar();
+}
+
+MWMDIManagerImpl::~MWMDIManagerImpl() = default;
+
+QAction* MWMDIManagerImpl::createAction(const char* text, const char* statusTip, const QKeySequence& key) {
+    auto* action = new QAction(tr(text), this);
+    action->setStatusTip(tr(statusTip));
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+    }
+    return action;
+}
+
+void MWMDIManagerImpl::addMDIWindow(MWMDIWindow* window) {
+    if (getWindowById(window->getId()) != nullptr) {
+        return;
+    }
+    window->setParent(mdiArea);
+    QMdiSubWindow* subWindow = mdiArea->addSubWindow(window);
+    subWindow->setWindowTitle(window->windowTitle());
+    const QIcon icon = window->windowIcon().isNull() ? QIcon(QLatin1String(kDefaultWindowIcon)) : window->windowIcon();
+    subWindow->setWindowIcon(icon);
+    items.push_back(std::make_unique<MDIItem>(window, subWindow));
+    subWindow->installEventFilter(this);
+    uiLog.trace(QStringLiteral("Adding window: '%1'").arg(window->windowTitle()));
+
+    updateState();
+    Q_EMIT si_windowAdded(window);
+
+    if (items.size() == 1 && mdiContentIsMaximized) {
+        subWindow->showMaximized();
+    } else {
+        subWindow->show();
+    }
+    subWindow->raise();
+}
+
+bool MWMDIManagerImpl::closeMDIWindow(MWMDIWindow* window) {
+    MDIItem* item = itemForWindow(window);
+    return item != nullptr && item->subWindow->close();
+}
+
+QList<MWMDIWindow*> MWMDIManagerImpl::getWindows() const {
+    QList<MWMDIWindow*> windows;
+    for (const auto& item : items) {
+        windows.append(item->window);
+    }
+    return windows;
+}
+
+MWMDIWindow* MWMDIManagerImpl::getWindowById(int id) const {
+    for (const auto& item : items) {
+        if (item->window->getId() == id) {
+            return item->window;
+        }
+    }
+    return nullptr;
+}
+
+void MWMDIManagerImpl::activateWindow(MWMDIWindow* window) {
+    MDIItem* item = itemForWindow(window);
+    if (item == nullptr) {
+        return;
+    }
+    mdiArea->setActiveSubWindow(item->subWindow);
+    updateState();
+}
+
+MWMDIWindow* MWMDIManagerImpl::getActiveWindow() const {
+    MDIItem* item = itemForSubWindow(mdiArea->currentSubWindow());
+    return item == nullptr ? nullptr : item->window;
+}
+
+void MWMDIManagerImpl::sl_setActiveSubWindow(QWidget* subWindow) {
+    if (subWindow != nullptr) {
+        mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(subWindow));
+    }
+}
+
+void MWMDIManagerImpl::sl_updateWindowMenu() {
+    QMenu* menu = mainWindow->getTopLevelMenu(QLatin1String(MainWindow::kWindowMenu));
+    if (menu == nullptr) {
+        return;
+    }
+    menu->clear();
+    menu->addAction(closeAction);
+    menu->addAction(closeAllAction);
+    menu->addSeparator();
+    menu->addAction(tileAction);
+    menu->addAction(cascadeAction);
+    menu->addSeparator();
+    menu->addAction(nextAction);
+    menu->addAction(previousAction);
+    menu->addAction(separatorAction);
+    separatorAction->setVisible(!items.empty());
+
+    QMdiSubWindow* current = mdiArea->currentSubWindow();
+    for (size_t i = 0; i < items.size(); i++) {
+        const MDIItem* item = items[i].get();
+        const int position = static_cast<int>(i) + 1;
+        const QString text = position <= kMaxAcceleratedEntries
+                                 ? QStringLiteral("&%1 %2").arg(position).arg(item->window->windowTitle())
+                                 : QStringLiteral("%1 %2").arg(position).arg(item->window->windowTitle());
+        // Entries are rebuilt on every opening, so they die with the next clear().
+        QAction* entry = menu->addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(item->subWindow == current);
+        QMdiSubWindow* subWindow = item->subWindow;
+        connect(entry, &QAction::triggered, this, [this, subWindow] { sl_setActiveSubWindow(subWindow); });
+    }
+}
+
+void MWMDIManagerImpl::sl_onSubWindowActivated(QMdiSubWindow* subWindow) {
+    QMdiSubWindow* current = mdiArea->currentSubWindow();
+    if (subWindow == nullptr && current != nullptr) {
+        uiLog.trace(QStringLiteral("Window deactivation, no MDI context switch, window: '%1'").arg(windowName(currentItem)));
+        Q_EMIT si_windowActivated(nullptr);
+        return;
+    }
+    if (currentItem != nullptr && subWindow == currentItem->subWindow) {
+        uiLog.trace(QStringLiteral("Window activation, no MDI context switch, window: '%1'").arg(windowName(currentItem)));
+        Q_EMIT si_windowActivated(currentItem->window);
+        return;
+    }
+    if (subWindow != nullptr) {
+        MDIItem* next = itemForSubWindow(subWindow);
+        uiLog.trace(QStringLiteral("Switching active MDI window from '%1' to '%2'")
+                        .arg(windowName(currentItem), windowName(next)));
+        clearActiveWindowToolbar();
+        currentItem = next;
+        if (next != nullptr) {
+            next->window->fillActiveWindowToolbar(mainWindow->getToolbar(QLatin1String(MainWindow::kActiveMdiToolbar)));
+        }
+        Q_EMIT si_windowActivated(next == nullptr ? nullptr : next->window);
+        return;
+    }
+    uiLog.trace(QStringLiteral("Closing active window"));
+    clearActiveWindowToolbar();
+    Q_EMIT si_windowActivated(nullptr);
+}
+
+void MWMDIManagerImpl::sl_updateWindowLayout() {
+}
+
+bool MWMDIManagerImpl::eventFilter(QObject* watched, QEvent* event) {
+    auto* subWindow = qobject_cast<QMdiSubWindow*>(watched);
+    MDIItem* item = subWindow == nullptr ? nullptr : itemForSubWindow(subWindow);
+    if (item != nullptr && event->type() == QEvent::Close) {
+        uiLog.trace(QStringLiteral("Processing close window request for '%1'").arg(windowName(item)));
+        if (!item->window->canClose()) {
+            uiLog.trace(QStringLiteral("Ignoring close window request for '%1'").arg(windowName(item)));
+            event->ignore();
+            return true;
+        }
+        Q_EMIT si_windowClosing(item->window);
+        if (item == currentItem) {
+            clearActiveWindowToolbar();
+        }
+        items.erase(std::find_if(items.begin(), items.end(), [item](const auto& entry) { return entry.get() == item; }));
+        updateState();
+    } else if (item != nullptr && event->type() == QEvent::WindowStateChange) {
+        mdiContentIsMaximized = subWindow->isMaximized();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MWMDIManagerImpl::updateState() {
+    const bool anyWindow = !items.empty();
+    for (QAction* action : {closeAction, closeAllAction, tileAction, cascadeAction, nextAction, previousAction}) {
+        action->setEnabled(anyWindow);
+    }
+    sl_updateWindowMenu();
+    Settings* settings = userSettings();
+    if (settings != nullptr) {
+        settings->setValue(kMaximizedKey, mdiContentIsMaximized);
+    }
+}
+
+void MWMDIManagerImpl::clearActiveWindowToolbar() {
+    currentItem = nullptr;
+    QToolBar* toolbar = mainWindow->getToolbar(QLatin1String(MainWindow::kActiveMdiToolbar));
+    if (toolbar == nullptr) {
+        return;
+    }
+    QSet<QMenu*> menus;
+    for (QAction* action : toolbar->actions()) {
+        if (action->menu() != nullptr) {
+            menus.insert(action->menu());
+        }
+    }
+    toolbar->clear();
+    qDeleteAll(menus);
+}
+
+MDIItem* MWMDIManagerImpl::itemForSubWindow(const QMdiSubWindow* subWindow) const {
+    for (const auto& item : items) {
+        if (item->subWindow == subWindow) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+MDIItem* MWMDIManagerImpl::itemForWindow(const MWMDIWindow* window) const {
+    for (const auto& item : items) {
+        if (item->window == window) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+QString MWMDIManagerImpl::windowName(const MDIItem* item) {
+    return item == nullptr ? QStringLiteral("<no window>") : item->window->windowTitle();
+}
+
+} // namespace Gix

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace Gix {
+
+class MainWindowImpl;
+
+// The Qt main window. Closing it asks for the shutdown instead of closing
+// at once; toolbars and docks get no context menu.
+class MWStub : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MWStub(MainWindowImpl* owner);
+
+    QMenu* createPopupMenu() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    MainWindowImpl* owner;
+};
+
+} // namespace Gix

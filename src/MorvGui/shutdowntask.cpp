@@ -1,0 +1,84 @@
+#include "MorvGui/shutdowntask.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/logcategories.h"
+#include "GixCore/globals/settings.h"
+#include "GixCore/globals/taskscheduler.h"
+#include "MorvGui/cancelalltask.h"
+#include "MorvGui/closewindowstask.h"
+#include "MorvGui/mainwindowimpl.h"
+
+namespace Gix {
+
+namespace {
+
+const QLatin1String kRecentSessionsKey("session/recent/");
+
+} // namespace
+
+ShutdownTask::ShutdownTask(MainWindowImpl* mainWindow)
+    : Task(tr("Shutdown"), TaskFlag::NoRunStage), mainWindow(mainWindow) {
+}
+
+void ShutdownTask::prepare() {
+    coreLog.info(QStringLiteral("Starting shutdown process..."));
+    if (AppContext::instance->getSession() == nullptr) {
+        recordSessionlessExit();
+    }
+    auto* closeWindows = new CloseWindowsTask();
+    addSubTask(closeWindows);
+
+    QStringList otherTasks;
+    for (Task* task : AppContext::instance->getTaskScheduler()->getTopLevelTasks()) {
+        if (task != this) {
+            otherTasks.append(task->getTaskName());
+        }
+    }
+    if (!otherTasks.isEmpty()) {
+        const QString text = tr("There are active tasks. Stop them now?")
+                             + QStringLiteral("\n\n - %1").arg(otherTasks.join(QStringLiteral("\n - ")));
+        const QMessageBox::StandardButton answer =
+            QMessageBox::question(mainWindow->getQMainWindow(), tr("Shutdown confirmation"), text,
+                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
+        if (answer != QMessageBox::Ok) {
+            cancel();
+            return;
+        }
+        closeWindows->addSubTask(new CancelAllTask());
+    }
+}
+
+// An empty first entry in the recent sessions tells the next start that this
+// run ended without an open session.
+void ShutdownTask::recordSessionlessExit() {
+    Settings* settings = AppContext::instance->getSettings();
+    if (settings == nullptr) {
+        return;
+    }
+    QStringList recent = settings->getValue(kRecentSessionsKey).toStringList();
+    recent.prepend(QString());
+    settings->setValue(kRecentSessionsKey, recent);
+}
+
+QList<Task*> ShutdownTask::onSubTaskFinished(Task* subtask) {
+    stateInfo.setCanceled(subtask->isCanceled());
+    if (subtask->isCanceled() || subtask->hasError()) {
+        mainWindow->setShutdownInProgress(false);
+    }
+    return {};
+}
+
+Task::ReportResult ShutdownTask::report() {
+    if (propagateSubtaskError() || hasError() || isCanceled()) {
+        return ReportDone;
+    }
+    mainWindow->shutdown();
+    QCoreApplication::exit(0);
+    return ReportDone;
+}
+
+} // namespace Gix

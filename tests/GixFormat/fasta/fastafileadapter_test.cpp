@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+#include "GixFormat/fasta/fastafileadapter.h"
+#include "GixFormat/fasta/fastaparsercallback.h"
+#include "support/logrecorder.h"
+#include "support/qtprinters.h"
+#include "support/scopedioadapterregistry.h"
+
+namespace Gix {
+namespace {
+
+struct Record {
+    QByteArray header;
+    QByteArray sequence;
+    QList<int> chunkSizes;
+};
+
+class RecordingCallback : public FastaParserCallback {
+public:
+    void onFastaData(qint64, bool isSequence, const char* data, int length, GixOpStatus& os) override {
+        if (!isSequence) {
+            records.append(Record{QByteArray(data, length), QByteArray(), {}});
+            if (failOnHeader == records.size()) {
+                os.setError(QStringLiteral("storage failed"));
+            }
+            return;
+        }
+        records.last().sequence.append(data, length);
+        records.last().chunkSizes.append(length);
+    }
+
+    QList<Record> records;
+    int failOnHeader = 0;
+};
+
+class ParseFastaTest : public ::testing::Test {
+protected:
+    QString writeFile(const QByteArray& content, const QString& name = QStringLiteral("in.fa")) {
+        const QString path = dir.filePath(name);
+        GixOpStatusImpl os;
+        std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(path), os, IOMode::Write));
+        EXPECT_NE(nullptr, writer);
+        if (writer != nullptr && !content.isEmpty()) {
+            writer->writeBlock(content.constData(), content.size());
+        }
+        return path;
+    }
+
+    QString parse(const QString& path, RecordingCallback& callback, int chunkSize = 1048576) {
+        GixOpStatusImpl os;
+        std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
+        EXPECT_NE(nullptr, adapter) << os.getError().toStdString();
+        FastaParserSettings settings;
+        settings.chunkSize = chunkSize;
+        parseFasta(adapter.get(), &callback, settings, os);
+        return os.getError();
+    }
+
+    QTemporaryDir dir;
+    ScopedIOAdapterRegistry registry;
+};
+
+TEST_F(ParseFastaTest, CrLfFileGivesTheSameSequencesAsLf) {
+    RecordingCallback lf;
+    RecordingCallback crlf;
+    EXPECT_EQ(QString(), parse(testDataPath(QStringLiteral("fasta/two_records.fa")), lf));
+    EXPECT_EQ(QString(), parse(testDataPath(QStringLiteral("fasta/two_records_crlf.fa")), crlf));
+    ASSERT_EQ(2, lf.records.size());
+    ASSERT_EQ(2, crlf.records.size());
+    // Headers keep the '>' and every line-break byte of the blank lines after them.
+    EXPECT_EQ(QByteArray(">chr1 first chromosome\n\n"), lf.records.at(0).header);
+    EXPECT_EQ(QByteArray(">chr1 first chromosome\r\n\r\n"), crlf.records.at(0).header);
+    EXPECT_EQ(QByteArray("ACGTacgtNNNN"), lf.records.at(0).sequence);
+    EXPECT_EQ(QByteArray(">chr2\n"), lf.records.at(1).header);
+    EXPECT_EQ(QByteArray("TTTTGG"), lf.records.at(1).sequence);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(lf.records.at(i).sequence, crlf.records.at(i).sequence);
+    }
+}
+
+TEST_F(ParseFastaTest, LongRecordArrivesInFullChunksAndARest) {
+    QByteArray content(">chrBig\n");
+    QByteArray bases;
+    const char alphabet[] = "ACGT";
+    for (int i = 0; i < 2500000; i++) {
+        bases.append(alphabet[(i * 7 + i / 3) % 4]);
+    }
+    for (int i = 0; i < bases.size(); i += 60) {
+        content += bases.mid(i, 60) + '\n';
+    }
+    for (const QString& name : {QStringLiteral("big.fa"), QStringLiteral("big.fa.gz")}) {
+        RecordingCallback callback;
+        EXPECT_EQ(QString(), parse(writeFile(content, name), callback));
+        ASSERT_EQ(1, callback.records.size());
+        EXPECT_EQ((QList<int>{1048576, 1048576, 402848}), callback.records.first().chunkSizes) << name.toStdString();
+        EXPECT_TRUE(callback.records.first().sequence == bases) << name.toStdString();
+    }
+}
+
+TEST_F(ParseFastaTest, EdgesOfTheRecordStructure) {
+    struct Case {
+        QByteArray content;
+        QList<QByteArray> headers;
+        QList<QByteArray> sequences;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {" \n\t\r\n  ", {}, {}, QString()},
+        {QByteArray(), {}, {}, QString()},
+        {"ACGT\nTT\n", {"ACGT\n"}, {"TT"}, QString()},
+        {">a\nAC>b\nGG", {">a\n", ">b\n"}, {"AC", "GG"}, QString()},
+        {">only header", {}, {}, QStringLiteral("Line is too long")},
+        {">" + QByteArray(5000, 'h') + "\nAC\n", {}, {}, QStringLiteral("Line is too long")},
+        {">a\nAC\n>" + QByteArray(5000, 'h') + "\n", {">a\n"}, {"AC"}, QStringLiteral("Line is too long")},
+    };
+    for (const Case& c : cases) {
+        RecordingCallback callback;
+        EXPECT_EQ(c.error, parse(writeFile(c.content), callback)) << c.content.left(40).toStdString();
+        QList<QByteArray> headers;
+        QList<QByteArray> sequences;
+        for (const Record& record : callback.records) {
+            headers.append(record.header);
+            sequences.append(record.sequence);
+        }
+        EXPECT_EQ(c.headers, headers) << c.content.left(40).toStdString();
+        EXPECT_EQ(c.sequences, sequences) << c.content.left(40).toStdString();
+    }
+}
+
+TEST_F(ParseFastaTest, CallbackErrorStopsTheParse) {
+    RecordingCallback callback;
+    callback.failOnHeader = 1;
+    LogRecorder recorder;
+    EXPECT_EQ(QStringLiteral("storage failed"), parse(testDataPath(QStringLiteral("fasta/two_records.fa")), callback));
+    ASSERT_EQ(1, callback.records.size());
+    EXPECT_TRUE(callback.records.first().sequence.isEmpty());
+    EXPECT_EQ(1, recorder.recoveryChecks().filter(QStringLiteral("storage failed")).size());
+}
+
+TEST_F(ParseFastaTest, TruncatedGzipFileIsAnError) {
+    QByteArray content;
+    for (int record = 0; record < 50; record++) {
+        content += ">r" + QByteArray::number(record) + "\n" + QByteArray(20000, "ACGT"[record % 4]) + "\n";
+    }
+    const QString path = writeFile(content, QStringLiteral("cut.fa.gz"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() * 2 / 3);
+    file.close();
+
+    RecordingCallback callback;
+    const QString error = parse(path, callback);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Unexpected end of compressed data in "))) << error.toStdString();
+    EXPECT_LT(callback.records.size(), 50);
+}
+
+} // namespace
+} // namespace Gix

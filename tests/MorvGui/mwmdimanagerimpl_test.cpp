@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+#include "MorvGui/mainwindowimpl.h"
+#include "MorvGui/mwmdimanagerimpl.h"
+#include "MorvGui/mwmdiwindow.h"
+#include "support/qtprinters.h"
+#include "support/scopedusersettings.h"
+
+namespace Gix {
+namespace {
+
+// A document window that may refuse to close and brings its own toolbar
+// action with a drop-down menu.
+class ProbeWindow : public MWMDIWindow {
+public:
+    explicit ProbeWindow(const QString& title)
+        : MWMDIWindow(title) {
+    }
+
+    void fillActiveWindowToolbar(QToolBar* toolbar) override {
+        auto* action = new QAction(windowTitle() + QStringLiteral(" action"), toolbar);
+        dropDown = new QMenu();
+        action->setMenu(dropDown);
+        toolbar->addAction(action);
+    }
+    bool canClose() override { return closable; }
+
+    bool closable = true;
+    QPointer<QMenu> dropDown;
+};
+
+class MWMDIManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mainWindow = std::make_unique<MainWindowImpl>();
+        mainWindow->prepare();
+    }
+
+    MWMDIManagerImpl* manager() { return static_cast<MWMDIManagerImpl*>(mainWindow->getMDIManager()); }
+    QMenu* windowMenu() { return mainWindow->getTopLevelMenu(QLatin1String(MainWindow::kWindowMenu)); }
+    QAction* menuAction(const QString& text) {
+        for (QAction* action : windowMenu()->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    ProbeWindow* addWindow(const QString& title) {
+        auto* window = new ProbeWindow(title);
+        manager()->addMDIWindow(window);
+        return window;
+    }
+
+    ScopedUserSettings settings;
+    std::unique_ptr<MainWindowImpl> mainWindow;
+};
+
+TEST_F(MWMDIManagerTest, WindowMenuListsWindowsWithAcceleratorsForTheFirstNine) {
+    EXPECT_FALSE(menuAction(QStringLiteral("close_active_view"))->isEnabled());
+    for (int i = 1; i <= 10; i++) {
+        addWindow(QStringLiteral("SNP %1").arg(i));
+    }
+    Q_EMIT windowMenu()->aboutToShow();
+    EXPECT_NE(nullptr, menuAction(QStringLiteral("&1 SNP 1")));
+    EXPECT_NE(nullptr, menuAction(QStringLiteral("&9 SNP 9")));
+    EXPECT_NE(nullptr, menuAction(QStringLiteral("10 SNP 10")));
+    EXPECT_TRUE(menuAction(QStringLiteral("close_active_view"))->isEnabled());
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_W), menuAction(QStringLiteral("close_active_view"))->shortcut());
+
+    menuAction(QStringLiteral("&3 SNP 3"))->trigger();
+    EXPECT_EQ(QStringLiteral("SNP 3"), manager()->getActiveWindow()->windowTitle());
+    Q_EMIT windowMenu()->aboutToShow();
+    EXPECT_TRUE(menuAction(QStringLiteral("&3 SNP 3"))->isChecked());
+    EXPECT_FALSE(menuAction(QStringLiteral("&1 SNP 1"))->isChecked());
+}
+
+TEST_F(MWMDIManagerTest, AddingAManagedWindowAgainChangesNothing) {
+    ProbeWindow* window = addWindow(QStringLiteral("one"));
+    QSignalSpy added(manager(), &MWMDIManager::si_windowAdded);
+    manager()->addMDIWindow(window);
+    EXPECT_EQ(0, added.size());
+    EXPECT_EQ(QList<MWMDIWindow*>{window}, manager()->getWindows());
+    EXPECT_EQ(window, manager()->getWindowById(window->getId()));
+    EXPECT_EQ(QStringLiteral("one_SubWindow"), window->parentWidget()->objectName());
+}
+
+TEST_F(MWMDIManagerTest, RefusingWindowSurvivesCloseAndCloseAll) {
+    ProbeWindow* stubborn = addWindow(QStringLiteral("stubborn"));
+    stubborn->closable = false;
+    QPointer<ProbeWindow> other(addWindow(QStringLiteral("other")));
+    manager()->activateWindow(stubborn);
+
+    menuAction(QStringLiteral("close_active_view"))->trigger();
+    EXPECT_EQ(2, manager()->getWindows().size());
+    EXPECT_FALSE(manager()->closeMDIWindow(stubborn));
+
+    menuAction(QStringLiteral("close_all_mdi_windows"))->trigger();
+    QTest::qWait(0);
+    EXPECT_TRUE(other.isNull());
+    EXPECT_EQ(QList<MWMDIWindow*>{stubborn}, manager()->getWindows());
+
+    stubborn->closable = true;
+    QSignalSpy closing(manager(), &MWMDIManager::si_windowClosing);
+    EXPECT_TRUE(manager()->closeMDIWindow(stubborn));
+    EXPECT_EQ(1, closing.size());
+    EXPECT_TRUE(manager()->getWindows().isEmpty());
+}
+
+TEST_F(MWMDIManagerTest, SwitchingWindowsReplacesTheActiveWindowToolbar) {
+    ProbeWindow* first = addWindow(QStringLiteral("first"));
+    ProbeWindow* second = addWindow(QStringLiteral("second"));
+    QToolBar* toolbar = mainWindow->getToolbar(QLatin1String(MainWindow::kActiveMdiToolbar));
+    manager()->activateWindow(first);
+    ASSERT_EQ(1, toolbar->actions().size());
+    EXPECT_EQ(QStringLiteral("first action"), toolbar->actions().first()->text());
+    QPointer<QMenu> firstDropDown = first->dropDown;
+
+    manager()->activateWindow(second);
+    ASSERT_EQ(1, toolbar->actions().size());
+    EXPECT_EQ(QStringLiteral("second action"), toolbar->actions().first()->text());
+    EXPECT_TRUE(firstDropDown.isNull());
+}
+
+TEST_F(MWMDIManagerTest, FirstWindowOpensAsTheLastOneWasLeft) {
+    ProbeWindow* window = addWindow(QStringLiteral("first"));
+    EXPECT_TRUE(window->parentWidget()->isMaximized());
+    window->parentWidget()->showNormal();
+    EXPECT_FALSE(manager()->isMdiContentMaximized());
+    manager()->closeMDIWindow(window);
+    EXPECT_FALSE(settings.settings().getValue(QStringLiteral("main_window/mdi/maximized")).toBool());
+
+    // A new run reads the remembered state.
+    mainWindow = std::make_unique<MainWindowImpl>();
+    mainWindow->prepare();
+    ProbeWindow* next = addWindow(QStringLiteral("next"));
+    EXPECT_FALSE(next->parentWidget()->isMaximized());
+}
+
+} // namespace
+} // namespace Gix
