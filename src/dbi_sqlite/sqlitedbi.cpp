@@ -5,22 +5,30 @@
 
 #include <sqlite3.h>
 
+#include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/version.h"
 #include "dbi_sqlite/sqliteassemblydbi.h"
+#include "dbi_sqlite/sqliteattributedbi.h"
 #include "dbi_sqlite/sqliteconnection.h"
+#include "dbi_sqlite/sqlitecrossdatabasereferencedbi.h"
+#include "dbi_sqlite/sqlitefeaturedbi.h"
+#include "dbi_sqlite/sqlitefilteredtabledbi.h"
 #include "dbi_sqlite/sqlitel10n.h"
 #include "dbi_sqlite/sqlitemsardbi.h"
+#include "dbi_sqlite/sqliteobjectdbi.h"
 #include "dbi_sqlite/sqlitequery.h"
+#include "dbi_sqlite/sqlitesequencedbi.h"
 #include "dbi_sqlite/sqlitetransaction.h"
 #include "dbi_sqlite/sqliteutils.h"
+#include "dbi_sqlite/sqlitevariantdbi.h"
 
 namespace Gix {
 
 namespace {
 
-const QString kFactoryId = QStringLiteral("SQLiteDbi");
+const QString kFactoryId = QLatin1String(GixDbiFactoryIds::SQLite);
 const QString kUrlProperty = QStringLiteral("url");
 const QString kCreateProperty = QStringLiteral("create");
 const QString kCreateDefault = QStringLiteral("0");
@@ -90,9 +98,18 @@ QString foreignFileError(const QString& path) {
 SQLiteDbi::SQLiteDbi()
     : GixAbstractDbi(kFactoryId),
       connection(std::make_unique<SQLiteConnection>()),
+      objectDbi(std::make_unique<SQLiteObjectDbi>(this)),
+      sequenceDbi(std::make_unique<SQLiteSequenceDbi>(this)),
       msaDbi(std::make_unique<SQLiteMsaRDbi>(this)),
-      assemblyDbi(std::make_unique<SQLiteAssemblyDbi>(this)) {
-    children = {msaDbi.get(), assemblyDbi.get()};
+      assemblyDbi(std::make_unique<SQLiteAssemblyDbi>(this)),
+      crossReferenceDbi(std::make_unique<SQLiteCrossDatabaseReferenceDbi>(this)),
+      attributeDbi(std::make_unique<SQLiteAttributeDbi>(this)),
+      variantDbi(std::make_unique<SQLiteVariantDbi>(this)),
+      featureDbi(std::make_unique<SQLiteFeatureDbi>(this)),
+      filteredTableDbi(std::make_unique<SQLiteFilteredTableDbi>(this)) {
+    children = {objectDbi.get(),         sequenceDbi.get(),  msaDbi.get(),     assemblyDbi.get(),
+                crossReferenceDbi.get(), attributeDbi.get(), variantDbi.get(), featureDbi.get(),
+                filteredTableDbi.get()};
 }
 
 SQLiteDbi::~SQLiteDbi() {
@@ -270,8 +287,36 @@ GixDataType SQLiteDbi::getEntityTypeById(const GixDataId& id) const {
     return typeOf(id);
 }
 
+GixFeatureDbi* SQLiteDbi::getFeatureDbi() {
+    return featureDbi.get();
+}
+
+GixObjectDbi* SQLiteDbi::getObjectDbi() {
+    return objectDbi.get();
+}
+
+GixSequenceDbi* SQLiteDbi::getSequenceDbi() {
+    return sequenceDbi.get();
+}
+
 GixAssemblyDbi* SQLiteDbi::getAssemblyDbi() {
     return assemblyDbi.get();
+}
+
+GixAttributeDbi* SQLiteDbi::getAttributeDbi() {
+    return attributeDbi.get();
+}
+
+GixVariantDbi* SQLiteDbi::getVariantDbi() {
+    return variantDbi.get();
+}
+
+FilterTableDbi* SQLiteDbi::getFilterTableDbi() {
+    return filteredTableDbi.get();
+}
+
+GixCrossDatabaseReferenceDbi* SQLiteDbi::getCrossDatabaseReferenceDbi() {
+    return crossReferenceDbi.get();
 }
 
 QString SQLiteDbi::getProperty(const QString& name, const QString& defaultValue, GixOpStatus& status) {

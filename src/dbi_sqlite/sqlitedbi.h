@@ -8,9 +8,16 @@
 namespace Gix {
 
 class SQLiteAssemblyDbi;
+class SQLiteAttributeDbi;
 class SQLiteChildDBICommon;
 class SQLiteConnection;
+class SQLiteCrossDatabaseReferenceDbi;
+class SQLiteFeatureDbi;
+class SQLiteFilteredTableDbi;
 class SQLiteMsaRDbi;
+class SQLiteObjectDbi;
+class SQLiteSequenceDbi;
+class SQLiteVariantDbi;
 
 // One SQLite database file. Opening tunes the connection for speed over
 // durability, creates the schema of a new file and checks the format
@@ -39,7 +46,14 @@ public:
     QHash<QString, QString> getDbiMetaInfo(GixOpStatus& status) override;
     GixDataType getEntityTypeById(const GixDataId& id) const override;
 
+    GixFeatureDbi* getFeatureDbi() override;
+    GixObjectDbi* getObjectDbi() override;
+    GixSequenceDbi* getSequenceDbi() override;
     GixAssemblyDbi* getAssemblyDbi() override;
+    GixAttributeDbi* getAttributeDbi() override;
+    GixVariantDbi* getVariantDbi() override;
+    FilterTableDbi* getFilterTableDbi() override;
+    GixCrossDatabaseReferenceDbi* getCrossDatabaseReferenceDbi() override;
 
     // The value in Meta, `defaultValue` when the name has no row, empty on
     // error.
@@ -48,6 +62,8 @@ public:
     void setProperty(const QString& name, const QString& value, GixOpStatus& status) override;
 
     SQLiteConnection* getConnection() const { return connection.get(); }
+    // The object child with the object functions that the other children use.
+    SQLiteObjectDbi* getSQLiteObjectDbi() const { return objectDbi.get(); }
 
 private:
     void openHandle(bool create, GixOpStatus& status);
@@ -61,8 +77,15 @@ private:
     QString url;
     // Declared before the children, which keep a pointer to it.
     std::unique_ptr<SQLiteConnection> connection;
+    std::unique_ptr<SQLiteObjectDbi> objectDbi;
+    std::unique_ptr<SQLiteSequenceDbi> sequenceDbi;
     std::unique_ptr<SQLiteMsaRDbi> msaDbi;
     std::unique_ptr<SQLiteAssemblyDbi> assemblyDbi;
+    std::unique_ptr<SQLiteCrossDatabaseReferenceDbi> crossReferenceDbi;
+    std::unique_ptr<SQLiteAttributeDbi> attributeDbi;
+    std::unique_ptr<SQLiteVariantDbi> variantDbi;
+    std::unique_ptr<SQLiteFeatureDbi> featureDbi;
+    std::unique_ptr<SQLiteFilteredTableDbi> filteredTableDbi;
     // Every child in creation order, which is also the order of the schema
     // steps and of the shutdown calls.
     std::vector<SQLiteChildDBICommon*> children;

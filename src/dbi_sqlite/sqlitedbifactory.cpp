@@ -2,13 +2,14 @@
 
 #include <QFileInfo>
 
+#include "GixCore/dbi/gixdbifactoryids.h"
 #include "dbi_sqlite/sqlitedbi.h"
 
 namespace Gix {
 
 namespace {
 
-const QString kFactoryId = QStringLiteral("SQLiteDbi");
+const QString kFactoryId = QLatin1String(GixDbiFactoryIds::SQLite);
 const QString kUrlProperty = QStringLiteral("url");
 const QByteArray kSQLiteHeaderText("SQLite format 3");
 constexpr int kRecognisedScore = 10;

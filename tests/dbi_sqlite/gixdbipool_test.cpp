@@ -11,7 +11,7 @@
 #include "GixCore/dbi/gixdbipool.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixPrivate/appcontextimpl.h"
-#include "scopeddbiregistry.h"
+#include "support/scopeddbiregistry.h"
 #include "support/logrecorder.h"
 #include "support/qtprinters.h"
 

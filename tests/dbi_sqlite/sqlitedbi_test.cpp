@@ -7,7 +7,14 @@
 
 #include <sqlite3.h>
 
+#include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixassemblydbi.h"
+#include "GixCore/dbi/gixattributedbi.h"
+#include "GixCore/dbi/gixcrossdatabasereferencedbi.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
@@ -46,6 +53,17 @@ QStringList columnNames(SQLiteConnection* connection, const QString& table) {
     return query.selectStrings();
 }
 
+// The tables and indexes of the database in the order of their creation,
+// without those SQLite keeps for itself (sqlite_sequence for AUTOINCREMENT,
+// the automatic indexes of UNIQUE columns).
+QStringList schemaNames(SQLiteConnection* connection) {
+    GixOpStatusImpl status;
+    SQLiteQuery query(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index') AND "
+                                     "substr(name, 1, 7) != 'sqlite_' ORDER BY rowid"),
+                      connection, status);
+    return query.selectStrings();
+}
+
 qint64 metaRowCount(SQLiteConnection* connection, const QString& name) {
     GixOpStatusImpl status;
     SQLiteQuery query(QStringLiteral("SELECT COUNT(*) FROM Meta WHERE name = ?1"), connection, status);
@@ -59,15 +77,52 @@ TEST(SQLiteDbiTest, NewFileCarriesTheSchemaAndTheApplicationVersion) {
     EXPECT_EQ(GixDbiState::Ready, db.dbi().getState());
     EXPECT_EQ(db.path(), db.dbi().getDbiId());
 
-    EXPECT_EQ((QStringList{QStringLiteral("Meta"), QStringLiteral("Msa"), QStringLiteral("MsaRow"),
-                           QStringLiteral("MsaRowGap"), QStringLiteral("Assembly")}),
-              tableNames(db.connection()));
+    EXPECT_EQ((QStringList{QStringLiteral("Meta"),
+                           QStringLiteral("Object"),
+                           QStringLiteral("Parent"),
+                           QStringLiteral("Folder"),
+                           QStringLiteral("FolderContent"),
+                           QStringLiteral("Sequence"),
+                           QStringLiteral("SequenceData"),
+                           QStringLiteral("Msa"),
+                           QStringLiteral("MsaRow"),
+                           QStringLiteral("MsaRowGap"),
+                           QStringLiteral("Assembly"),
+                           QStringLiteral("CrossDatabaseReference"),
+                           QStringLiteral("Attribute"),
+                           QStringLiteral("Attribute_name"),
+                           QStringLiteral("IntegerAttribute"),
+                           QStringLiteral("RealAttribute"),
+                           QStringLiteral("StringAttribute"),
+                           QStringLiteral("ByteArrayAttribute"),
+                           QStringLiteral("VariantTrack"),
+                           QStringLiteral("Variant"),
+                           QStringLiteral("Feature"),
+                           QStringLiteral("FeatureKey"),
+                           QStringLiteral("FeatureLocationRTreeIndex"),
+                           // The R*Tree keeps its nodes in tables of its own.
+                           QStringLiteral("FeatureLocationRTreeIndex_rowid"),
+                           QStringLiteral("FeatureLocationRTreeIndex_node"),
+                           QStringLiteral("FeatureLocationRTreeIndex_parent"),
+                           QStringLiteral("FilteredVariantTrack")}),
+              schemaNames(db.connection()));
     struct Table {
         QString name;
         QStringList columns;
     };
     const std::vector<Table> tables = {
         {QStringLiteral("Meta"), {QStringLiteral("name"), QStringLiteral("value")}},
+        {QStringLiteral("Object"),
+         {QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("version"), QStringLiteral("rank"),
+          QStringLiteral("name")}},
+        {QStringLiteral("Parent"), {QStringLiteral("parent"), QStringLiteral("child")}},
+        {QStringLiteral("Folder"),
+         {QStringLiteral("id"), QStringLiteral("path"), QStringLiteral("vlocal"), QStringLiteral("vglobal")}},
+        {QStringLiteral("FolderContent"), {QStringLiteral("folder"), QStringLiteral("object")}},
+        {QStringLiteral("Sequence"),
+         {QStringLiteral("object"), QStringLiteral("length"), QStringLiteral("alphabet"), QStringLiteral("circular")}},
+        {QStringLiteral("SequenceData"),
+         {QStringLiteral("sequence"), QStringLiteral("sstart"), QStringLiteral("send"), QStringLiteral("data")}},
         {QStringLiteral("Msa"),
          {QStringLiteral("object"), QStringLiteral("length"), QStringLiteral("alphabet"), QStringLiteral("sequenceCount")}},
         {QStringLiteral("MsaRow"),
@@ -79,6 +134,29 @@ TEST(SQLiteDbiTest, NewFileCarriesTheSchemaAndTheApplicationVersion) {
         {QStringLiteral("Assembly"),
          {QStringLiteral("object"), QStringLiteral("reference"), QStringLiteral("imethod"), QStringLiteral("cmethod"),
           QStringLiteral("idata"), QStringLiteral("cdata")}},
+        {QStringLiteral("CrossDatabaseReference"),
+         {QStringLiteral("object"), QStringLiteral("factory"), QStringLiteral("dbi"), QStringLiteral("rid"),
+          QStringLiteral("version")}},
+        {QStringLiteral("Attribute"),
+         {QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("object"), QStringLiteral("child"),
+          QStringLiteral("otype"), QStringLiteral("ctype"), QStringLiteral("oextra"), QStringLiteral("cextra"),
+          QStringLiteral("version"), QStringLiteral("name")}},
+        {QStringLiteral("IntegerAttribute"), {QStringLiteral("attribute"), QStringLiteral("value")}},
+        {QStringLiteral("RealAttribute"), {QStringLiteral("attribute"), QStringLiteral("value")}},
+        {QStringLiteral("StringAttribute"), {QStringLiteral("attribute"), QStringLiteral("value")}},
+        {QStringLiteral("ByteArrayAttribute"), {QStringLiteral("attribute"), QStringLiteral("value")}},
+        {QStringLiteral("VariantTrack"), {QStringLiteral("object"), QStringLiteral("sequence")}},
+        {QStringLiteral("Variant"),
+         {QStringLiteral("track"), QStringLiteral("startPos"), QStringLiteral("endPos"), QStringLiteral("refData"),
+          QStringLiteral("obsData"), QStringLiteral("publicId")}},
+        {QStringLiteral("Feature"),
+         {QStringLiteral("id"), QStringLiteral("parent"), QStringLiteral("sequence"), QStringLiteral("rversion"),
+          QStringLiteral("lversion"), QStringLiteral("strand"), QStringLiteral("start"), QStringLiteral("len")}},
+        {QStringLiteral("FeatureKey"),
+         {QStringLiteral("id"), QStringLiteral("feature"), QStringLiteral("name"), QStringLiteral("value")}},
+        {QStringLiteral("FeatureLocationRTreeIndex"),
+         {QStringLiteral("id"), QStringLiteral("start"), QStringLiteral("end")}},
+        {QStringLiteral("FilteredVariantTrack"), {QStringLiteral("track"), QStringLiteral("filter")}},
     };
     for (const Table& table : tables) {
         EXPECT_EQ(table.columns, columnNames(db.connection(), table.name)) << table.name.toStdString();
@@ -89,14 +167,23 @@ TEST(SQLiteDbiTest, NewFileCarriesTheSchemaAndTheApplicationVersion) {
     EXPECT_FALSE(status.hasError());
 }
 
-TEST(SQLiteDbiTest, OpenDatabaseOffersItsFeaturesAndOnlyTheAssemblyChild) {
+TEST(SQLiteDbiTest, OpenDatabaseOffersItsFeaturesAndEveryChildButTheAlignments) {
     TemporarySQLiteDbi db;
     ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
     const QSet<GixDbiFeature> features = db.dbi().getSupportedFeatures();
     EXPECT_EQ((QSet<GixDbiFeature>{1, 2, 3, 101, 103, 300, 301, 200, 201, 6, 106, 5, 105, 8, 108, 7, 107, 4, 104}),
               features);
-    EXPECT_NE(nullptr, db.dbi().getAssemblyDbi());
-    EXPECT_EQ(&db.dbi(), db.dbi().getAssemblyDbi()->getRootDbi());
+    const std::vector<const GixChildDbi*> children = {
+        db.dbi().getObjectDbi(),    db.dbi().getSequenceDbi(),
+        db.dbi().getAssemblyDbi(),  db.dbi().getAttributeDbi(),
+        db.dbi().getCrossDatabaseReferenceDbi(),
+        db.dbi().getVariantDbi(),   db.dbi().getFeatureDbi(),
+        db.dbi().getFilterTableDbi(),
+    };
+    for (const GixChildDbi* child : children) {
+        ASSERT_NE(nullptr, child);
+        EXPECT_EQ(&db.dbi(), child->getRootDbi());
+    }
     EXPECT_EQ(nullptr, db.dbi().getMsaDbi());
 
     GixOpStatusImpl status;

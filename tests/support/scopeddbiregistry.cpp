@@ -1,4 +1,4 @@
-#include "scopeddbiregistry.h"
+#include "support/scopeddbiregistry.h"
 
 #include "GixPrivate/appcontextimpl.h"
 

@@ -1,0 +1,11 @@
+#include "GixCore/dbi/filtertabledbi.h"
+
+namespace Gix {
+
+FilterTableDbi::FilterTableDbi(GixDbi* rootDbi)
+    : GixChildDbi(rootDbi) {
+}
+
+FilterTableDbi::~FilterTableDbi() = default;
+
+} // namespace Gix

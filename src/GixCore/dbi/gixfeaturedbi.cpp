@@ -1,0 +1,11 @@
+#include "GixCore/dbi/gixfeaturedbi.h"
+
+namespace Gix {
+
+GixFeatureDbi::GixFeatureDbi(GixDbi* rootDbi)
+    : GixChildDbi(rootDbi) {
+}
+
+GixFeatureDbi::~GixFeatureDbi() = default;
+
+} // namespace Gix

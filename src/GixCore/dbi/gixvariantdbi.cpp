@@ -1,0 +1,11 @@
+#include "GixCore/dbi/gixvariantdbi.h"
+
+namespace Gix {
+
+GixVariantDbi::GixVariantDbi(GixDbi* rootDbi)
+    : GixChildDbi(rootDbi) {
+}
+
+GixVariantDbi::~GixVariantDbi() = default;
+
+} // namespace Gix

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "dbi_sqlite/sqlitechilddbicommon.h"
+
+namespace Gix {
+
+// The Sequence and SequenceData tables: one metadata row per sequence and
+// its bytes in contiguous chunks of at most ChunkSize bytes covering 0 to
+// length. An update rewrites the chunks it touches, cut into ChunkSize
+// pieces from the start of the first one, so a sequence appended to in
+// small blocks keeps full chunks.
+class SQLiteSequenceDbi : public GixSequenceDbi, public SQLiteChildDBICommon {
+public:
+    static constexpr qint64 ChunkSize = 1048576;
+
+    explicit SQLiteSequenceDbi(SQLiteDbi* dbi);
+    ~SQLiteSequenceDbi() override;
+
+    void initSqlSchema(GixOpStatus& status) override;
+
+    GixSequence getSequenceObject(const GixDataId& id, GixOpStatus& status) override;
+    // Timed and counted in the counters "SQLiteSequenceDbi::getSequenceData"
+    // and "SQLiteSequenceDbi::getSequenceData -> calls".
+    QByteArray getSequenceData(const GixDataId& id, const GixRegion& region, GixOpStatus& status) override;
+    void createSequenceObject(GixSequence& sequence, const QString& folder, GixOpStatus& status) override;
+    void updateSequenceObject(GixSequence& sequence, GixOpStatus& status) override;
+    void updateSequenceData(const GixDataId& id, const GixRegion& region, const QByteArray& data,
+                            GixOpStatus& status) override;
+
+private:
+    QByteArray readChunks(const GixDataId& id, const GixRegion& region, GixOpStatus& status);
+    void writeChunks(const GixDataId& id, qint64 firstStart, const QByteArray& bytes, GixOpStatus& status);
+};
+
+} // namespace Gix

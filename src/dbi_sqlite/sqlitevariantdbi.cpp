@@ -1,0 +1,269 @@
+#include "dbi_sqlite/sqlitevariantdbi.h"
+
+#include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "dbi_sqlite/sqlitedbi.h"
+#include "dbi_sqlite/sqlitel10n.h"
+#include "dbi_sqlite/sqliteobjectdbi.h"
+#include "dbi_sqlite/sqlitequery.h"
+#include "dbi_sqlite/sqlitetransaction.h"
+#include "dbi_sqlite/sqlrsiterator.h"
+
+namespace Gix {
+
+namespace {
+
+// SQLite keeps each statement's text in sqlite_master, so every file carries
+// exactly these texts, irregular blanks included.
+const char* const kSchemaStatements[] = {
+    " CREATE TABLE VariantTrack (object INTEGER, sequence INTEGER NOT NULL,  FOREIGN KEY(object) REFERENCES "
+    "Object(id), FOREIGN KEY(sequence) REFERENCES Object(id)  )",
+    "CREATE TABLE Variant(track INTEGER, startPos INTEGER, endPos INTEGER,  refData BLOB NOT NULL, obsData BLOB NOT "
+    "NULL, publicId TEXT NOT NULL,  FOREIGN KEY(track) REFERENCES VariantTrack(object) )",
+};
+
+const char* const kSelectTracks = "SELECT object,sequence FROM VariantTrack ORDER BY rowid";
+const char* const kSelectTrackSequence = "SELECT sequence FROM VariantTrack WHERE object = ?1";
+const char* const kInsertTrack = "INSERT INTO VariantTrack(object, sequence) VALUES(?1, ?2)";
+const char* const kUpdateTrack = "UPDATE VariantTrack SET sequence = ?1 WHERE object = ?2";
+const char* const kInsertVariant =
+    "INSERT INTO Variant(track, startPos, endPos, refData, obsData, publicId) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
+// Variant rows have no key of their own; their row ids keep the order of
+// insertion, which paging relies on to show the same rows on every call.
+const char* const kSelectVariants =
+    "SELECT startPos, endPos, refData, obsData, publicId FROM Variant WHERE track = ?1 ORDER BY rowid";
+const char* const kSelectVariantsInRegion = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
+                                            "WHERE track = ?1 AND startPos >= ?2 AND startPos < ?3 ORDER BY rowid";
+const char* const kSelectVariantPage = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
+                                       "WHERE track = ?1 ORDER BY rowid LIMIT ?2 OFFSET ?3";
+const char* const kCountVariants = "SELECT COUNT(*) FROM Variant WHERE track = ?1 ";
+const char* const kDeleteVariants = "DELETE FROM Variant WHERE track = ?1";
+const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
+
+constexpr qint64 kNoCount = -1;
+
+QString sql(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// Only the id and the sequence: the object's name and version stay unread.
+class SimpleVariantTrackLoader : public SqlRSLoader<GixVariantTrack> {
+public:
+    GixVariantTrack load(SQLiteQuery& query) override {
+        GixVariantTrack track;
+        track.id = query.getDataId(0, GixDataTypes::VariantTrack);
+        track.sequence = query.getDataId(1, GixDataTypes::Sequence);
+        return track;
+    }
+};
+
+class SimpleVariantLoader : public SqlRSLoader<GixVariant> {
+public:
+    GixVariant load(SQLiteQuery& query) override {
+        GixVariant variant;
+        variant.startPos = query.getInt64(0);
+        variant.endPos = query.getInt64(1);
+        variant.refData = query.getBlob(2);
+        variant.obsData = query.getBlob(3);
+        variant.publicId = query.getString(4);
+        return variant;
+    }
+};
+
+// A non-empty id of another type is refused; the empty id passes and
+// matches no row.
+bool checkIdType(const GixDataId& id, GixDataType expected, GixOpStatus& status) {
+    if (id.isEmpty() || typeOf(id) == expected) {
+        return true;
+    }
+    status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
+                        .arg(QString::number(typeOf(id)), QString::number(expected)));
+    return false;
+}
+
+std::unique_ptr<GixDbiIterator<GixVariant>> variantIterator(std::unique_ptr<SQLiteQuery> query,
+                                                            GixOpStatus& status) {
+    if (status.hasError()) {
+        return nullptr;
+    }
+    return std::make_unique<SqlRSIterator<GixVariant>>(std::move(query), std::make_unique<SimpleVariantLoader>(),
+                                                       nullptr, GixVariant());
+}
+
+} // namespace
+
+SQLiteVariantDbi::SQLiteVariantDbi(SQLiteDbi* dbi)
+    : GixVariantDbi(dbi), SQLiteChildDBICommon(dbi) {
+}
+
+SQLiteVariantDbi::~SQLiteVariantDbi() = default;
+
+void SQLiteVariantDbi::initSqlSchema(GixOpStatus& status) {
+    for (const char* statement : kSchemaStatements) {
+        SQLiteQuery(sql(statement), connection, status).update();
+    }
+}
+
+std::unique_ptr<GixDbiIterator<GixVariantTrack>> SQLiteVariantDbi::getVariantTracks(GixOpStatus& status) {
+    if (status.hasError()) {
+        return nullptr;
+    }
+    auto query = std::make_unique<SQLiteQuery>(sql(kSelectTracks), connection, status);
+    if (status.hasError()) {
+        return nullptr;
+    }
+    return std::make_unique<SqlRSIterator<GixVariantTrack>>(
+        std::move(query), std::make_unique<SimpleVariantTrackLoader>(), nullptr, GixVariantTrack());
+}
+
+GixVariantTrack SQLiteVariantDbi::getVariantTrack(const GixDataId& id, GixOpStatus& status) {
+    if (status.hasError() || !checkIdType(id, GixDataTypes::VariantTrack, status)) {
+        return GixVariantTrack();
+    }
+    GixVariantTrack track;
+    dbi->getSQLiteObjectDbi()->readObject(track, id, status);
+    if (status.isCanceledOrFailed()) {
+        return status.hasError() ? GixVariantTrack() : track;
+    }
+    SQLiteQuery query(sql(kSelectTrackSequence), connection, status);
+    query.bindDataId(1, id);
+    if (query.step()) {
+        track.sequence = query.getDataId(0, GixDataTypes::Sequence);
+        query.ensureDone();
+    }
+    return status.hasError() ? GixVariantTrack() : track;
+}
+
+void SQLiteVariantDbi::createVariantTrack(GixVariantTrack& track, GixDbiIterator<GixVariant>& variants,
+                                          const QString& folder, GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    if (track.sequence.isEmpty()) {
+        status.setError(SQLiteL10N::tr("Sequence object is not set!"));
+        return;
+    }
+    const GixVariantTrack unstored = track;
+    storeTrack(track, variants, folder, status);
+    // Also after a failed commit, which comes only once storeTrack returned.
+    if (status.hasError()) {
+        track = unstored;
+    }
+}
+
+void SQLiteVariantDbi::storeTrack(GixVariantTrack& track, GixDbiIterator<GixVariant>& variants,
+                                  const QString& folder, GixOpStatus& status) {
+    SQLiteTransaction transaction(connection, status);
+    dbi->getSQLiteObjectDbi()->createObject(track, folder, SQLiteObjectDbi::TopLevelRank, status);
+    RECOVERY_CHECK(!status.hasError(), status.getError());
+
+    SQLiteQuery insert(sql(kInsertTrack), connection, status);
+    insert.bindDataId(1, track.id);
+    insert.bindDataId(2, track.sequence);
+    insert.update();
+    RECOVERY_CHECK(!status.hasError(), status.getError());
+
+    insertVariants(track.id, variants, status);
+}
+
+void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIterator<GixVariant>& variants,
+                                          GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    if (track.sequence.isEmpty()) {
+        status.setError(SQLiteL10N::tr("Sequence object is not set!"));
+        return;
+    }
+    if (typeOf(track.id) != GixDataTypes::VariantTrack) {
+        status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
+                            .arg(QString::number(typeOf(track.id)), QString::number(GixDataTypes::VariantTrack)));
+        return;
+    }
+    SQLiteTransaction transaction(connection, status);
+    insertVariants(track.id, variants, status);
+}
+
+void SQLiteVariantDbi::insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants,
+                                      GixOpStatus& status) {
+    SQLiteQuery insert(sql(kInsertVariant), connection, status);
+    while (variants.hasNext() && !status.isCanceledOrFailed()) {
+        const GixVariant variant = variants.next();
+        insert.reset();
+        insert.bindDataId(1, trackId);
+        insert.bindInt64(2, variant.startPos);
+        insert.bindInt64(3, variant.endPos);
+        insert.bindBlob(4, variant.refData);
+        insert.bindBlob(5, variant.obsData);
+        insert.bindString(6, variant.publicId);
+        insert.update();
+        RECOVERY_CHECK(!status.hasError(), status.getError());
+    }
+}
+
+void SQLiteVariantDbi::updateVariantTrack(const GixVariantTrack& track, GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    SQLiteQuery query(sql(kUpdateTrack), connection, status);
+    query.bindDataId(1, track.sequence);
+    query.bindDataId(2, track.id);
+    query.update();
+}
+
+std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const GixDataId& trackId,
+                                                                          const GixRegion& region,
+                                                                          GixOpStatus& status) {
+    if (status.hasError()) {
+        return nullptr;
+    }
+    if (region.isWhole()) {
+        auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariants), connection, status);
+        query->bindDataId(1, trackId);
+        return variantIterator(std::move(query), status);
+    }
+    auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantsInRegion), connection, status);
+    query->bindDataId(1, trackId);
+    query->bindInt64(2, region.start);
+    query->bindInt64(3, region.endPos());
+    return variantIterator(std::move(query), status);
+}
+
+std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const GixDataId& trackId, qint64 offset,
+                                                                          qint64 count, GixOpStatus& status) {
+    if (status.hasError()) {
+        return nullptr;
+    }
+    auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantPage), connection, status);
+    query->bindDataId(1, trackId);
+    query->bindInt64(2, count);
+    query->bindInt64(3, offset);
+    return variantIterator(std::move(query), status);
+}
+
+qint64 SQLiteVariantDbi::countVariants(const GixDataId& trackId, GixOpStatus& status) {
+    if (status.hasError()) {
+        return kNoCount;
+    }
+    SQLiteQuery query(sql(kCountVariants), connection, status);
+    query.bindDataId(1, trackId);
+    return query.selectInt64(kNoCount);
+}
+
+void SQLiteVariantDbi::removeTrack(const GixDataId& trackId, GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    SQLiteTransaction transaction(connection, status);
+    SQLiteQuery variantsDelete(sql(kDeleteVariants), connection, status);
+    variantsDelete.bindDataId(1, trackId);
+    variantsDelete.update();
+    RECOVERY_CHECK(!status.hasError(), status.getError());
+
+    SQLiteQuery trackDelete(sql(kDeleteTrack), connection, status);
+    trackDelete.bindDataId(1, trackId);
+    trackDelete.update();
+    RECOVERY_CHECK(!status.hasError(), status.getError());
+}
+
+} // namespace Gix

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "GixCore/dbi/gixvariantdbi.h"
+#include "dbi_sqlite/sqlitechilddbicommon.h"
+
+namespace Gix {
+
+// Variant tracks in the VariantTrack table, each with its Object row, and
+// their variants in the Variant table. Variants are written from an iterator
+// through one prepared statement inside one transaction, so that a whole
+// chromosome is stored in one pass with flat memory, and read back by
+// position range or by page, always in the order they were written.
+class SQLiteVariantDbi : public GixVariantDbi, public SQLiteChildDBICommon {
+public:
+    explicit SQLiteVariantDbi(SQLiteDbi* dbi);
+    ~SQLiteVariantDbi() override;
+
+    void initSqlSchema(GixOpStatus& status) override;
+
+    std::unique_ptr<GixDbiIterator<GixVariantTrack>> getVariantTracks(GixOpStatus& status) override;
+    GixVariantTrack getVariantTrack(const GixDataId& id, GixOpStatus& status) override;
+
+    // On error nothing is stored and `track` is left as it was.
+    void createVariantTrack(GixVariantTrack& track, GixDbiIterator<GixVariant>& variants, const QString& folder,
+                            GixOpStatus& status) override;
+    // Refuses a track whose id is not a variant track id: its variants would
+    // belong to no track.
+    void addVariantsToTrack(const GixVariantTrack& track, GixDbiIterator<GixVariant>& variants,
+                            GixOpStatus& status) override;
+    void updateVariantTrack(const GixVariantTrack& track, GixOpStatus& status) override;
+
+    std::unique_ptr<GixDbiIterator<GixVariant>> getVariants(const GixDataId& trackId, const GixRegion& region,
+                                                            GixOpStatus& status) override;
+    std::unique_ptr<GixDbiIterator<GixVariant>> getVariants(const GixDataId& trackId, qint64 offset, qint64 count,
+                                                            GixOpStatus& status) override;
+    qint64 countVariants(const GixDataId& trackId, GixOpStatus& status) override;
+    // Both deletions or neither.
+    void removeTrack(const GixDataId& trackId, GixOpStatus& status) override;
+
+private:
+    // The steps of createVariantTrack inside its transaction.
+    void storeTrack(GixVariantTrack& track, GixDbiIterator<GixVariant>& variants, const QString& folder,
+                    GixOpStatus& status);
+    // Inserts what `variants` yields into the track, stopping at an error or
+    // a cancel. The caller holds the transaction.
+    void insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants, GixOpStatus& status);
+};
+
+} // namespace Gix

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "GixCore/dbi/buffereddbiiterator.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "dbi_sqlite/sqlitequery.h"
+#include "support/qtprinters.h"
+#include "temporarysqlitedbi.h"
+
+namespace Gix {
+namespace {
+
+const GixDataId kChromosome1 = makeDataId(3, GixDataTypes::Sequence);
+const GixDataId kChromosome2 = makeDataId(4, GixDataTypes::Sequence);
+
+GixVariant makeVariant(qint64 startPos, qint64 endPos = 0, const QString& publicId = QString()) {
+    GixVariant variant;
+    variant.startPos = startPos;
+    variant.endPos = endPos;
+    variant.refData = QByteArrayLiteral("A");
+    variant.obsData = QByteArrayLiteral("G");
+    variant.publicId = publicId.isEmpty() ? QStringLiteral("rs%1").arg(startPos) : publicId;
+    return variant;
+}
+
+// Hands out the variants and cancels the status once it has handed out
+// `cancelAfter` of them.
+class CancelingIterator : public GixDbiIterator<GixVariant> {
+public:
+    CancelingIterator(const QList<GixVariant>& variants, int cancelAfter, GixOpStatus& status)
+        : variants(variants), cancelAfter(cancelAfter), status(status) {
+    }
+    bool hasNext() override { return variants.hasNext(); }
+    GixVariant next() override {
+        if (++handedOut == cancelAfter) {
+            status.setCanceled(true);
+        }
+        return variants.next();
+    }
+    GixVariant peek() override { return variants.peek(); }
+
+private:
+    BufferedDbiIterator<GixVariant> variants;
+    int cancelAfter;
+    int handedOut = 0;
+    GixOpStatus& status;
+};
+
+class SQLiteVariantDbiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
+        variantDbi = db.dbi().getVariantDbi();
+        ASSERT_NE(nullptr, variantDbi);
+    }
+
+    GixVariantTrack createTrack(const QList<GixVariant>& variants, const GixDataId& sequence = kChromosome1,
+                                const QString& name = QString()) {
+        GixVariantTrack track;
+        track.sequence = sequence;
+        track.name = name;
+        BufferedDbiIterator<GixVariant> iterator(variants);
+        variantDbi->createVariantTrack(track, iterator, QString(), status);
+        EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+        return track;
+    }
+
+    void append(const GixVariantTrack& track, const QList<GixVariant>& variants) {
+        BufferedDbiIterator<GixVariant> iterator(variants);
+        variantDbi->addVariantsToTrack(track, iterator, status);
+        EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+    }
+
+    static QList<qint64> startsOf(std::unique_ptr<GixDbiIterator<GixVariant>> variants) {
+        QList<qint64> starts;
+        EXPECT_NE(nullptr, variants);
+        while (variants != nullptr && variants->hasNext()) {
+            starts.append(variants->next().startPos);
+        }
+        return starts;
+    }
+
+    qint64 rowCount(const QString& table) {
+        GixOpStatusImpl countStatus;
+        return SQLiteQuery(QStringLiteral("SELECT COUNT(*) FROM ") + table, db.connection(), countStatus)
+            .selectInt64();
+    }
+
+    TemporarySQLiteDbi db;
+    GixVariantDbi* variantDbi = nullptr;
+    GixOpStatusImpl status;
+};
+
+TEST_F(SQLiteVariantDbiTest, CreatedTrackKeepsEveryVariantInInsertionOrder) {
+    QList<GixVariant> variants;
+    // Positions fall while rows are added: the order read back is the order
+    // of insertion, not of position.
+    for (int i = 0; i < 1000; ++i) {
+        variants.append(makeVariant(5000 - i, 5001 - i));
+    }
+    GixVariant unusual = makeVariant(7, 0, QStringLiteral("ß-Variante"));
+    unusual.refData = QByteArray("A\0C", 3);
+    unusual.obsData = QByteArray();
+    variants.append(unusual);
+
+    const GixVariantTrack track = createTrack(variants, kChromosome1, QStringLiteral("chr1 SNPs"));
+    EXPECT_EQ(GixDataTypes::VariantTrack, typeOf(track.id));
+    EXPECT_EQ(db.path(), track.dbiId);
+    EXPECT_EQ(1, track.version);
+
+    std::unique_ptr<GixDbiIterator<GixVariant>> read = variantDbi->getVariants(track.id, GixRegion::whole(), status);
+    ASSERT_NE(nullptr, read);
+    for (const GixVariant& expected : variants) {
+        ASSERT_TRUE(read->hasNext());
+        const GixVariant actual = read->next();
+        EXPECT_EQ(expected.startPos, actual.startPos);
+        EXPECT_EQ(expected.endPos, actual.endPos);
+        EXPECT_EQ(expected.refData, actual.refData);
+        EXPECT_EQ(expected.obsData, actual.obsData);
+        EXPECT_EQ(expected.publicId, actual.publicId);
+        EXPECT_TRUE(actual.id.isEmpty());
+    }
+    EXPECT_FALSE(read->hasNext());
+    EXPECT_EQ(1001, variantDbi->countVariants(track.id, status));
+
+    const GixVariantTrack stored = variantDbi->getVariantTrack(track.id, status);
+    EXPECT_EQ(track.id, stored.id);
+    EXPECT_EQ(QStringLiteral("chr1 SNPs"), stored.name);
+    EXPECT_EQ(1, stored.version);
+    EXPECT_EQ(kChromosome1, stored.sequence);
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_F(SQLiteVariantDbiTest, PagesFollowInsertionOrderOfTheirOwnTrack) {
+    GixVariantTrack first = createTrack({});
+    GixVariantTrack second = createTrack({}, kChromosome2);
+    // Rows of the two tracks interleave in the table.
+    for (int chunk = 0; chunk < 9; ++chunk) {
+        QList<GixVariant> firstChunk;
+        QList<GixVariant> secondChunk;
+        for (int i = 0; i < 50; ++i) {
+            const int index = chunk * 50 + i;
+            firstChunk.append(makeVariant(100000 - index));
+            secondChunk.append(makeVariant(index));
+        }
+        append(first, firstChunk);
+        append(second, secondChunk);
+    }
+
+    QList<qint64> expected;
+    for (int index = 200; index < 300; ++index) {
+        expected.append(100000 - index);
+    }
+    EXPECT_EQ(expected, startsOf(variantDbi->getVariants(first.id, 200, 100, status)));
+    EXPECT_EQ(50, startsOf(variantDbi->getVariants(first.id, 400, 100, status)).size());
+    EXPECT_TRUE(startsOf(variantDbi->getVariants(first.id, 450, 100, status)).isEmpty());
+    EXPECT_EQ((QList<qint64>{0, 1, 2}), startsOf(variantDbi->getVariants(second.id, 0, 3, status)));
+    EXPECT_EQ(450, variantDbi->countVariants(first.id, status));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_F(SQLiteVariantDbiTest, RegionSelectsByStartPositionWhateverTheEnd) {
+    const GixVariantTrack track = createTrack({makeVariant(99, 100), makeVariant(109, 0), makeVariant(100, 5000),
+                                               makeVariant(110, 110), makeVariant(105, 50)});
+    createTrack({makeVariant(104)}, kChromosome2);
+    EXPECT_EQ((QList<qint64>{109, 100, 105}), startsOf(variantDbi->getVariants(track.id, GixRegion(100, 10), status)));
+    EXPECT_EQ(5, startsOf(variantDbi->getVariants(track.id, GixRegion::whole(), status)).size());
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_F(SQLiteVariantDbiTest, TrackWithoutSequenceIsRefusedBeforeAnythingIsWritten) {
+    GixVariantTrack stored = createTrack({makeVariant(1)});
+
+    GixVariantTrack track;
+    BufferedDbiIterator<GixVariant> variants({makeVariant(2)});
+    GixOpStatusImpl createStatus;
+    variantDbi->createVariantTrack(track, variants, QString(), createStatus);
+    EXPECT_EQ(QStringLiteral("Sequence object is not set!"), createStatus.getError());
+    EXPECT_TRUE(track.id.isEmpty());
+
+    GixOpStatusImpl appendStatus;
+    stored.sequence.clear();
+    variantDbi->addVariantsToTrack(stored, variants, appendStatus);
+    EXPECT_EQ(QStringLiteral("Sequence object is not set!"), appendStatus.getError());
+
+    EXPECT_EQ(1, rowCount(QStringLiteral("Object")));
+    EXPECT_EQ(1, rowCount(QStringLiteral("VariantTrack")));
+    EXPECT_EQ(1, rowCount(QStringLiteral("Variant")));
+}
+
+TEST_F(SQLiteVariantDbiTest, FailedVariantInsertStoresNothingOfTheTrack) {
+    GixOpStatusImpl dropStatus;
+    SQLiteQuery(QStringLiteral("DROP TABLE Variant"), db.connection(), dropStatus).update();
+    ASSERT_FALSE(dropStatus.hasError()) << dropStatus.getError().toStdString();
+
+    GixVariantTrack track;
+    track.sequence = kChromosome1;
+    BufferedDbiIterator<GixVariant> variants({makeVariant(1)});
+    variantDbi->createVariantTrack(track, variants, QString(), status);
+    EXPECT_TRUE(status.getError().startsWith(QStringLiteral("Error querying database: ")))
+        << status.getError().toStdString();
+    EXPECT_TRUE(track.id.isEmpty());
+    EXPECT_TRUE(track.dbiId.isEmpty());
+    EXPECT_EQ(0, track.version);
+    EXPECT_EQ(0, rowCount(QStringLiteral("Object")));
+    EXPECT_EQ(0, rowCount(QStringLiteral("VariantTrack")));
+}
+
+TEST_F(SQLiteVariantDbiTest, CancelBetweenVariantsCommitsThoseStoredSoFar) {
+    CancelingIterator variants({makeVariant(1), makeVariant(2), makeVariant(3), makeVariant(4)}, 2, status);
+    GixVariantTrack track;
+    track.sequence = kChromosome1;
+    variantDbi->createVariantTrack(track, variants, QString(), status);
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+    ASSERT_FALSE(track.id.isEmpty());
+
+    GixOpStatusImpl readStatus;
+    EXPECT_EQ((QList<qint64>{1, 2}), startsOf(variantDbi->getVariants(track.id, GixRegion::whole(), readStatus)));
+}
+
+TEST_F(SQLiteVariantDbiTest, TracksAreListedWithTheirSequences) {
+    std::unique_ptr<GixDbiIterator<GixVariantTrack>> none = variantDbi->getVariantTracks(status);
+    ASSERT_NE(nullptr, none);
+    EXPECT_FALSE(none->hasNext());
+
+    const GixVariantTrack first = createTrack({makeVariant(1)});
+    const GixVariantTrack empty = createTrack({}, kChromosome2);
+    EXPECT_EQ(0, variantDbi->countVariants(empty.id, status));
+
+    std::unique_ptr<GixDbiIterator<GixVariantTrack>> tracks = variantDbi->getVariantTracks(status);
+    ASSERT_NE(nullptr, tracks);
+    const GixVariantTrack listedFirst = tracks->next();
+    const GixVariantTrack listedSecond = tracks->next();
+    EXPECT_FALSE(tracks->hasNext());
+    EXPECT_EQ(first.id, listedFirst.id);
+    EXPECT_EQ(kChromosome1, listedFirst.sequence);
+    EXPECT_EQ(empty.id, listedSecond.id);
+    EXPECT_EQ(kChromosome2, listedSecond.sequence);
+
+    GixVariantTrack moved = first;
+    moved.sequence = kChromosome2;
+    variantDbi->updateVariantTrack(moved, status);
+    EXPECT_EQ(kChromosome2, variantDbi->getVariantTrack(first.id, status).sequence);
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_F(SQLiteVariantDbiTest, RemovedTrackKeepsItsObjectButLosesItsRows) {
+    const GixVariantTrack removed = createTrack({makeVariant(1), makeVariant(2)}, kChromosome1, QStringLiteral("gone"));
+    const GixVariantTrack kept = createTrack({makeVariant(3)});
+    variantDbi->removeTrack(removed.id, status);
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+
+    const GixVariantTrack object = variantDbi->getVariantTrack(removed.id, status);
+    EXPECT_EQ(QStringLiteral("gone"), object.name);
+    EXPECT_EQ(1, object.version);
+    EXPECT_TRUE(object.sequence.isEmpty());
+    EXPECT_EQ(0, variantDbi->countVariants(removed.id, status));
+    EXPECT_EQ(QList<qint64>{3}, startsOf(variantDbi->getVariants(kept.id, GixRegion::whole(), status)));
+
+    // Object removal takes the rest.
+    db.dbi().getObjectDbi()->removeObject(removed.id, status);
+    GixOpStatusImpl missingStatus;
+    variantDbi->getVariantTrack(removed.id, missingStatus);
+    EXPECT_EQ(QStringLiteral("Object not found."), missingStatus.getError());
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_F(SQLiteVariantDbiTest, IdsOfAnotherTypeAreRefused) {
+    const GixVariantTrack track = createTrack({makeVariant(1)});
+    GixOpStatusImpl readStatus;
+    const GixVariantTrack read = variantDbi->getVariantTrack(kChromosome1, readStatus);
+    EXPECT_EQ(QStringLiteral("Illegal data type: 1, expected 5"), readStatus.getError());
+    EXPECT_TRUE(read.id.isEmpty());
+
+    struct Case {
+        const char* label;
+        GixDataId trackId;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"sequence id", makeDataId(dbIdOf(track.id), GixDataTypes::Sequence), "Illegal data type: 1, expected 5"},
+        {"empty id", GixDataId(), "Illegal data type: 0, expected 5"},
+    };
+    for (const Case& testCase : cases) {
+        GixVariantTrack target;
+        target.id = testCase.trackId;
+        target.sequence = kChromosome1;
+        BufferedDbiIterator<GixVariant> variants({makeVariant(2)});
+        GixOpStatusImpl appendStatus;
+        variantDbi->addVariantsToTrack(target, variants, appendStatus);
+        EXPECT_EQ(testCase.error, appendStatus.getError()) << testCase.label;
+    }
+    EXPECT_EQ(1, rowCount(QStringLiteral("Variant")));
+}
+
+TEST_F(SQLiteVariantDbiTest, FailedStatusLeavesEverythingAlone) {
+    const GixVariantTrack track = createTrack({makeVariant(1)});
+    GixOpStatusImpl failed;
+    failed.setError(QStringLiteral("earlier"));
+
+    GixVariantTrack refused;
+    BufferedDbiIterator<GixVariant> variants({makeVariant(2)});
+    variantDbi->createVariantTrack(refused, variants, QString(), failed);
+    variantDbi->addVariantsToTrack(track, variants, failed);
+    variantDbi->removeTrack(track.id, failed);
+    EXPECT_EQ(nullptr, variantDbi->getVariants(track.id, GixRegion::whole(), failed));
+    EXPECT_EQ(nullptr, variantDbi->getVariantTracks(failed));
+    EXPECT_EQ(-1, variantDbi->countVariants(track.id, failed));
+
+    EXPECT_EQ(QStringLiteral("earlier"), failed.getError());
+    EXPECT_EQ(1, variantDbi->countVariants(track.id, status));
+    EXPECT_EQ(1, rowCount(QStringLiteral("VariantTrack")));
+}
+
+} // namespace
+} // namespace Gix
