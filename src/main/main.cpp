@@ -13,6 +13,7 @@
 #include "GixPrivate/quitsignalwatcher.h"
 #include "GixPrivate/settingsimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
+#include "MorvFormat/variationreaderregistry.h"
 #include "MorvGui/mainwindowimpl.h"
 #include "dbi_sqlite/sqlitedbifactory.h"
 
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
     auto ioAdapterRegistry = std::make_unique<IOAdapterRegistry>();
     appContext->setIOAdapterRegistry(ioAdapterRegistry.get());
 
+    auto variationReaderRegistry = std::make_unique<VariationReaderRegistry>();
+    appContext->setVariationReaderRegistry(variationReaderRegistry.get());
+    VariationReaderRegistry::registerBuiltInReaders();
+
     // The registry does not own its factories: the factory outlives it.
     auto sqliteDbiFactory = std::make_unique<SQLiteDbiFactory>();
     auto dbiRegistry = std::make_unique<GixDbiRegistry>();
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
     sqliteDbiFactory.reset();
     appContext->setIOAdapterRegistry(nullptr);
     ioAdapterRegistry.reset();
+    appContext->setVariationReaderRegistry(nullptr);
+    variationReaderRegistry.reset();
     appContext->setTaskScheduler(nullptr);
     taskScheduler.reset();
     appContext->setAppSettings(nullptr);

@@ -9,6 +9,7 @@
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/morvgeneformatreader.h"
+#include "support/damagedgzip.h"
 #include "support/qtprinters.h"
 #include "support/scopedioadapterregistry.h"
 
@@ -176,29 +177,34 @@ TEST_F(MorvGeneFormatReaderTest, ReportsEachMalformedPart) {
 TEST_F(MorvGeneFormatReaderTest, DamagedGzipFileIsAnErrorNotAnEnd) {
     QByteArray content("#chr1 100000 bp\n");
     for (int i = 0; i < 2000; i++) {
-        content += "GN G" + QByteArray::number(i) + " ~ LO x + 10..20 5..30 ~ > end\n";
+        content += "GN G" + QByteArray::number(i * 7919 % 10007) + " ~ LO x + 10..20 5..30 ~ > end\n";
     }
-    const QString path = dir.filePath(QStringLiteral("genes.gene.gz"));
-    {
-        GixOpStatusImpl os;
-        std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(path), os, IOMode::Write));
-        ASSERT_NE(nullptr, writer);
-        writer->writeBlock(content.constData(), content.size());
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.resize(file.size() / 2);
-    file.close();
+    for (GzipDamage damage : {GzipDamage::Truncated, GzipDamage::Corrupt}) {
+        const QString path = dir.filePath(QStringLiteral("genes%1.gene.gz").arg(static_cast<int>(damage)));
+        {
+            GixOpStatusImpl os;
+            std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(path), os, IOMode::Write));
+            ASSERT_NE(nullptr, writer);
+            writer->writeBlock(content.constData(), content.size());
+        }
+        ASSERT_TRUE(damageGzipFile(path, damage));
 
-    auto adapter = openFile(path);
-    GixOpStatusImpl os;
-    MorvGeneFormatReader::readGeneHeader(adapter.get(), os);
-    int genes = 0;
-    while (!os.hasError() && !MorvGeneFormatReader::readNextGene(adapter.get(), os).isEmpty()) {
-        genes++;
+        auto adapter = openFile(path);
+        GixOpStatusImpl os;
+        MorvGeneFormatReader::readGeneHeader(adapter.get(), os);
+        int genes = 0;
+        while (!os.hasError() && !MorvGeneFormatReader::readNextGene(adapter.get(), os).isEmpty()) {
+            genes++;
+        }
+        EXPECT_LT(genes, 2000);
+        // Corrupt data may inflate to garbled records before the damage is
+        // detected; either way the read ends in an error.
+        if (damage == GzipDamage::Truncated) {
+            EXPECT_TRUE(os.getError().startsWith(gzipDamageErrorStart(damage))) << os.getError().toStdString();
+        } else {
+            EXPECT_TRUE(os.hasError());
+        }
     }
-    EXPECT_LT(genes, 2000);
-    EXPECT_TRUE(os.getError().startsWith(QStringLiteral("Unexpected end of compressed data in "))) << os.getError().toStdString();
 }
 
 } // namespace

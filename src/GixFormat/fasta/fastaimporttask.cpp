@@ -1,0 +1,70 @@
+#include "GixFormat/fasta/fastaimporttask.h"
+
+#include <QByteArray>
+
+#include "GixCore/dbi/gixattributedbi.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+#include "GixFormat/fasta/fastafileadapter.h"
+
+namespace Gix {
+
+FastaImportTask::FastaImportTask(const GUrl& fastaUrl, const QString& dbiFactoryId, const QString& dbiUrl,
+                                 bool createIfMissing, const QString& name)
+    : Task(name.isEmpty() ? tr("Fasta import") : name, TaskFlag::None),
+      fastaUrl(fastaUrl),
+      dbiRef(dbiFactoryId, dbiUrl),
+      createIfMissing(createIfMissing) {
+}
+
+FastaImportTask::~FastaImportTask() = default;
+
+void FastaImportTask::run() {
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(fastaUrl, stateInfo));
+    if (adapter == nullptr) {
+        return;
+    }
+    connection = std::make_unique<GixDbiConnection>(dbiRef, createIfMissing, stateInfo);
+    if (!stateInfo.isCanceledOrFailed()) {
+        FastaParserSettings settings;
+        settings.chunkSize = kChunkSize;
+        parseFasta(adapter.get(), this, settings, stateInfo);
+    }
+    connection.reset();
+}
+
+void FastaImportTask::onFastaData(qint64 position, bool isSequence, const char* data, int length, GixOpStatus& os) {
+    Q_UNUSED(position);
+    if (isSequence) {
+        appendSequenceData(data, length, os);
+    } else {
+        storeHeader(data, length, os);
+    }
+}
+
+void FastaImportTask::storeHeader(const char* data, int length, GixOpStatus& os) {
+    currentHeader = QString::fromLocal8Bit(data, length);
+    GixSequence sequence;
+    sequence.name = currentHeader;
+    connection->dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    GixStringAttribute header(sequence.id, QLatin1String(kHeaderAttribute), currentHeader);
+    connection->dbi->getAttributeDbi()->createStringAttribute(header, os);
+    currentSequenceId = sequence.id;
+}
+
+void FastaImportTask::appendSequenceData(const char* data, int length, GixOpStatus& os) {
+    GixSequenceDbi* sequenceDbi = connection->dbi->getSequenceDbi();
+    const GixSequence sequence = sequenceDbi->getSequenceObject(currentSequenceId, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    sequenceDbi->updateSequenceData(currentSequenceId, GixRegion(sequence.length, 0), QByteArray(data, length), os);
+}
+
+} // namespace Gix

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include "GixCore/dbi/gixdataid.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/globals/gurl.h"
+#include "GixCore/globals/task.h"
+#include "GixFormat/fasta/fastaparsercallback.h"
+
+namespace Gix {
+
+class GixDbiConnection;
+
+// Stores every record of a FASTA file as a sequence object named by its
+// header line, with the raw header in a "fasta-header" attribute. Sequence
+// data reaches the database in appended 1 MiB chunks, so memory stays flat
+// whatever the chromosome's length.
+class FastaImportTask : public Task, public FastaParserCallback {
+    Q_OBJECT
+public:
+    static constexpr int kChunkSize = 1048576;
+    static constexpr const char* kHeaderAttribute = "fasta-header";
+
+    FastaImportTask(const GUrl& fastaUrl, const QString& dbiFactoryId, const QString& dbiUrl, bool createIfMissing,
+                    const QString& name = QString());
+    ~FastaImportTask() override;
+
+    void run() override;
+    void onFastaData(qint64 position, bool isSequence, const char* data, int length, GixOpStatus& os) override;
+
+protected:
+    const GUrl& getFastaUrl() const { return fastaUrl; }
+    GixDbiConnection* getConnection() const { return connection.get(); }
+    const GixDataId& getCurrentSequenceId() const { return currentSequenceId; }
+
+private:
+    void storeHeader(const char* data, int length, GixOpStatus& os);
+    void appendSequenceData(const char* data, int length, GixOpStatus& os);
+
+    GUrl fastaUrl;
+    GixDbiRef dbiRef;
+    bool createIfMissing;
+    std::unique_ptr<GixDbiConnection> connection;
+    QString currentHeader;
+    GixDataId currentSequenceId;
+};
+
+} // namespace Gix

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+namespace Gix {
+
+class GixDbi;
+class GixOpStatus;
+class IOAdapter;
+
+// Reads one SNP file into a session database: one variant track per
+// chromosome, each registered as an "initial_track" of the filtered-track
+// table. Chromosome names are resolved among the genome database's
+// sequences. Keeps no state between calls, so imports may share a reader.
+class VariationReader : public QObject {
+    Q_OBJECT
+public:
+    virtual void readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus& os) = 0;
+
+protected:
+    explicit VariationReader(QObject* parent = nullptr);
+};
+
+} // namespace Gix
