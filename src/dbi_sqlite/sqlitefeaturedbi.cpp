@@ -11,6 +11,7 @@
 #include "dbi_sqlite/sqlitel10n.h"
 #include "dbi_sqlite/sqlitequery.h"
 #include "dbi_sqlite/sqlitetransaction.h"
+#include "dbi_sqlite/sqliteutils.h"
 #include "dbi_sqlite/sqlrsiterator.h"
 
 namespace Gix {
@@ -68,17 +69,6 @@ public:
         return feature;
     }
 };
-
-// A non-empty id of another type is refused; the empty id passes and
-// matches no row.
-bool checkIdType(const GixDataId& id, GixDataType expected, GixOpStatus& status) {
-    if (id.isEmpty() || typeOf(id) == expected) {
-        return true;
-    }
-    status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
-                        .arg(QString::number(typeOf(id)), QString::number(expected)));
-    return false;
-}
 
 // The R*Tree stores 32-bit coordinates and silently wraps larger ones, which
 // would index the feature at a wrong place.
@@ -141,7 +131,7 @@ bool buildFeatureStatement(const QString& selectClause, const GixFeatureQuery& q
     };
 
     if (!query.parentId.isEmpty()) {
-        if (!checkIdType(query.parentId, GixDataTypes::Feature, status)) {
+        if (!checkDataIdType(query.parentId, GixDataTypes::Feature, status)) {
             return false;
         }
         addCondition(QStringLiteral("f.parent"), QStringLiteral("="), dbIdOf(query.parentId));
@@ -149,7 +139,7 @@ bool buildFeatureStatement(const QString& selectClause, const GixFeatureQuery& q
         addCondition(QStringLiteral("f.parent"), QStringLiteral("="), qint64(0));
     }
     if (!query.sequenceId.isEmpty()) {
-        if (!checkIdType(query.sequenceId, GixDataTypes::Sequence, status)) {
+        if (!checkDataIdType(query.sequenceId, GixDataTypes::Sequence, status)) {
             return false;
         }
         addCondition(QStringLiteral("f.sequence"), QStringLiteral("="), dbIdOf(query.sequenceId));
@@ -239,7 +229,7 @@ void SQLiteFeatureDbi::initSqlSchema(GixOpStatus& status) {
 }
 
 GixFeature SQLiteFeatureDbi::getFeature(const GixDataId& id, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(id, GixDataTypes::Feature, status)) {
+    if (status.hasError() || !checkDataIdType(id, GixDataTypes::Feature, status)) {
         return GixFeature();
     }
     SQLiteQuery query(QStringLiteral("SELECT ") + kFeatureColumns + sql(kSelectFeatureTail), connection, status);
@@ -276,7 +266,7 @@ std::unique_ptr<GixDbiIterator<GixFeature>> SQLiteFeatureDbi::getFeatures(const 
 }
 
 QList<GixFeatureKey> SQLiteFeatureDbi::getFeatureKeys(const GixDataId& featureId, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(featureId, GixDataTypes::Feature, status)) {
+    if (status.hasError() || !checkDataIdType(featureId, GixDataTypes::Feature, status)) {
         return QList<GixFeatureKey>();
     }
     SQLiteQuery query(sql(kSelectKeys), connection, status);
@@ -294,8 +284,8 @@ QList<GixFeatureKey> SQLiteFeatureDbi::getFeatureKeys(const GixDataId& featureId
 // A cancel does not split a feature from its keys or its index entry: the
 // whole feature is stored or, on an error, nothing of it.
 void SQLiteFeatureDbi::createFeature(GixFeature& feature, const QList<GixFeatureKey>& keys, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(feature.parentId, GixDataTypes::Feature, status)
-        || !checkIdType(feature.sequenceId, GixDataTypes::Sequence, status)) {
+    if (status.hasError() || !checkDataIdType(feature.parentId, GixDataTypes::Feature, status)
+        || !checkDataIdType(feature.sequenceId, GixDataTypes::Sequence, status)) {
         return;
     }
     const GixRegion& region = feature.location.region;
@@ -339,7 +329,7 @@ void SQLiteFeatureDbi::createFeature(GixFeature& feature, const QList<GixFeature
 }
 
 void SQLiteFeatureDbi::addKey(const GixDataId& featureId, const GixFeatureKey& key, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(featureId, GixDataTypes::Feature, status)) {
+    if (status.hasError() || !checkDataIdType(featureId, GixDataTypes::Feature, status)) {
         return;
     }
     SQLiteQuery query(sql(kInsertKey), connection, status);
@@ -350,7 +340,7 @@ void SQLiteFeatureDbi::addKey(const GixDataId& featureId, const GixFeatureKey& k
 }
 
 void SQLiteFeatureDbi::removeKey(const GixDataId& featureId, const GixFeatureKey& key, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(featureId, GixDataTypes::Feature, status)) {
+    if (status.hasError() || !checkDataIdType(featureId, GixDataTypes::Feature, status)) {
         return;
     }
     SQLiteQuery query(sql(kDeleteKey), connection, status);
@@ -361,7 +351,7 @@ void SQLiteFeatureDbi::removeKey(const GixDataId& featureId, const GixFeatureKey
 }
 
 void SQLiteFeatureDbi::removeKeysByName(const GixDataId& featureId, const QString& name, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(featureId, GixDataTypes::Feature, status)) {
+    if (status.hasError() || !checkDataIdType(featureId, GixDataTypes::Feature, status)) {
         return;
     }
     SQLiteQuery query(sql(kDeleteKeysByName), connection, status);
@@ -374,7 +364,7 @@ void SQLiteFeatureDbi::removeKeysByName(const GixDataId& featureId, const QStrin
 // does meanwhile.
 void SQLiteFeatureDbi::updateLocation(const GixDataId& featureId, const GixFeatureLocation& location,
                                       GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(featureId, GixDataTypes::Feature, status)
+    if (status.hasError() || !checkDataIdType(featureId, GixDataTypes::Feature, status)
         || !checkIndexableRegion(location.region, status)) {
         return;
     }
@@ -394,7 +384,7 @@ void SQLiteFeatureDbi::updateLocation(const GixDataId& featureId, const GixFeatu
 }
 
 void SQLiteFeatureDbi::removeFeature(const GixDataId& featureId, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(featureId, GixDataTypes::Feature, status)) {
+    if (status.hasError() || !checkDataIdType(featureId, GixDataTypes::Feature, status)) {
         return;
     }
     SQLiteTransaction transaction(connection, status);

@@ -15,6 +15,7 @@
 #include "dbi_sqlite/sqliteobjectdbi.h"
 #include "dbi_sqlite/sqlitequery.h"
 #include "dbi_sqlite/sqlitetransaction.h"
+#include "dbi_sqlite/sqliteutils.h"
 
 namespace Gix {
 
@@ -149,9 +150,7 @@ GixSequence SQLiteSequenceDbi::getSequenceObject(const GixDataId& id, GixOpStatu
     if (status.hasError()) {
         return sequence;
     }
-    if (!id.isEmpty() && typeOf(id) != GixDataTypes::Sequence) {
-        status.setError(
-            SQLiteL10N::tr("Illegal data type: %1, expected %2").arg(typeOf(id)).arg(GixDataTypes::Sequence));
+    if (!checkDataIdType(id, GixDataTypes::Sequence, status)) {
         return sequence;
     }
     dbi->getSQLiteObjectDbi()->readObject(sequence, id, status);

@@ -54,4 +54,13 @@ bool isDatabaseEmpty(SQLiteConnection* connection, GixOpStatus& status) {
     return rows == 0;
 }
 
+bool checkDataIdType(const GixDataId& id, GixDataType expected, GixOpStatus& status) {
+    if (id.isEmpty() || typeOf(id) == expected) {
+        return true;
+    }
+    status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
+                        .arg(QString::number(typeOf(id)), QString::number(expected)));
+    return false;
+}
+
 } // namespace Gix

@@ -18,6 +18,10 @@ qint64 removeRows(const QString& table, const QString& column, const GixDataId& 
 
 bool isTableExists(const QString& name, SQLiteConnection* connection, GixOpStatus& status);
 
+// Refuses a non-empty id of another type than `expected` with "Illegal data
+// type: %1, expected %2"; the empty id passes (it matches no row).
+bool checkDataIdType(const GixDataId& id, GixDataType expected, GixOpStatus& status);
+
 // True when the database has no table. False, with "Error checking SQLite
 // database: ...!" on the status, when SQLite cannot read it.
 bool isDatabaseEmpty(SQLiteConnection* connection, GixOpStatus& status);

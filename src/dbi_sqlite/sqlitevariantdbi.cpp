@@ -7,6 +7,7 @@
 #include "dbi_sqlite/sqliteobjectdbi.h"
 #include "dbi_sqlite/sqlitequery.h"
 #include "dbi_sqlite/sqlitetransaction.h"
+#include "dbi_sqlite/sqliteutils.h"
 #include "dbi_sqlite/sqlrsiterator.h"
 
 namespace Gix {
@@ -70,17 +71,6 @@ public:
     }
 };
 
-// A non-empty id of another type is refused; the empty id passes and
-// matches no row.
-bool checkIdType(const GixDataId& id, GixDataType expected, GixOpStatus& status) {
-    if (id.isEmpty() || typeOf(id) == expected) {
-        return true;
-    }
-    status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
-                        .arg(QString::number(typeOf(id)), QString::number(expected)));
-    return false;
-}
-
 std::unique_ptr<GixDbiIterator<GixVariant>> variantIterator(std::unique_ptr<SQLiteQuery> query,
                                                             GixOpStatus& status) {
     if (status.hasError()) {
@@ -117,7 +107,7 @@ std::unique_ptr<GixDbiIterator<GixVariantTrack>> SQLiteVariantDbi::getVariantTra
 }
 
 GixVariantTrack SQLiteVariantDbi::getVariantTrack(const GixDataId& id, GixOpStatus& status) {
-    if (status.hasError() || !checkIdType(id, GixDataTypes::VariantTrack, status)) {
+    if (status.hasError() || !checkDataIdType(id, GixDataTypes::VariantTrack, status)) {
         return GixVariantTrack();
     }
     GixVariantTrack track;

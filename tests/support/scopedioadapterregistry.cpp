@@ -1,5 +1,10 @@
 #include "support/scopedioadapterregistry.h"
 
+#include <memory>
+
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
 #include "GixPrivate/appcontextimpl.h"
 
 namespace Gix {
@@ -14,6 +19,15 @@ ScopedIOAdapterRegistry::~ScopedIOAdapterRegistry() {
 
 QString testDataPath(const QString& relativePath) {
     return QStringLiteral(MORV_TEST_DATA_DIR "/") + relativePath;
+}
+
+QString writeThroughAdapter(const QString& path, const QByteArray& content) {
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(path), os, IOMode::Write));
+    if (writer == nullptr || (!content.isEmpty() && writer->writeBlock(content.constData(), content.size()) != content.size())) {
+        return QString();
+    }
+    return path;
 }
 
 } // namespace Gix

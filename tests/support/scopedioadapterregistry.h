@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "GixCore/io/ioadapterregistry.h"
@@ -21,5 +22,10 @@ private:
 
 // The path of a file under tests/data.
 QString testDataPath(const QString& relativePath);
+
+// Writes `content` to `path` through the adapter its name selects, so a
+// name ending in ".gz" gets a gzip file; needs a published registry. Returns
+// `path`, or an empty text when the file could not be written.
+QString writeThroughAdapter(const QString& path, const QByteArray& content);
 
 } // namespace Gix

@@ -44,13 +44,8 @@ public:
 class ParseFastaTest : public ::testing::Test {
 protected:
     QString writeFile(const QByteArray& content, const QString& name = QStringLiteral("in.fa")) {
-        const QString path = dir.filePath(name);
-        GixOpStatusImpl os;
-        std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(path), os, IOMode::Write));
-        EXPECT_NE(nullptr, writer);
-        if (writer != nullptr && !content.isEmpty()) {
-            writer->writeBlock(content.constData(), content.size());
-        }
+        const QString path = writeThroughAdapter(dir.filePath(name), content);
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
 

@@ -44,13 +44,8 @@ protected:
     GixDbiRef ref() const { return GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), dbPath); }
 
     QString writeFile(const QString& name, const QByteArray& content) {
-        const QString path = dir.filePath(name);
-        GixOpStatusImpl os;
-        std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(path), os, IOMode::Write));
-        EXPECT_NE(nullptr, writer);
-        if (writer != nullptr) {
-            writer->writeBlock(content.constData(), content.size());
-        }
+        const QString path = writeThroughAdapter(dir.filePath(name), content);
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
 
