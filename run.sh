@@ -7,8 +7,27 @@ source tools/ensure-packages.sh
 morv_ensure_packages
 morv_build build
 
+# A demo genome database and session from samples/, made once.
+demo=build/demo
+morv=build/src/cli/morv
+mkdir -p "$demo"
+if [ ! -f "$demo/demo.morvdb" ]; then
+    if ! "$morv" create-db "$demo/demo.morvdb" \
+        --fasta samples/chr1.fa --fasta samples/chr2.fa.gz --fasta samples/chr3.fa \
+        --genes samples/chr1.gene --genes samples/chr2.gene --genes samples/chr3.gene; then
+        rm -f "$demo/demo.morvdb"
+        exit 1
+    fi
+fi
+if [ ! -f "$demo/demo.morvs" ]; then
+    if ! "$morv" create-session "$demo/demo.morvs" --db "$demo/demo.morvdb" samples/demo.vcf; then
+        rm -f "$demo/demo.morvs"
+        exit 1
+    fi
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "Built build/src/main/morvui; no display (DISPLAY and WAYLAND_DISPLAY are unset), so not starting it."
+    echo "Built build/src/main/morvui and the demo in $demo; no display (DISPLAY and WAYLAND_DISPLAY are unset), so not starting it."
     exit 0
 fi
 exec build/src/main/morvui "$@"

@@ -8,6 +8,7 @@
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
+#include "MorvCore/tasks/closesessiontask.h"
 #include "MorvGui/cancelalltask.h"
 #include "MorvGui/closewindowstask.h"
 #include "MorvGui/mainwindowimpl.h"
@@ -50,6 +51,7 @@ void ShutdownTask::prepare() {
         }
         closeWindows->addSubTask(new CancelAllTask());
     }
+    addSubTask(new CloseSessionTask());
 }
 
 // An empty first entry in the recent sessions tells the next start that this

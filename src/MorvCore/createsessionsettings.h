@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "GixCore/globals/gurl.h"
+
+namespace Gix {
+
+// What a session is created from: the genome database it names, the new
+// session file, and the SNP files read with the reader named `snpFormat`
+// (a name of the variation reader registry), imported in list order.
+struct CreateSessionSettings {
+    GUrl databaseUrl;
+    GUrl sessionUrl;
+    QList<GUrl> snpFileUrls;
+    QString snpFormat;
+};
+
+} // namespace Gix

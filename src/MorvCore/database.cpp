@@ -1,0 +1,45 @@
+#include "MorvCore/database.h"
+
+#include <QFileInfo>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/recoverycheck.h"
+
+namespace Gix {
+
+Database::Database(const GixDbiConnection& connection)
+    : connection(connection) {
+}
+
+Database::~Database() = default;
+
+GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {
+    const QString urlText = url.getURLString();
+    if (QFileInfo::exists(urlText)) {
+        os.setError(tr("File already exists: %1").arg(urlText));
+        return GixDbiConnection();
+    }
+    GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), true, os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
+    connection.dbi->setProperty(QLatin1String(kMarkerProperty), QLatin1String(kMarkerValue), os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
+    return connection;
+}
+
+std::unique_ptr<Database> Database::load(const GUrl& url, GixOpStatus& os) {
+    const QString urlText = url.getURLString();
+    GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), false, os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
+    const QString marker = connection.dbi->getProperty(QLatin1String(kMarkerProperty), QString(), os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
+    if (marker != QLatin1String(kMarkerValue)) {
+        os.setError(tr("Not a valid Morv-database file: %1").arg(urlText));
+        return nullptr;
+    }
+    return std::make_unique<Database>(connection);
+}
+
+} // namespace Gix

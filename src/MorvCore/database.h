@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/globals/gurl.h"
+
+namespace Gix {
+
+class GixDbi;
+class GixOpStatus;
+
+// An open genome database: the sequences, named by their aliases, and their
+// gene features. Holds one pooled connection, released when it is destroyed.
+// A session owns the Database it loaded for as long as it is open.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    // The Meta property, with the value "1", that marks a genome database.
+    static constexpr const char* kMarkerProperty = "morv-database";
+    static constexpr const char* kMarkerValue = "1";
+
+    // Takes one more user of the connection's database.
+    explicit Database(const GixDbiConnection& connection);
+    ~Database() override;
+
+    // The open database; owned by the pool, valid while this object lives.
+    GixDbi* dbi() const { return connection.dbi; }
+
+    // Creates a new database file with the default schema and the marker.
+    // An existing file at `url` is never touched: that is the error
+    // "File already exists: %1". An empty connection on error; a failure of
+    // the storage layer is also logged as a recovery check. A file whose
+    // marker could not be written stays on disk.
+    static GixDbiConnection createDatabase(const GUrl& url, GixOpStatus& os);
+
+    // Opens an existing genome database; null with an error, and no
+    // connection left open, when the file cannot be opened or is not marked
+    // ("Not a valid Morv-database file: %1").
+    static std::unique_ptr<Database> load(const GUrl& url, GixOpStatus& os);
+
+private:
+    GixDbiConnection connection;
+};
+
+} // namespace Gix

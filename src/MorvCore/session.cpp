@@ -1,0 +1,60 @@
+#include "MorvCore/session.h"
+
+#include <QFileInfo>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "MorvCore/database.h"
+
+namespace Gix {
+
+Session::Session(std::unique_ptr<Database> database, const GixDbiConnection& connection)
+    : genome(std::move(database)), connection(connection) {
+}
+
+Session::~Session() = default;
+
+GixDbiConnection Session::createSession(const GUrl& sessionUrl, const QString& databaseUrl, GixOpStatus& os) {
+    const QString urlText = sessionUrl.getURLString();
+    if (QFileInfo::exists(urlText)) {
+        os.setError(tr("File already exists: %1").arg(urlText));
+        return GixDbiConnection();
+    }
+    GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), true, os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
+    connection.dbi->setProperty(QLatin1String(kMarkerProperty), QLatin1String(kMarkerValue), os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
+    connection.dbi->setProperty(QLatin1String(kDatabaseProperty), databaseUrl, os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
+    return connection;
+}
+
+// Every early return drops the connections opened so far: a failed load
+// leaves nothing open in the pool.
+std::unique_ptr<Session> Session::load(const GUrl& url, GixOpStatus& os) {
+    const QString urlText = url.getURLString();
+    GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), false, os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
+    const QString marker = connection.dbi->getProperty(QLatin1String(kMarkerProperty), QString(), os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
+    if (marker != QLatin1String(kMarkerValue)) {
+        os.setError(tr("Not a valid Morv-session file: %1").arg(urlText));
+        return nullptr;
+    }
+    const QString databaseUrl = connection.dbi->getProperty(QLatin1String(kDatabaseProperty), QString(), os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
+    if (databaseUrl.isEmpty()) {
+        os.setError(tr("Database URL is empty!"));
+        return nullptr;
+    }
+    std::unique_ptr<Database> database = Database::load(GUrl(databaseUrl), os);
+    if (database == nullptr || os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    return std::make_unique<Session>(std::move(database), connection);
+}
+
+} // namespace Gix

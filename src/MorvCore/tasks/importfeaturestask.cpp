@@ -1,0 +1,102 @@
+#include "MorvCore/tasks/importfeaturestask.h"
+
+#include <memory>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+#include "MorvFormat/morvgeneformatreader.h"
+
+namespace Gix {
+
+ImportFeaturesTask::ImportFeaturesTask(const GUrl& databaseUrl, const QString& alias, const GUrl& annotationUrl,
+                                       bool createIfMissing)
+    : Task(tr("Import features from %1").arg(annotationUrl.getURLString()), TaskFlag::None),
+      dbiRef(QLatin1String(GixDbiFactoryIds::SQLite), databaseUrl.getURLString()),
+      alias(alias),
+      annotationUrl(annotationUrl),
+      createIfMissing(createIfMissing) {
+}
+
+void ImportFeaturesTask::run() {
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(annotationUrl, stateInfo));
+    if (adapter == nullptr) {
+        return;
+    }
+    GixDbiConnection connection(dbiRef, createIfMissing, stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    const GixDataId sequenceId = findSequence(connection.dbi);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    MorvGeneFormatReader::readGeneHeader(adapter.get(), stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    importGenes(adapter.get(), connection.dbi, sequenceId);
+}
+
+GixDataId ImportFeaturesTask::findSequence(GixDbi* dbi) {
+    std::unique_ptr<GixDbiIterator<GixDataId>> found =
+        dbi->getObjectDbi()->getObjectsByVisualName(alias, GixDataTypes::Sequence, stateInfo);
+    const bool exists = found != nullptr && found->hasNext();
+    if (stateInfo.isCanceledOrFailed()) {
+        return GixDataId();
+    }
+    if (!exists) {
+        stateInfo.setError(tr("Failed to find sequence in database: %1").arg(alias));
+        return GixDataId();
+    }
+    return found->next();
+}
+
+// The reader reports "Empty record found!" for a call past the last record,
+// so the end of the input is tested between records: reaching it after a
+// stored record is the normal end. The first record is always read, so a
+// file with none is an error.
+void ImportFeaturesTask::importGenes(IOAdapter* adapter, GixDbi* dbi, const GixDataId& sequenceId) {
+    QList<FeatureWithKeys> gene = MorvGeneFormatReader::readNextGene(adapter, stateInfo);
+    while (!stateInfo.isCanceledOrFailed()) {
+        storeGene(gene, dbi, sequenceId);
+        if (stateInfo.isCanceledOrFailed()) {
+            return;
+        }
+        stateInfo.setProgress(adapter->progressPercent());
+        const bool atEnd = adapter->atEnd();
+        // atEnd() cannot tell a failed read from the end of the data.
+        if (adapter->hasReadError()) {
+            stateInfo.setError(adapter->getReadError());
+            return;
+        }
+        if (atEnd) {
+            return;
+        }
+        gene = MorvGeneFormatReader::readNextGene(adapter, stateInfo);
+    }
+}
+
+// The reader's list is the gene first, then its parts; never empty without
+// an error.
+void ImportFeaturesTask::storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, const GixDataId& sequenceId) {
+    RECOVERY_CHECK(!gene.isEmpty(), QStringLiteral("Empty gene record without an error"), );
+    GixFeatureDbi* featureDbi = dbi->getFeatureDbi();
+    FeatureWithKeys& head = gene.first();
+    head.feature.sequenceId = sequenceId;
+    featureDbi->createFeature(head.feature, head.keys, stateInfo);
+    for (int i = 1; i < gene.size() && !stateInfo.isCanceledOrFailed(); i++) {
+        FeatureWithKeys& part = gene[i];
+        part.feature.parentId = head.feature.id;
+        part.feature.sequenceId = head.feature.sequenceId;
+        part.feature.location.strand = head.feature.location.strand;
+        featureDbi->createFeature(part.feature, part.keys, stateInfo);
+    }
+}
+
+} // namespace Gix

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace Gix {
+
+// The docked table through which the user browses the current session. The
+// session tasks tell it when the context's session changes; they call it on
+// the GUI thread and only when the context publishes one. The widget-owning
+// implementation lives in the GUI (VariationNavigatorImpl), so that this
+// library and the command-line tool never depend on widgets.
+class VariationNavigator : public QObject {
+    Q_OBJECT
+public:
+    ~VariationNavigator() override;
+
+    // The context's session has just been set to a newly loaded session.
+    virtual void onSessionLoaded() = 0;
+    // The context's session, if any, is about to be destroyed: it is still
+    // readable during this call and gone right after it.
+    virtual void onSessionClosed() = 0;
+
+protected:
+    explicit VariationNavigator(QObject* parent = nullptr);
+};
+
+} // namespace Gix

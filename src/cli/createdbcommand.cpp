@@ -1,0 +1,86 @@
+#include "cli/createdbcommand.h"
+
+#include <QFileInfo>
+
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/createdatabasesettings.h"
+#include "MorvCore/tasks/createdatabasetask.h"
+#include "MorvFormat/morvgeneformatreader.h"
+#include "cli/outputfile.h"
+#include "cli/taskrunner.h"
+
+namespace Gix {
+
+namespace {
+
+// "ALIAS=PATH", or PATH with the alias taken from the file name up to its
+// first '.', as the new-database wizard does.
+ChromosomeInput chromosomeInput(const QString& argument) {
+    ChromosomeInput input;
+    const int equals = argument.indexOf(QLatin1Char('='));
+    const QString path = equals > 0 ? argument.mid(equals + 1) : argument;
+    input.fastaUrl = GUrl(path);
+    input.alias = equals > 0 ? argument.left(equals) : QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+    return input;
+}
+
+} // namespace
+
+CliStatus CreateDbCommand::run(const QStringList& arguments) {
+    QString output;
+    bool force = false;
+    QList<ChromosomeInput> inputs;
+    QStringList geneFiles;
+    for (int i = 0; i < arguments.size(); i++) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--force")) {
+            force = true;
+        } else if (argument == QLatin1String("--fasta") || argument == QLatin1String("--genes")) {
+            if (i + 1 >= arguments.size()) {
+                return CliStatus::usageError(QObject::tr("%1 needs a file").arg(argument));
+            }
+            const QString value = arguments.at(++i);
+            if (argument == QLatin1String("--fasta")) {
+                inputs.append(chromosomeInput(value));
+            } else {
+                geneFiles.append(value);
+            }
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return CliStatus::usageError(QObject::tr("unknown option %1").arg(argument));
+        } else if (output.isEmpty()) {
+            output = argument;
+        } else {
+            return CliStatus::usageError(QObject::tr("unexpected argument %1").arg(argument));
+        }
+    }
+    if (output.isEmpty() || inputs.isEmpty()) {
+        return CliStatus::usageError(QObject::tr("create-db needs an output file and at least one --fasta"));
+    }
+
+    for (const QString& geneFile : geneFiles) {
+        GixOpStatusImpl os;
+        const GeneHeader header = MorvGeneFormatReader::readGeneHeader(GUrl(geneFile), os);
+        if (os.hasError()) {
+            return CliStatus::failure(os.getError());
+        }
+        auto paired = std::find_if(inputs.begin(), inputs.end(),
+                                   [&](const ChromosomeInput& input) { return input.alias == header.sequenceName; });
+        if (paired == inputs.end()) {
+            return CliStatus::usageError(
+                QObject::tr("Failed to map file with annotations to sequence %1").arg(GUrl(geneFile).getURLString()));
+        }
+        paired->annotationUrls.append(GUrl(geneFile));
+    }
+
+    const CliStatus prepared = OutputFile::prepare(output, force);
+    if (prepared.exitCode != CliStatus::kSuccess) {
+        return prepared;
+    }
+    CreateDatabaseSettings settings;
+    settings.databaseUrl = GUrl(output);
+    settings.inputs = inputs;
+    const QString error = TaskRunner::run(new CreateDatabaseTask(settings));
+    return error.isEmpty() ? CliStatus::success() : CliStatus::failure(error);
+}
+
+} // namespace Gix

@@ -1,0 +1,77 @@
+#include "cli/createsessioncommand.h"
+
+#include "MorvCore/createsessionsettings.h"
+#include "MorvCore/tasks/createsessiontask.h"
+#include "MorvFormat/variationreaderregistry.h"
+#include "cli/outputfile.h"
+#include "cli/taskrunner.h"
+
+namespace Gix {
+
+namespace {
+
+// The reader name for a --format word; empty for an unknown word.
+QString readerForFormat(const QString& word) {
+    if (word == QLatin1String("vcf")) {
+        return QLatin1String(VariationReaderRegistry::kVcf4Format);
+    }
+    if (word == QLatin1String("simple")) {
+        return QLatin1String(VariationReaderRegistry::kSimpleSnpFormat);
+    }
+    return QString();
+}
+
+} // namespace
+
+CliStatus CreateSessionCommand::run(const QStringList& arguments) {
+    QString output;
+    QString genome;
+    QString format = QLatin1String(VariationReaderRegistry::kVcf4Format);
+    bool force = false;
+    QList<GUrl> snpFiles;
+    for (int i = 0; i < arguments.size(); i++) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--force")) {
+            force = true;
+        } else if (argument == QLatin1String("--db") || argument == QLatin1String("--format")) {
+            if (i + 1 >= arguments.size()) {
+                return CliStatus::usageError(QObject::tr("%1 needs a value").arg(argument));
+            }
+            const QString value = arguments.at(++i);
+            if (argument == QLatin1String("--db")) {
+                genome = value;
+            } else {
+                format = readerForFormat(value);
+                if (format.isEmpty()) {
+                    return CliStatus::usageError(QObject::tr("unknown format %1 (vcf or simple)").arg(value));
+                }
+            }
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return CliStatus::usageError(QObject::tr("unknown option %1").arg(argument));
+        } else if (output.isEmpty()) {
+            output = argument;
+        } else {
+            snpFiles.append(GUrl(argument));
+        }
+    }
+    if (output.isEmpty() || genome.isEmpty() || snpFiles.isEmpty()) {
+        return CliStatus::usageError(QObject::tr("create-session needs an output file, --db and at least one SNP file"));
+    }
+    // --force must never cost the user the genome database the session needs.
+    if (GUrl(output) == GUrl(genome)) {
+        return CliStatus::usageError(QObject::tr("the session file and the genome database are the same file"));
+    }
+    const CliStatus prepared = OutputFile::prepare(output, force);
+    if (prepared.exitCode != CliStatus::kSuccess) {
+        return prepared;
+    }
+    CreateSessionSettings settings;
+    settings.databaseUrl = GUrl(genome);
+    settings.sessionUrl = GUrl(output);
+    settings.snpFileUrls = snpFiles;
+    settings.snpFormat = format;
+    const QString error = TaskRunner::run(new CreateSessionTask(settings));
+    return error.isEmpty() ? CliStatus::success() : CliStatus::failure(error);
+}
+
+} // namespace Gix

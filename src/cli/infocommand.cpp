@@ -1,0 +1,95 @@
+#include "cli/infocommand.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+#include "GixCore/dbi/filteredvarianttrack.h"
+#include "GixCore/dbi/filtertabledbi.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixfeaturequery.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
+#include "MorvCore/session.h"
+
+namespace Gix {
+
+namespace {
+
+GixDbiConnection openExisting(const QString& path, GixOpStatus& os) {
+    if (!QFileInfo(path).isFile()) {
+        os.setError(QObject::tr("No such file: %1").arg(path));
+        return GixDbiConnection();
+    }
+    return GixDbiConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), GUrl(path).getURLString()), false, os);
+}
+
+void printGenome(GixDbi* dbi, QTextStream& out, GixOpStatus& os) {
+    out << "genome database\n";
+    const QList<GixDataId> ids = dbi->getObjectDbi()->getObjectsOfType(GixDataTypes::Sequence, 0, -1, os);
+    for (const GixDataId& id : ids) {
+        const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
+        GixFeatureQuery genes;
+        genes.sequenceId = id;
+        genes.topLevelOnly = true;
+        const qint64 geneCount = dbi->getFeatureDbi()->countFeatures(genes, os);
+        if (os.hasError()) {
+            return;
+        }
+        out << "sequence\t" << sequence.name << '\t' << sequence.length << '\t' << geneCount << '\n';
+    }
+}
+
+void printSession(GixDbi* dbi, QTextStream& out, GixOpStatus& os) {
+    const QString genomePath = dbi->getProperty(QLatin1String(Session::kDatabaseProperty), QString(), os);
+    out << "session\n" << "genome\t" << genomePath << '\n';
+    // Chromosome names live in the genome database; without it they are unknown.
+    GixOpStatusImpl genomeStatus;
+    GixDbiConnection genome = openExisting(genomePath, genomeStatus);
+    std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> rows = dbi->getFilterTableDbi()->getFilteredTracks(os);
+    while (!os.hasError() && rows->hasNext()) {
+        const FilteredVariantTrack row = rows->next();
+        const GixVariantTrack track = dbi->getVariantDbi()->getVariantTrack(row.track, os);
+        const qint64 count = dbi->getVariantDbi()->countVariants(row.track, os);
+        QString chromosome = QStringLiteral("?");
+        if (genome.isOpen()) {
+            GixOpStatusImpl nameStatus;
+            const GixSequence sequence = genome.dbi->getSequenceDbi()->getSequenceObject(track.sequence, nameStatus);
+            if (!nameStatus.hasError()) {
+                chromosome = sequence.name;
+            }
+        }
+        out << "track\t" << chromosome << '\t' << count << '\t' << QString::fromLatin1(row.filter) << '\n';
+    }
+}
+
+} // namespace
+
+CliStatus InfoCommand::run(const QStringList& arguments, QTextStream& out) {
+    if (arguments.size() != 1) {
+        return CliStatus::usageError(QObject::tr("info needs exactly one file"));
+    }
+    const QString& path = arguments.first();
+    GixOpStatusImpl os;
+    GixDbiConnection connection = openExisting(path, os);
+    if (os.hasError()) {
+        return CliStatus::failure(os.getError());
+    }
+    if (connection.dbi->getProperty(QLatin1String(Database::kMarkerProperty), QString(), os) == QLatin1String("1")) {
+        printGenome(connection.dbi, out, os);
+    } else if (connection.dbi->getProperty(QLatin1String(Session::kMarkerProperty), QString(), os) == QLatin1String("1")) {
+        printSession(connection.dbi, out, os);
+    } else if (!os.hasError()) {
+        os.setError(QObject::tr("Not a Morv genome database or session: %1").arg(path));
+    }
+    return os.hasError() ? CliStatus::failure(os.getError()) : CliStatus::success();
+}
+
+} // namespace Gix

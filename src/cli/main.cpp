@@ -1,0 +1,94 @@
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/taskscheduler.h"
+#include "GixCore/globals/version.h"
+#include "GixPrivate/quitsignalwatcher.h"
+#include "MorvCore/applicationservices.h"
+#include "cli/clistatus.h"
+#include "cli/createdbcommand.h"
+#include "cli/createsessioncommand.h"
+#include "cli/infocommand.h"
+
+using namespace Gix;
+
+namespace {
+
+const char* const kUsageHint = "usage: morv {create-db|create-session|info} ARGUMENTS... (morv --help tells more)";
+
+const char* const kHelp =
+    "morv: build Morv genome databases and sessions without the window.\n"
+    "\n"
+    "  morv create-db OUT.morvdb --fasta [ALIAS=]FASTA ... [--genes GENEFILE ...] [--force]\n"
+    "      One chromosome per --fasta, named ALIAS or the file name up to its first '.';\n"
+    "      each gene file goes to the chromosome its header names.\n"
+    "  morv create-session OUT.morvs --db GENOME.morvdb [--format vcf|simple] SNPFILE ... [--force]\n"
+    "      Imports the SNP files (VCF 4 by default) into a new session.\n"
+    "  morv info FILE\n"
+    "      Lists the sequences of a genome database or the tracks of a session.\n"
+
+    "  morv --help | --version\n"
+    "\n"
+    "An existing output file is replaced only with --force. Exit status: 0 success,\n"
+    "1 failure, 2 usage error.\n";
+
+void printLine(FILE* stream, const QString& text) {
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
+    if (arguments.isEmpty()) {
+        return CliStatus::usageError(QObject::tr("no command given"));
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("create-db")) {
+        return CreateDbCommand::run(rest);
+    }
+    if (command == QLatin1String("create-session")) {
+        return CreateSessionCommand::run(rest);
+    }
+    if (command == QLatin1String("info")) {
+        return InfoCommand::run(rest, out);
+    }
+
+    return CliStatus::usageError(QObject::tr("unknown command %1").arg(command));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments == QStringList{QStringLiteral("--help")}) {
+        std::fputs(kHelp, stdout);
+        return CliStatus::kSuccess;
+    }
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        printLine(stdout, QStringLiteral("morv ") + Version::appVersionText());
+        return CliStatus::kSuccess;
+    }
+
+    ApplicationServices services;
+    services.start(QCoreApplication::arguments());
+    // Ctrl+C cancels the running work, which then ends as a failure.
+    QuitSignalWatcher quitSignalWatcher;
+    QObject::connect(&quitSignalWatcher, &QuitSignalWatcher::si_quitRequested,
+                     [] { AppContext::instance->getTaskScheduler()->cancelAllTasks(); });
+
+    QTextStream out(stdout);
+    const CliStatus status = runCommand(arguments, out);
+    out.flush();
+    services.stop();
+
+    if (status.exitCode == CliStatus::kUsageError) {
+        printLine(stderr, QStringLiteral("morv: ") + status.message);
+        printLine(stderr, QLatin1String(kUsageHint));
+    } else if (status.exitCode == CliStatus::kFailure) {
+        printLine(stderr, QStringLiteral("morv: error: ") + status.message);
+    }
+    return status.exitCode;
+}

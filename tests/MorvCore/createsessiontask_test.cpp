@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "MorvCore/tasks/createsessiontask.h"
+#include "morvcoretest.h"
+#include "support/qtprinters.h"
+
+namespace Gix {
+namespace {
+
+class CreateSessionTaskTest : public MorvCoreTest {
+protected:
+    void SetUp() override { genome = createGenome(); }
+
+    QString create(const CreateSessionSettings& settings) { return tasks.run(new CreateSessionTask(settings)); }
+
+    QString nextSessionPath() { return filePath(QStringLiteral("session%1.morvs").arg(sessionCount++)); }
+
+    QString genome;
+    int sessionCount = 0;
+};
+
+TEST_F(CreateSessionTaskTest, ImportsEachFileAsOneInitialTrackPerChromosome) {
+    struct Case {
+        const char* format;
+        const char* file;
+        QStringList tracks;
+    };
+    const std::vector<Case> cases = {
+        {VariationReaderRegistry::kVcf4Format, "snp/two_chromosomes.vcf",
+         {QStringLiteral("chr2 initial_track rs1,."), QStringLiteral("chr1 initial_track .,rs9")}},
+        {VariationReaderRegistry::kSimpleSnpFormat, "snp/simple.snp",
+         {QStringLiteral("chr1 initial_track chrchr1v1,chrchr1v2,chrchr1v3,chrchr1v4"),
+          QStringLiteral("chr2 initial_track chrchr2v1")}},
+    };
+    for (const Case& c : cases) {
+        const QString path = nextSessionPath();
+        CreateSessionSettings settings = sessionSettings(path, genome, {testDataPath(QLatin1String(c.file))});
+        settings.snpFormat = QLatin1String(c.format);
+        EXPECT_EQ(QString(), create(settings)) << c.format;
+        EXPECT_EQ(c.tracks, storedTracks(path, genome)) << c.format;
+        // Created, not opened.
+        EXPECT_FALSE(isOpenInPool(path));
+    }
+}
+
+TEST_F(CreateSessionTaskTest, UnreadableSecondFileFailsTheTaskAndKeepsTheFirstFilesVariants) {
+    const QString path = nextSessionPath();
+    const QString missing = filePath(QStringLiteral("missing.vcf"));
+    EXPECT_EQ(QStringLiteral("Subtask {ImportSnpTrackTask} is failed: Failed to detect IO adapter for %1").arg(missing),
+              create(sessionSettings(path, genome, {testDataPath(QStringLiteral("snp/two_chromosomes.vcf")), missing})));
+    EXPECT_EQ((QStringList{QStringLiteral("chr2 initial_track rs1,."), QStringLiteral("chr1 initial_track .,rs9")}),
+              storedTracks(path, genome));
+}
+
+TEST_F(CreateSessionTaskTest, RefusedCreationsImportNothing) {
+    const QString vcf = testDataPath(QStringLiteral("snp/two_chromosomes.vcf"));
+    const QString tooLong = writeFile(QStringLiteral("long.vcf"), "chr1\t100\t" + QByteArray(5000, 'x') + "\tA\tG\n");
+    const QString otherSession = createSession(QStringLiteral("other.morvs"), genome);
+    const QString missingGenome = filePath(QStringLiteral("deleted.morvdb"));
+    struct Case {
+        const char* label;
+        QString genome;
+        QString format;
+        QString snpFile;
+        QString error;
+        // Whether the session file is made before the refusal.
+        bool fileCreated;
+    };
+    const QString vcf4 = QLatin1String(VariationReaderRegistry::kVcf4Format);
+    const std::vector<Case> cases = {
+        {"no format", genome, QString(), vcf, QStringLiteral("SNP format is not set"), true},
+        {"unknown format", genome, QStringLiteral("GFF"), vcf,
+         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: Can not found parser for SNP file"), true},
+        {"line too long", genome, vcf4, tooLong,
+         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: %1: Line is too long").arg(GUrl(tooLong).getURLString()),
+         true},
+        {"genome is a session", otherSession, vcf4, vcf,
+         QStringLiteral("Not a valid Morv-database file: %1").arg(otherSession), false},
+        {"genome deleted", missingGenome, vcf4, vcf, openError(missingGenome), false},
+    };
+    for (const Case& c : cases) {
+        const QString path = nextSessionPath();
+        CreateSessionSettings settings = sessionSettings(path, c.genome, {c.snpFile});
+        settings.snpFormat = c.format;
+        EXPECT_EQ(c.error, create(settings)) << c.label;
+        EXPECT_EQ(c.fileCreated, QFile::exists(path)) << c.label;
+        if (c.fileCreated) {
+            EXPECT_EQ(QStringList(), storedTracks(path, genome)) << c.label;
+        }
+    }
+}
+
+TEST_F(CreateSessionTaskTest, ExistingSessionFileFailsTheCreationAndStaysUntouched) {
+    const QByteArray content("not to be lost");
+    const QString path = writeFile(QStringLiteral("taken.morvs"), content);
+    EXPECT_EQ(QStringLiteral("File already exists: %1").arg(path),
+              create(sessionSettings(path, genome, {testDataPath(QStringLiteral("snp/two_chromosomes.vcf"))})));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(content, file.readAll());
+}
+
+} // namespace
+} // namespace Gix

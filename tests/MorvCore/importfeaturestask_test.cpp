@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <memory>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+#include "MorvCore/database.h"
+#include "MorvCore/tasks/importfeaturestask.h"
+#include "MorvFormat/morvgeneformatreader.h"
+#include "morvcoretest.h"
+#include "support/damagedgzip.h"
+#include "support/qtprinters.h"
+
+namespace Gix {
+namespace {
+
+const QStringList kChr17Genes = {
+    QStringLiteral("chr17 BRCA1 - 50 251 name=BRCA1,note=some text,accession=NM_007294"),
+    QStringLiteral("chr17 BRCA1> - 100 101 name=CDS"),
+    QStringLiteral("chr17 BRCA1> - 150 151 "),
+    QStringLiteral("chr17 BRCA1> - 50 31 "),
+    QStringLiteral("chr17 TP53 + 900 301 name=TP53,note=tumour protein p53"),
+    QStringLiteral("chr17 TP53> + 1000 101 name=CDS"),
+    QStringLiteral("chr17 TP53> + 900 301 "),
+};
+
+class ImportFeaturesTaskTest : public MorvCoreTest {
+protected:
+    // A new genome database holding one empty sequence named chr17.
+    QString chr17Genome() {
+        const QString path = filePath(QStringLiteral("genome%1.morvdb").arg(genomeCount++));
+        GixOpStatusImpl os;
+        GixDbiConnection connection = Database::createDatabase(GUrl(path), os);
+        EXPECT_TRUE(connection.isOpen()) << os.getError().toStdString();
+        if (connection.isOpen()) {
+            GixSequence sequence;
+            sequence.name = QStringLiteral("chr17");
+            connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+        }
+        EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+        return path;
+    }
+
+    QString import(const QString& genomePath, const QString& annotationPath, const QString& alias = QStringLiteral("chr17")) {
+        return tasks.run(new ImportFeaturesTask(GUrl(genomePath), alias, GUrl(annotationPath), false));
+    }
+
+    // Through the adapter, so that a ".gz" name is written compressed.
+    QString writeThroughAdapter(const QString& name, const QByteArray& content) {
+        const QString path = filePath(name);
+        GixOpStatusImpl os;
+        std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(path), os, IOMode::Write));
+        EXPECT_NE(nullptr, writer) << os.getError().toStdString();
+        if (writer != nullptr) {
+            writer->writeBlock(content.constData(), content.size());
+        }
+        return path;
+    }
+
+    static QByteArray fixture(const char* name) {
+        QFile file(testDataPath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    }
+
+    int genomeCount = 0;
+};
+
+// Reaching the end of the input right after a record is the normal end.
+TEST_F(ImportFeaturesTaskTest, CompleteFileImportsEveryGeneWithoutError) {
+    const std::vector<QString> files = {
+        testDataPath(QStringLiteral("genes/chr17_two_genes.gene")),
+        testDataPath(QStringLiteral("genes/chr17_two_genes_crlf.gene")),
+        writeThroughAdapter(QStringLiteral("two_genes.gene.gz"), fixture("genes/chr17_two_genes.gene")),
+        // The last record ended by the input instead of a '>' field.
+        writeFile(QStringLiteral("unterminated.gene"),
+                  fixture("genes/chr17_two_genes.gene").replace("~\n> last section\n", "~")),
+    };
+    for (const QString& file : files) {
+        const QString genomePath = chr17Genome();
+        EXPECT_EQ(QString(), import(genomePath, file)) << file.toStdString();
+        EXPECT_EQ(kChr17Genes, storedFeatures(genomePath)) << file.toStdString();
+    }
+}
+
+TEST_F(ImportFeaturesTaskTest, MissingOrDamagedRecordsAreStillErrors) {
+    // The header's first block holds no record start, so the reader resumes
+    // after it, right at a '>' field: an empty record before the genes.
+    QByteArray leadingEmptyRecord("#chr17 1000 bp\n");
+    leadingEmptyRecord += QByteArray(MorvGeneFormatReader::kHeaderBytes - leadingEmptyRecord.size(), '\n');
+    leadingEmptyRecord += "> stray section\nGN A ~ LO x + 1..3 1..5 ~ > end\n";
+    const QString emptyRecordPath = writeFile(QStringLiteral("empty_record.gene"), leadingEmptyRecord);
+    const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr17 1000 bp\n");
+    // Enough distinct records that the cut falls well after the header.
+    QByteArray manyGenes("#chr17 1000000 bp\n");
+    for (int i = 1; i <= 5000; i++) {
+        manyGenes += QStringLiteral("GN G%1 ~ LO x + %2..%3 %1..%4 ~ > section %1\n").arg(i).arg(i + 1).arg(i + 2).arg(i + 9).toLatin1();
+    }
+    const QString truncated = writeThroughAdapter(QStringLiteral("truncated.gene.gz"), manyGenes);
+    ASSERT_TRUE(damageGzipFile(truncated, GzipDamage::Truncated));
+    struct Case {
+        QString file;
+        QString alias;
+        QString errorStart;
+    };
+    const std::vector<Case> cases = {
+        {headerOnly, QStringLiteral("chr17"), QStringLiteral("Empty record found! %1").arg(headerOnly)},
+        {emptyRecordPath, QStringLiteral("chr17"), QStringLiteral("Empty record found! %1").arg(emptyRecordPath)},
+        {truncated, QStringLiteral("chr17"), gzipDamageErrorStart(GzipDamage::Truncated)},
+        {testDataPath(QStringLiteral("genes/chr17_two_genes.gene")), QStringLiteral("chrX"),
+         QStringLiteral("Failed to find sequence in database: chrX")},
+    };
+    for (const Case& c : cases) {
+        const QString error = import(chr17Genome(), c.file, c.alias);
+        EXPECT_TRUE(error.startsWith(c.errorStart)) << error.toStdString() << " / " << c.errorStart.toStdString();
+    }
+}
+
+} // namespace
+} // namespace Gix

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
+#include "MorvCore/session.h"
+#include "GixPrivate/taskschedulerimpl.h"
+#include "MorvCore/tasks/closesessiontask.h"
+#include "MorvCore/tasks/loadsessiontask.h"
+#include "morvcoretest.h"
+#include "support/qtprinters.h"
+
+namespace Gix {
+namespace {
+
+class LoadSessionTaskTest : public MorvCoreTest {
+protected:
+    void SetUp() override { genome = createGenome(); }
+
+    static Session* currentSession() { return AppContext::instance->getSession(); }
+
+    QString genome;
+};
+
+TEST_F(LoadSessionTaskTest, LoadMakesTheSessionCurrentAndTellsTheNavigator) {
+    const QString path = createSession(QStringLiteral("session.morvs"), genome);
+    ASSERT_EQ(QString(), loadSession(path));
+    ASSERT_NE(nullptr, currentSession());
+    EXPECT_EQ(path, currentSession()->dbi()->getDbiId());
+    EXPECT_EQ(genome, currentSession()->database()->dbi()->getDbiId());
+    EXPECT_EQ(QStringList{QStringLiteral("loaded ") + path}, navigator.calls);
+}
+
+// Whatever fails, the context holds no session and the pool holds neither
+// the file nor any genome database it named.
+TEST_F(LoadSessionTaskTest, FailedLoadLeavesNoSessionAndNoOpenDatabase) {
+    const QString session = createSession(QStringLiteral("session.morvs"), genome);
+    const QString doomedGenome = createGenome(QStringLiteral("doomed.morvdb"));
+    const QString orphan = createSession(QStringLiteral("orphan.morvs"), doomedGenome);
+    ASSERT_TRUE(QFile::remove(doomedGenome));
+    const QString sessionAsGenome = filePath(QStringLiteral("session_as_genome.morvs"));
+    const QString unnamed = filePath(QStringLiteral("unnamed.morvs"));
+    {
+        GixOpStatusImpl os;
+        Session::createSession(GUrl(sessionAsGenome), session, os);
+        Session::createSession(GUrl(unnamed), QString(), os);
+        ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+    }
+    const QString missing = filePath(QStringLiteral("missing.morvs"));
+    struct Case {
+        QString path;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {genome, QStringLiteral("Not a valid Morv-session file: %1").arg(genome)},
+        {sessionAsGenome, QStringLiteral("Not a valid Morv-database file: %1").arg(session)},
+        {orphan, openError(doomedGenome)},
+        {unnamed, QStringLiteral("Database URL is empty!")},
+        {missing, openError(missing)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error, loadSession(c.path)) << c.path.toStdString();
+        EXPECT_EQ(nullptr, currentSession()) << c.path.toStdString();
+        for (const QString& file : {c.path, genome, session}) {
+            EXPECT_FALSE(isOpenInPool(file)) << c.path.toStdString() << " left " << file.toStdString();
+        }
+    }
+    EXPECT_EQ(QStringList(), navigator.calls);
+}
+
+TEST_F(LoadSessionTaskTest, LoadWhileASessionIsOpenClosesTheOldOneFirst) {
+    const QString first = createSession(QStringLiteral("first.morvs"), genome);
+    const QString second = createSession(QStringLiteral("second.morvs"), genome);
+    ASSERT_EQ(QString(), loadSession(first));
+    ASSERT_EQ(QString(), loadSession(second));
+    EXPECT_EQ(second, currentSession()->dbi()->getDbiId());
+    EXPECT_FALSE(isOpenInPool(first));
+
+    // Closed before the new file is read, so an invalid file leaves none.
+    EXPECT_EQ(QStringLiteral("Not a valid Morv-session file: %1").arg(genome), loadSession(genome));
+    EXPECT_EQ(nullptr, currentSession());
+    EXPECT_FALSE(isOpenInPool(second));
+    EXPECT_FALSE(isOpenInPool(genome));
+    EXPECT_EQ((QStringList{QStringLiteral("loaded ") + first, QStringLiteral("closed ") + first,
+                           QStringLiteral("loaded ") + second, QStringLiteral("closed ") + second}),
+              navigator.calls);
+}
+
+// Neither load sees the other's session when it is prepared; the one that
+// reports last closes the session of the first instead of losing it.
+TEST_F(LoadSessionTaskTest, ConcurrentLoadsLeaveOneSessionAndReleaseTheOther) {
+    const QString first = createSession(QStringLiteral("first.morvs"), genome);
+    const QString second = createSession(QStringLiteral("second.morvs"), genome);
+    tasks.scheduler().registerTopLevelTask(new LoadSessionTask(first));
+    ASSERT_EQ(QString(), loadSession(second));
+    ASSERT_NE(nullptr, currentSession());
+    const QString kept = currentSession()->dbi()->getDbiId();
+    const QString dropped = kept == first ? second : first;
+    EXPECT_EQ((QStringList{QStringLiteral("loaded ") + dropped, QStringLiteral("closed ") + dropped,
+                           QStringLiteral("loaded ") + kept}),
+              navigator.calls);
+    EXPECT_FALSE(isOpenInPool(dropped));
+}
+
+TEST_F(LoadSessionTaskTest, CloseReleasesTheSessionAndWithoutOneOnlyTellsTheNavigator) {
+    const QString path = createSession(QStringLiteral("session.morvs"), genome);
+    ASSERT_EQ(QString(), loadSession(path));
+    EXPECT_EQ(QString(), tasks.run(new CloseSessionTask()));
+    EXPECT_EQ(nullptr, currentSession());
+    EXPECT_FALSE(isOpenInPool(path));
+    EXPECT_FALSE(isOpenInPool(genome));
+
+    EXPECT_EQ(QString(), tasks.run(new CloseSessionTask()));
+    EXPECT_EQ((QStringList{QStringLiteral("loaded ") + path, QStringLiteral("closed ") + path, QStringLiteral("closed -")}),
+              navigator.calls);
+}
+
+} // namespace
+} // namespace Gix

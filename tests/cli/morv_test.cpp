@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "support/qtprinters.h"
+
+namespace {
+
+struct MorvRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the morv executable to its end in `workDir`.
+MorvRun runMorv(const QStringList& arguments, const QString& workDir) {
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(QStringLiteral(MORV_PATH), arguments);
+    MorvRun run;
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("<timeout>");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QString sample(const char* name) {
+    return QStringLiteral(MORV_SAMPLES_DIR "/") + QLatin1String(name);
+}
+
+class MorvToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    MorvRun createDemoDatabase(const QString& output) {
+        return runMorv({QStringLiteral("create-db"), output, QStringLiteral("--fasta"), sample("chr1.fa"),
+                        QStringLiteral("--fasta"), sample("chr2.fa.gz"), QStringLiteral("--fasta"),
+                        QStringLiteral("chr3=") + sample("chr3.fa"), QStringLiteral("--genes"), sample("chr1.gene"),
+                        QStringLiteral("--genes"), sample("chr2.gene"), QStringLiteral("--genes"), sample("chr3.gene")},
+                       dir.path());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(MorvToolTest, CreatesADatabaseAndASessionAndDescribesThem) {
+    const MorvRun db = createDemoDatabase(path("demo.morvdb"));
+    ASSERT_EQ(0, db.exitCode) << db.err.toStdString();
+
+    const MorvRun dbInfo = runMorv({QStringLiteral("info"), path("demo.morvdb")}, dir.path());
+    ASSERT_EQ(0, dbInfo.exitCode) << dbInfo.err.toStdString();
+    EXPECT_EQ(QStringLiteral("genome database\n"
+                             "sequence\tchr1\t60437\t7\n"
+                             "sequence\tchr2\t40118\t5\n"
+                             "sequence\tchr3\t25003\t5\n"),
+              dbInfo.out);
+
+    const MorvRun session = runMorv({QStringLiteral("create-session"), path("demo.morvs"), QStringLiteral("--db"),
+                                     path("demo.morvdb"), sample("demo.vcf")},
+                                    dir.path());
+    ASSERT_EQ(0, session.exitCode) << session.err.toStdString();
+    const MorvRun simple = runMorv({QStringLiteral("create-session"), path("simple.morvs"), QStringLiteral("--db"),
+                                    path("demo.morvdb"), QStringLiteral("--format"), QStringLiteral("simple"),
+                                    sample("demo.snp")},
+                                   dir.path());
+    ASSERT_EQ(0, simple.exitCode) << simple.err.toStdString();
+
+    const MorvRun sessionInfo = runMorv({QStringLiteral("info"), path("demo.morvs")}, dir.path());
+    ASSERT_EQ(0, sessionInfo.exitCode) << sessionInfo.err.toStdString();
+    EXPECT_EQ(QStringLiteral("session\n"
+                             "genome\t%1\n"
+                             "track\tchr1\t19\tinitial_track\n"
+                             "track\tchr2\t14\tinitial_track\n"
+                             "track\tchr3\t12\tinitial_track\n")
+                  .arg(path("demo.morvdb")),
+              sessionInfo.out);
+    const MorvRun simpleInfo = runMorv({QStringLiteral("info"), path("simple.morvs")}, dir.path());
+    EXPECT_TRUE(simpleInfo.out.endsWith(QStringLiteral("track\tchr1\t13\tinitial_track\ntrack\tchr3\t10\tinitial_track\n")))
+        << simpleInfo.out.toStdString();
+}
+
+TEST_F(MorvToolTest, NeverOverwritesWithoutForce) {
+    QFile existing(path("taken.morvdb"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("user data");
+    existing.close();
+
+    const MorvRun refused = createDemoDatabase(path("taken.morvdb"));
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("morv: error: "))) << refused.err.toStdString();
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("user data"), existing.readAll());
+    existing.close();
+
+    const MorvRun forced = runMorv({QStringLiteral("create-db"), path("taken.morvdb"), QStringLiteral("--fasta"),
+                                    sample("chr3.fa"), QStringLiteral("--force")},
+                                   dir.path());
+    EXPECT_EQ(0, forced.exitCode) << forced.err.toStdString();
+}
+
+TEST_F(MorvToolTest, FailuresExitOneAndUsageErrorsTwo) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString errStart;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, QStringLiteral("morv: no command given\nusage: morv ")},
+        {{QStringLiteral("frobnicate")}, 2, QStringLiteral("morv: unknown command frobnicate\nusage: morv ")},
+        {{QStringLiteral("create-db"), path("x.morvdb")}, 2, QStringLiteral("morv: create-db needs")},
+        {{QStringLiteral("create-db"), path("x.morvdb"), QStringLiteral("--fasta"), sample("chr1.fa"),
+          QStringLiteral("--genes"), sample("chr2.gene")},
+         2,
+         QStringLiteral("morv: Failed to map file with annotations to sequence %1").arg(sample("chr2.gene"))},
+        {{QStringLiteral("create-session"), path("y.morvs"), QStringLiteral("--db"), path("y.morvs"), sample("demo.vcf")},
+         2, QStringLiteral("morv: the session file and the genome database are the same file")},
+        {{QStringLiteral("info"), path("missing.morvdb")}, 1, QStringLiteral("morv: error: ")},
+        {{QStringLiteral("info"), sample("demo.vcf")}, 1, QStringLiteral("morv: error: ")},
+        {{QStringLiteral("create-db"), path("z.morvdb"), QStringLiteral("--fasta"), path("no-such.fa")}, 1,
+         QStringLiteral("morv: error: ")},
+    };
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv(c.arguments, dir.path());
+        EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
+    }
+}
+
+TEST_F(MorvToolTest, HelpAndVersion) {
+    const MorvRun help = runMorv({QStringLiteral("--help")}, dir.path());
+    EXPECT_EQ(0, help.exitCode);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("morv create-session OUT.morvs --db GENOME.morvdb")));
+    const MorvRun version = runMorv({QStringLiteral("--version")}, dir.path());
+    EXPECT_EQ(0, version.exitCode);
+    EXPECT_EQ(QStringLiteral("morv 0.1.0\n"), version.out);
+}
+
+} // namespace
