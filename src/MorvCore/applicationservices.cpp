@@ -9,6 +9,7 @@
 #include "GixPrivate/logcacheext.h"
 #include "GixPrivate/settingsimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
+#include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/variationnavigator.h"
 #include "MorvFormat/variationreaderregistry.h"
@@ -52,6 +53,9 @@ void ApplicationServices::start(const QStringList& arguments, const NavigatorFac
     variationReaderRegistry = std::make_unique<VariationReaderRegistry>();
     context->setVariationReaderRegistry(variationReaderRegistry.get());
     VariationReaderRegistry::registerBuiltInReaders();
+    variationFilterRegistry = std::make_unique<VariationFilterRegistry>();
+    context->setVariationFilterRegistry(variationFilterRegistry.get());
+    VariationFilterRegistry::registerBuiltInFilters();
     sqliteDbiFactory = std::make_unique<SQLiteDbiFactory>();
     dbiRegistry = std::make_unique<GixDbiRegistry>();
     dbiRegistry->registerDbiFactory(sqliteDbiFactory.get());
@@ -80,6 +84,9 @@ void ApplicationServices::stop() {
     variationNavigator.reset();
     context->setVariationReaderRegistry(nullptr);
     variationReaderRegistry.reset();
+    // Outlives every user: the navigator and the main window are gone by now.
+    context->setVariationFilterRegistry(nullptr);
+    variationFilterRegistry.reset();
     context->setTaskScheduler(nullptr);
     taskScheduler.reset();
     context->setAppSettings(nullptr);

@@ -15,6 +15,7 @@ class LogCacheExt;
 class SettingsImpl;
 class SQLiteDbiFactory;
 class TaskSchedulerImpl;
+class VariationFilterRegistry;
 class VariationNavigator;
 class VariationReaderRegistry;
 
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<IOAdapterRegistry> ioAdapterRegistry;
     std::unique_ptr<VariationNavigator> variationNavigator;
     std::unique_ptr<VariationReaderRegistry> variationReaderRegistry;
+    std::unique_ptr<VariationFilterRegistry> variationFilterRegistry;
     // The registry does not own its factory: the factory outlives it.
     std::unique_ptr<SQLiteDbiFactory> sqliteDbiFactory;
     std::unique_ptr<GixDbiRegistry> dbiRegistry;

@@ -11,13 +11,16 @@
 #include "cli/clistatus.h"
 #include "cli/createdbcommand.h"
 #include "cli/createsessioncommand.h"
+#include "cli/genescommand.h"
 #include "cli/infocommand.h"
+#include "cli/variantscommand.h"
 
 using namespace Gix;
 
 namespace {
 
-const char* const kUsageHint = "usage: morv {create-db|create-session|info} ARGUMENTS... (morv --help tells more)";
+const char* const kUsageHint =
+    "usage: morv {create-db|create-session|info|variants|genes} ARGUMENTS... (morv --help tells more)";
 
 const char* const kHelp =
     "morv: build Morv genome databases and sessions without the window.\n"
@@ -29,7 +32,10 @@ const char* const kHelp =
     "      Imports the SNP files (VCF 4 by default) into a new session.\n"
     "  morv info FILE\n"
     "      Lists the sequences of a genome database or the tracks of a session.\n"
-
+    "  morv variants SESSION.morvs [--filter all | region:START-END | gene:any|gene|exon|intron|utr]\n"
+    "      The SNPs a filter lets through, as the navigator lists them.\n"
+    "  morv genes GENOME.morvdb CHROMOSOME POSITION\n"
+    "      The genes at a position, as the SNP report shows them, and whether it is in an exon.\n"
     "  morv --help | --version\n"
     "\n"
     "An existing output file is replaced only with --force. Exit status: 0 success,\n"
@@ -54,7 +60,12 @@ CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
     if (command == QLatin1String("info")) {
         return InfoCommand::run(rest, out);
     }
-
+    if (command == QLatin1String("genes")) {
+        return GenesCommand::run(rest, out);
+    }
+    if (command == QLatin1String("variants")) {
+        return VariantsCommand::run(rest, out);
+    }
     return CliStatus::usageError(QObject::tr("unknown command %1").arg(command));
 }
 

@@ -89,6 +89,72 @@ TEST_F(MorvToolTest, CreatesADatabaseAndASessionAndDescribesThem) {
         << simpleInfo.out.toStdString();
 }
 
+TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("demo.morvs"), QStringLiteral("--db"),
+                          path("demo.morvdb"), sample("demo.vcf")},
+                         dir.path())
+                     .exitCode);
+    // The counts of the samples' README.
+    struct Case {
+        const char* filter;
+        int rows;
+    };
+    const std::vector<Case> cases = {{"all", 45},       {"gene:any", 45},   {"gene:gene", 32}, {"gene:exon", 18},
+                                     {"gene:intron", 17}, {"gene:utr", 13}, {"region:1000-3000", 5}};
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv(
+            {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QLatin1String(c.filter)}, dir.path());
+        ASSERT_EQ(0, run.exitCode) << c.filter << ": " << run.err.toStdString();
+        QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(QStringLiteral("chromosome\tpublic_id\tposition\tref\tobserved"), lines.takeFirst());
+        EXPECT_EQ(c.rows, lines.size()) << c.filter;
+        if (QLatin1String(c.filter) == QLatin1String("region:1000-3000")) {
+            EXPECT_EQ((QStringList{QStringLiteral("chr1\trsMRV0001\t1200\tC\tT"), QStringLiteral("chr1\trsMRV0002\t2001\tG\tA"),
+                                   QStringLiteral("chr1\t.\t2720\tT\tG"), QStringLiteral("chr3\trsMRV0035\t1201\tT\tG"),
+                                   QStringLiteral("chr3\t.\t1800\tA\tT")}),
+                      lines);
+        }
+    }
+    const MorvRun bad = runMorv(
+        {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QStringLiteral("gene:nearby")}, dir.path());
+    EXPECT_EQ(2, bad.exitCode);
+    const MorvRun notSession = runMorv({QStringLiteral("variants"), path("demo.morvdb")}, dir.path());
+    EXPECT_EQ(1, notSession.exitCode);
+    EXPECT_TRUE(notSession.err.startsWith(QStringLiteral("morv: error: Not a valid Morv-session file: "))) << notSession.err.toStdString();
+}
+
+TEST_F(MorvToolTest, GenesAtAPositionTellExonFromIntron) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    struct Case {
+        const char* chromosome;
+        const char* position;
+        QStringList genes;
+    };
+    const std::vector<Case> cases = {
+        {"chr1", "26300",
+         {QStringLiteral("MRV1C\tMRVG103\tsynthetic demo receptor C\t20001\t8000\t6\texon"),
+          QStringLiteral("MRV1D\tMRVG104\tsynthetic demo antisense partner D\t26001\t7000\t4\tintron")}},
+        {"chr1", "2720", {QStringLiteral("MRV1A\tMRVG101\tsynthetic demo transporter A\t2001\t7800\t7\tintron")}},
+        // One past the end of a gene is outside it.
+        {"chr1", "9801", {}},
+    };
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv({QStringLiteral("genes"), path("demo.morvdb"), QLatin1String(c.chromosome),
+                                     QLatin1String(c.position)},
+                                    dir.path());
+        ASSERT_EQ(0, run.exitCode) << run.err.toStdString();
+        QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(QStringLiteral("name\taccession\tnote\tstart\tlength\texons\tat_position"), lines.takeFirst());
+        EXPECT_EQ(c.genes, lines) << c.position;
+    }
+    const MorvRun unknown =
+        runMorv({QStringLiteral("genes"), path("demo.morvdb"), QStringLiteral("chr9"), QStringLiteral("1")}, dir.path());
+    EXPECT_EQ(1, unknown.exitCode);
+}
+
 TEST_F(MorvToolTest, NeverOverwritesWithoutForce) {
     QFile existing(path("taken.morvdb"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));

@@ -1,0 +1,24 @@
+#include "MorvCore/filters/allvariantsfilter.h"
+
+namespace Gix {
+
+AllVariantsFilter::AllVariantsFilter(QObject* parent)
+    : VariationFilter(parent) {
+}
+
+bool AllVariantsFilter::checkVariant(const GixVariant&, GixOpStatus&) {
+    return true;
+}
+
+QString AllVariantsFilter::getFilterName() const {
+    return QLatin1String(kFilterName);
+}
+
+VariationFilterWidget* AllVariantsFilter::createParametersWidget() {
+    return nullptr;
+}
+
+void AllVariantsFilter::setParameters(const QVariantMap&) {
+}
+
+} // namespace Gix

@@ -1,0 +1,119 @@
+#include "MorvCore/filters/filtertableutils.h"
+
+#include <QSet>
+
+#include <memory>
+
+#include "GixCore/dbi/filteredvarianttrack.h"
+#include "GixCore/dbi/filtertabledbi.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "MorvCore/filters/allvariantsfilter.h"
+
+namespace Gix {
+
+namespace {
+
+bool hasStores(FilterTableDbi* filterTableDbi, GixVariantDbi* variantDbi) {
+    RECOVERY_CHECK(variantDbi != nullptr, QStringLiteral("Variant DBI is NULL"), false);
+    RECOVERY_CHECK(filterTableDbi != nullptr, QStringLiteral("Filter TableDBI is NULL"), false);
+    return true;
+}
+
+// Every row, in table order; empty on error.
+QList<FilteredVariantTrack> readRows(FilterTableDbi* filterTableDbi, GixOpStatus& os) {
+    QList<FilteredVariantTrack> rows;
+    std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> iterator = filterTableDbi->getFilteredTracks(os);
+    if (iterator == nullptr || os.isCanceledOrFailed()) {
+        return rows;
+    }
+    while (iterator->hasNext()) {
+        rows.append(iterator->next());
+    }
+    return os.isCanceledOrFailed() ? QList<FilteredVariantTrack>() : rows;
+}
+
+QList<GixVariantTrack> readTracks(const QByteArray& filter, FilterTableDbi* filterTableDbi, GixVariantDbi* variantDbi,
+                                  GixOpStatus& os) {
+    QList<GixVariantTrack> tracks;
+    for (const FilteredVariantTrack& row : readRows(filterTableDbi, os)) {
+        if (row.filter != filter) {
+            continue;
+        }
+        tracks.append(variantDbi->getVariantTrack(row.track, os));
+        if (os.isCanceledOrFailed()) {
+            return QList<GixVariantTrack>();
+        }
+    }
+    return tracks;
+}
+
+// Object removal takes the track's variants, its track row and its object
+// row together; removing only the variants and the track row would leave an
+// object behind on every recomputation.
+void removeTrack(const GixDataId& trackId, GixVariantDbi* variantDbi, GixOpStatus& os) {
+    GixObjectDbi* objectDbi = variantDbi->getRootDbi()->getObjectDbi();
+    RECOVERY_CHECK_EXT(objectDbi != nullptr, QStringLiteral("Object DBI is NULL"),
+                       os.setError(QStringLiteral("Object DBI is NULL")), );
+    // Removing an object that is not there is an error; a listed track that
+    // is already gone is no reason to fail.
+    GixOpStatusImpl probe;
+    objectDbi->getObjectVersion(trackId, probe);
+    if (probe.hasError()) {
+        return;
+    }
+    objectDbi->removeObject(trackId, os);
+}
+
+} // namespace
+
+namespace FilterTableUtils {
+
+void removeFilteredTracks(const QString& filterName, FilterTableDbi* filterTableDbi, GixVariantDbi* variantDbi,
+                          GixOpStatus& os) {
+    if (!hasStores(filterTableDbi, variantDbi)) {
+        return;
+    }
+    const QByteArray filter = filterName.toLatin1();
+    QSet<GixDataId> removed;
+    for (const FilteredVariantTrack& row : readRows(filterTableDbi, os)) {
+        if (row.filter != filter || removed.contains(row.track)) {
+            continue;
+        }
+        removed.insert(row.track);
+        filterTableDbi->removeFilteredTrack(row, os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        removeTrack(row.track, variantDbi, os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+    }
+}
+
+QList<GixVariantTrack> getInitialTracks(FilterTableDbi* filterTableDbi, GixVariantDbi* variantDbi, GixOpStatus& os) {
+    if (!hasStores(filterTableDbi, variantDbi)) {
+        return QList<GixVariantTrack>();
+    }
+    return readTracks(FilteredVariantTrack::initialTrackFilter(), filterTableDbi, variantDbi, os);
+}
+
+QList<GixVariantTrack> getTracksByFilterName(const QString& filterName, FilterTableDbi* filterTableDbi,
+                                             GixVariantDbi* variantDbi, GixOpStatus& os) {
+    if (filterName == QLatin1String(AllVariantsFilter::kFilterName)) {
+        return getInitialTracks(filterTableDbi, variantDbi, os);
+    }
+    if (!hasStores(filterTableDbi, variantDbi)) {
+        return QList<GixVariantTrack>();
+    }
+    return readTracks(filterName.toLatin1(), filterTableDbi, variantDbi, os);
+}
+
+} // namespace FilterTableUtils
+
+} // namespace Gix

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "GixCore/dbi/gixvarianttrack.h"
+
+namespace Gix {
+
+class FilterTableDbi;
+class GixOpStatus;
+class GixVariantDbi;
+
+// The filtered-track table of a session database read as lists of variant
+// tracks. Each function first checks its stores: a null variant store fails
+// a recovery check with "Variant DBI is NULL", a null filter table with
+// "Filter TableDBI is NULL", and nothing is done. Storage errors are set on
+// `os`; lists are then empty.
+namespace FilterTableUtils {
+
+// Removes every track that the table lists under `filterName`, with its
+// variants and its object, and the rows naming it. A row goes before its
+// track, so that a failure in between leaves an unlisted track rather than a
+// row naming no track; a track already gone from the store only loses its
+// rows.
+void removeFilteredTracks(const QString& filterName, FilterTableDbi* filterTableDbi, GixVariantDbi* variantDbi,
+                          GixOpStatus& os);
+// The tracks listed as "initial_track" (the imported ones), in table order.
+QList<GixVariantTrack> getInitialTracks(FilterTableDbi* filterTableDbi, GixVariantDbi* variantDbi, GixOpStatus& os);
+// The imported tracks for "Default" (the all-variants filter, whose view is
+// the imported tracks themselves), else the tracks listed under
+// `filterName`, in table order.
+QList<GixVariantTrack> getTracksByFilterName(const QString& filterName, FilterTableDbi* filterTableDbi,
+                                             GixVariantDbi* variantDbi, GixOpStatus& os);
+
+} // namespace FilterTableUtils
+
+} // namespace Gix

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+#include "MorvCore/filters/variationfilter.h"
+
+namespace Gix {
+
+class GeneLookup;
+
+// Where a variant's start position lies relative to the genes of its
+// chromosome. The location is one of five texts, in this order:
+//   "Any"                         every variant passes, without a lookup;
+//   "Gene"                        some gene is there;
+//   "Exon"                        some gene there has an exon there;
+//   "Intron"                      some gene there has no exon there;
+//   "Untranslated region (UTR)"   no gene is there.
+// Any other text lets no variant pass. A variant covered by two genes can
+// pass both "Exon" and "Intron". The genes are those of the genome scope
+// (VariationFilter::setGenomeScope); without a feature store every lookup
+// fails a recovery check and the variant does not pass, and so does a
+// variant whose lookup meets a storage error.
+class GeneFilter : public VariationFilter {
+    Q_OBJECT
+public:
+    static constexpr const char* kFilterName = "GENE_FILTER";
+    static constexpr const char* kLocationParameter = "LOCATION_PARAMETER";
+
+    explicit GeneFilter(QObject* parent = nullptr);
+    ~GeneFilter() override;
+
+    // The five location texts, translated, in the order above.
+    static QStringList locationNames();
+
+    bool checkVariant(const GixVariant& variant, GixOpStatus& os) override;
+    QString getFilterName() const override;
+    VariationFilterWidget* createParametersWidget() override;
+    // "LOCATION_PARAMETER" as text; the location stays when the key is
+    // absent.
+    void setParameters(const QVariantMap& parameters) override;
+    // Starts a new lookup: gene records read for one scope are not used for
+    // another.
+    void setGenomeScope(GixFeatureDbi* featureDbi, const GixDataId& sequenceId) override;
+
+    QString getLocation() const { return location; }
+
+private:
+    // The places of locationNames(), in its order.
+    enum class Place { Any, Gene, Exon, Intron, OutsideGenes, Unknown };
+
+    QString location;
+    // Decided once per parameter change rather than per variant.
+    Place place = Place::Any;
+    // Null while the scope has no feature store.
+    std::unique_ptr<GeneLookup> lookup;
+};
+
+} // namespace Gix

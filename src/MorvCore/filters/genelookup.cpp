@@ -1,0 +1,233 @@
+#include "MorvCore/filters/genelookup.h"
+
+#include <QHash>
+
+#include <memory>
+
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixfeaturekey.h"
+#include "GixCore/globals/gixopstatus.h"
+
+namespace Gix {
+
+namespace {
+
+const char* const kNameKey = "name";
+const char* const kAccessionKey = "accession";
+const char* const kNoteKey = "note";
+// The value of the key "name" that marks a gene's coding region.
+const char* const kCodingRegionName = "CDS";
+
+// The value of the last key called `name`: a later key of a name overrides
+// an earlier one.
+QString keyValue(const QList<GixFeatureKey>& keys, const char* name) {
+    QString value;
+    for (const GixFeatureKey& key : keys) {
+        if (key.name == QLatin1String(name)) {
+            value = key.value;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+GeneLookup::GeneLookup(GixFeatureDbi* featureDbi, const GixDataId& sequenceId)
+    : featureDbi(featureDbi), sequenceId(sequenceId) {
+}
+
+GixFeatureQuery GeneLookup::regionQuery(const GixRegion& region) const {
+    GixFeatureQuery query;
+    query.sequenceId = sequenceId;
+    query.intersectRegion = region;
+    return query;
+}
+
+// A query without a positive length has no region criterion and would
+// select every feature, so such a region is answered here.
+QList<GeneInfo> GeneLookup::findGenes(const GixRegion& region, GixOpStatus& os) {
+    if (featureDbi == nullptr || region.length <= 0 || os.isCanceledOrFailed()) {
+        return QList<GeneInfo>();
+    }
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(regionQuery(region), os);
+    if (features == nullptr || os.isCanceledOrFailed()) {
+        return QList<GeneInfo>();
+    }
+    QList<GeneInfo> genes;
+    QSet<GixDataId> reached;
+    while (features->hasNext()) {
+        const GixFeature feature = features->next();
+        if (os.isCanceledOrFailed()) {
+            return QList<GeneInfo>();
+        }
+        const GixFeature gene = topLevelAncestor(feature, os);
+        if (os.isCanceledOrFailed()) {
+            return QList<GeneInfo>();
+        }
+        if (reached.contains(gene.id)) {
+            continue;
+        }
+        reached.insert(gene.id);
+        genes.append(readGene(gene, os));
+        if (os.isCanceledOrFailed()) {
+            return QList<GeneInfo>();
+        }
+    }
+    // The iterator reports a failed step only on the status.
+    return os.isCanceledOrFailed() ? QList<GeneInfo>() : genes;
+}
+
+bool GeneLookup::hasGeneAt(const GixRegion& region, GixOpStatus& os) {
+    if (featureDbi == nullptr || region.length <= 0 || os.isCanceledOrFailed()) {
+        return false;
+    }
+    const qint64 count = featureDbi->countFeatures(regionQuery(region), os);
+    return !os.isCanceledOrFailed() && count > 0;
+}
+
+GeneLookup::Places GeneLookup::placesAt(qint64 position, GixOpStatus& os) {
+    if (featureDbi == nullptr || os.isCanceledOrFailed()) {
+        return Places();
+    }
+    loadCodingRegions(os);
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(regionQuery(GixRegion(position, 1)), os);
+    if (features == nullptr || os.isCanceledOrFailed()) {
+        return Places();
+    }
+    // Per gene found: whether one of its exons is there.
+    QHash<GixDataId, bool> exonHereByGene;
+    while (features->hasNext()) {
+        const GixFeature feature = features->next();
+        if (os.isCanceledOrFailed()) {
+            return Places();
+        }
+        const GixDataId geneId = geneIdOf(feature, os);
+        if (os.isCanceledOrFailed()) {
+            return Places();
+        }
+        bool& exonHere = exonHereByGene[geneId];
+        if (feature.id != geneId && !codingRegions.contains(feature.id)) {
+            exonHere = true;
+        }
+    }
+    if (os.isCanceledOrFailed()) {
+        return Places();
+    }
+    Places places;
+    places.inGene = !exonHereByGene.isEmpty();
+    for (bool exonHere : std::as_const(exonHereByGene)) {
+        places.inExon = places.inExon || exonHere;
+        places.inIntron = places.inIntron || !exonHere;
+    }
+    return places;
+}
+
+GixFeature GeneLookup::topLevelAncestor(const GixFeature& feature, GixOpStatus& os) {
+    GixFeature current = feature;
+    QSet<GixDataId> climbed{current.id};
+    while (!current.parentId.isEmpty() && !climbed.contains(current.parentId)) {
+        const GixFeature parent = featureDbi->getFeature(current.parentId, os);
+        if (os.isCanceledOrFailed() || parent.id.isEmpty()) {
+            break;
+        }
+        climbed.insert(parent.id);
+        current = parent;
+    }
+    return current;
+}
+
+GixDataId GeneLookup::geneIdOf(const GixFeature& feature, GixOpStatus& os) {
+    if (feature.parentId.isEmpty()) {
+        geneIds.insert(feature.id);
+        return feature.id;
+    }
+    if (geneIds.contains(feature.parentId)) {
+        return feature.parentId;
+    }
+    const GixFeature gene = topLevelAncestor(feature, os);
+    if (!os.isCanceledOrFailed() && gene.parentId.isEmpty()) {
+        geneIds.insert(gene.id);
+    }
+    return gene.id;
+}
+
+// One key query for the whole sequence instead of reading the keys of every
+// descendant of every gene.
+void GeneLookup::loadCodingRegions(GixOpStatus& os) {
+    if (codingRegionsLoaded) {
+        return;
+    }
+    GixFeatureQuery query;
+    query.sequenceId = sequenceId;
+    query.keyName = QLatin1String(kNameKey);
+    query.keyValue = QLatin1String(kCodingRegionName);
+    query.keyValueCompareOp = GixComparisonOp::Equal;
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);
+    if (features == nullptr || os.isCanceledOrFailed()) {
+        return;
+    }
+    while (features->hasNext()) {
+        codingRegions.insert(features->next().id);
+    }
+    codingRegionsLoaded = !os.isCanceledOrFailed();
+}
+
+GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
+    GeneInfo info;
+    loadCodingRegions(os);
+    const QList<GixFeature> descendants = readDescendants(gene, os);
+    if (os.isCanceledOrFailed()) {
+        return info;
+    }
+    for (const GixFeature& part : descendants) {
+        if (!codingRegions.contains(part.id)) {
+            info.exons.append(part.location.region);
+        }
+    }
+    info.region = info.exons.isEmpty() ? gene.location.region : info.exons.first();
+    for (const GixRegion& exon : std::as_const(info.exons)) {
+        info.region = GixRegion::united(info.region, exon);
+    }
+    const QList<GixFeatureKey> keys = featureDbi->getFeatureKeys(gene.id, os);
+    info.name = keyValue(keys, kNameKey);
+    info.accession = keyValue(keys, kAccessionKey);
+    info.note = keyValue(keys, kNoteKey);
+    return info;
+}
+
+// The list doubles as the queue: walking it by index visits the features in
+// breadth-first order. The seen set keeps a damaged store whose parent links
+// loop from walking forever.
+QList<GixFeature> GeneLookup::readDescendants(const GixFeature& gene, GixOpStatus& os) {
+    QList<GixFeature> queue{gene};
+    QSet<GixDataId> seen{gene.id};
+    for (qsizetype i = 0; i < queue.size(); i++) {
+        // An empty parent id would be no criterion at all.
+        if (queue.at(i).id.isEmpty()) {
+            continue;
+        }
+        GixFeatureQuery children;
+        children.parentId = queue.at(i).id;
+        std::unique_ptr<GixDbiIterator<GixFeature>> rows = featureDbi->getFeatures(children, os);
+        if (rows == nullptr || os.isCanceledOrFailed()) {
+            return QList<GixFeature>();
+        }
+        while (rows->hasNext()) {
+            const GixFeature child = rows->next();
+            if (os.isCanceledOrFailed()) {
+                return QList<GixFeature>();
+            }
+            if (!seen.contains(child.id)) {
+                seen.insert(child.id);
+                queue.append(child);
+            }
+        }
+        if (os.isCanceledOrFailed()) {
+            return QList<GixFeature>();
+        }
+    }
+    queue.removeFirst();
+    return queue;
+}
+
+} // namespace Gix

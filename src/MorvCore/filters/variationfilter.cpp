@@ -1,0 +1,14 @@
+#include "MorvCore/filters/variationfilter.h"
+
+namespace Gix {
+
+VariationFilter::VariationFilter(QObject* parent)
+    : QObject(parent) {
+}
+
+VariationFilter::~VariationFilter() = default;
+
+void VariationFilter::setGenomeScope(GixFeatureDbi*, const GixDataId&) {
+}
+
+} // namespace Gix

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "GixCore/dbi/gixdataid.h"
+
+namespace Gix {
+
+class GixFeatureDbi;
+class GixOpStatus;
+class GixVariant;
+class VariationFilterWidget;
+
+// Decides, variant by variant, whether a variant belongs to a filtered view
+// of a session's SNPs. A filter's parameters live only in the object: they
+// start from fixed values, change through setParameters() and are never
+// stored; what the filtered-track table stores is getFilterName(). Used on
+// the GUI thread only.
+class VariationFilter : public QObject {
+    Q_OBJECT
+public:
+    ~VariationFilter() override;
+
+    // True when the variant passes. A filter never sets an error on `os`;
+    // the storage it reads may.
+    virtual bool checkVariant(const GixVariant& variant, GixOpStatus& os) = 0;
+    // The name under which the filter's tracks are stored in the
+    // filtered-track table.
+    virtual QString getFilterName() const = 0;
+    // A new editor of the current parameters, owned by the caller; null
+    // while the filter has none.
+    virtual VariationFilterWidget* createParametersWidget() = 0;
+    virtual void setParameters(const QVariantMap& parameters) = 0;
+
+    // Where the variants of the following checkVariant() calls lie: among
+    // the genes of `featureDbi` (a genome database's feature store, not
+    // owned; null when there is none) on the sequence `sequenceId` (empty:
+    // any sequence). Whoever runs the filter sets it before each track and
+    // clears it afterwards, so that no store outlives its database in here.
+    // Filters that do not look at genes ignore it.
+    virtual void setGenomeScope(GixFeatureDbi* featureDbi, const GixDataId& sequenceId);
+
+protected:
+    explicit VariationFilter(QObject* parent = nullptr);
+};
+
+} // namespace Gix

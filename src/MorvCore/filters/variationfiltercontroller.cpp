@@ -1,0 +1,401 @@
+#include "MorvCore/filters/variationfiltercontroller.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "GixCore/dbi/buffereddbiiterator.h"
+#include "GixCore/dbi/filteredvarianttrack.h"
+#include "GixCore/dbi/filtertabledbi.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixregion.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/logcategories.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "MorvCore/database.h"
+#include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/filtertableutils.h"
+#include "MorvCore/filters/variationfilter.h"
+#include "MorvCore/filters/variationfilterregistry.h"
+#include "MorvCore/session.h"
+
+namespace Gix {
+
+namespace {
+
+const char* const kColumnNames[VariationFilterController::kColumnCount] = {"PublicID", "Position", "Ref", "Observed"};
+
+// Allele bytes as text, up to the first zero byte.
+QString alleleText(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.constData(), qstrnlen(bytes.constData(), uint(bytes.size())));
+}
+
+// Keeps the first error: a step run on a status of its own reports here
+// only when nothing failed before it.
+void keepFirstError(GixOpStatus& os, const GixOpStatus& step) {
+    if (step.hasError() && !os.hasError()) {
+        os.setError(step.getError());
+    }
+}
+
+// The passing variants of one imported track on their way into the derived
+// track: the first batch creates the track and lists it in the
+// filtered-track table, later batches are appended to it.
+class DerivedTrackWriter {
+public:
+    DerivedTrackWriter(const GixVariantTrack& initialTrack, const QByteArray& filterName, GixVariantDbi* variantDbi,
+                       FilterTableDbi* filterTableDbi)
+        : filterName(filterName), variantDbi(variantDbi), filterTableDbi(filterTableDbi) {
+        derivedTrack.sequence = initialTrack.sequence;
+        batch.reserve(VariationFilterController::kBatchSize);
+    }
+
+    void add(const GixVariant& variant, GixOpStatus& os) {
+        batch.append(variant);
+        if (batch.size() == VariationFilterController::kBatchSize) {
+            flush(os);
+        }
+    }
+
+    void flush(GixOpStatus& os) {
+        if (batch.isEmpty()) {
+            return;
+        }
+        BufferedDbiIterator<GixVariant> variants(batch);
+        batch.clear();
+        if (created) {
+            variantDbi->addVariantsToTrack(derivedTrack, variants, os);
+            return;
+        }
+        variantDbi->createVariantTrack(derivedTrack, variants, QString(), os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        created = true;
+        filterTableDbi->addFilteredTrack(FilteredVariantTrack(derivedTrack.id, filterName), os);
+    }
+
+private:
+    QByteArray filterName;
+    GixVariantDbi* variantDbi;
+    FilterTableDbi* filterTableDbi;
+    GixVariantTrack derivedTrack;
+    bool created = false;
+    QList<GixVariant> batch;
+};
+
+} // namespace
+
+VariationFilterController::VariationFilterController(VariationFilterRegistry* registry, QObject* parent)
+    : QObject(parent), registry(registry) {
+    const QList<VariationFilter*> filters = registry == nullptr ? QList<VariationFilter*>() : registry->getFilters();
+    RECOVERY_CHECK(!filters.isEmpty(), QStringLiteral("NO filters found"), );
+    currentFilter = filters.first();
+}
+
+VariationFilterController::~VariationFilterController() = default;
+
+void VariationFilterController::setSession(Session* newSession, GixOpStatus& os) {
+    RECOVERY_CHECK(newSession != nullptr, QStringLiteral("Session is NULL"), );
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    detachSession();
+    GixDbi* dbi = newSession->dbi();
+    GixVariantDbi* newVariantDbi = dbi == nullptr ? nullptr : dbi->getVariantDbi();
+    RECOVERY_CHECK(newVariantDbi != nullptr, QStringLiteral("Variant DBI is NULL"), );
+    FilterTableDbi* newFilterTableDbi = dbi->getFilterTableDbi();
+    RECOVERY_CHECK(newFilterTableDbi != nullptr, QStringLiteral("Filter TableDBI is NULL"), );
+    RECOVERY_CHECK(currentFilter != nullptr, QStringLiteral("Filter is not set"), );
+
+    session = newSession;
+    variantDbi = newVariantDbi;
+    filterTableDbi = newFilterTableDbi;
+    // Emitted once the session has released its databases: only the
+    // pointers are dropped, nothing is read through them.
+    sessionDestroyed = connect(session, &QObject::destroyed, this, &VariationFilterController::detachSession);
+
+    const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    for (VariationFilter* filter : registry->getFilters()) {
+        GixOpStatusImpl filterStatus;
+        applyFilter(filter, initialTracks, filterStatus);
+        keepFirstError(os, filterStatus);
+    }
+    GixOpStatusImpl refreshStatus;
+    refresh(refreshStatus);
+    keepFirstError(os, refreshStatus);
+}
+
+void VariationFilterController::detachSession() {
+    disconnect(sessionDestroyed);
+    session = nullptr;
+    variantDbi = nullptr;
+    filterTableDbi = nullptr;
+    clearRows();
+}
+
+void VariationFilterController::setCurrentFilter(const QString& displayName, GixOpStatus& os) {
+    VariationFilter* filter = registry == nullptr ? nullptr : registry->getFilter(displayName);
+    RECOVERY_CHECK(filter != nullptr, QStringLiteral("No filter with the name found"), );
+    currentFilter = filter;
+    refresh(os);
+}
+
+void VariationFilterController::recomputeCurrentFilter(GixOpStatus& os) {
+    if (session == nullptr || os.isCanceledOrFailed()) {
+        return;
+    }
+    RECOVERY_CHECK(currentFilter != nullptr, QStringLiteral("Filter is not set"), );
+    const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    applyFilter(currentFilter, initialTracks, os);
+    GixOpStatusImpl refreshStatus;
+    refresh(refreshStatus);
+    keepFirstError(os, refreshStatus);
+}
+
+QString VariationFilterController::getColumnName(int column) const {
+    if (column < 0 || column >= kColumnCount) {
+        return QString();
+    }
+    return QLatin1String(kColumnNames[column]);
+}
+
+QString VariationFilterController::getData(int row, int column) {
+    RECOVERY_CHECK(row >= 0 && row < rowCount, QStringLiteral("Row index is invalid!"), QString());
+    if (column < 0 || column >= kColumnCount) {
+        return QString();
+    }
+    const GixVariant variant = getVariant(row);
+    switch (column) {
+    case 0:
+        return variant.publicId;
+    case 1:
+        return QString::number(variant.startPos);
+    case 2:
+        return alleleText(variant.refData);
+    default:
+        return alleleText(variant.obsData);
+    }
+}
+
+GixVariant VariationFilterController::getVariant(int row) {
+    GixOpStatusImpl os;
+    const GixVariant variant = getVariant(row, os);
+    if (os.hasError()) {
+        coreLog.error(tr("Cannot read row %1 of the SNP filter: %2").arg(row).arg(os.getError()));
+    }
+    return variant;
+}
+
+GixVariant VariationFilterController::getVariant(int row, GixOpStatus& os) {
+    if (row < 0 || row >= rowCount) {
+        return GixVariant();
+    }
+    auto cached = cache.constFind(row);
+    if (cached != cache.constEnd()) {
+        return cached.value();
+    }
+    updateCache(row, lastMissRow < row, os);
+    lastMissRow = row;
+    return cache.value(row);
+}
+
+GixVariantTrack VariationFilterController::getTrack(int row) const {
+    if (row < 0 || row >= rowCount) {
+        return GixVariantTrack();
+    }
+    return tracks.at(trackIndexOf(row)).track;
+}
+
+QString VariationFilterController::getChromosomeName(int row) const {
+    if (row < 0 || row >= rowCount) {
+        return QString();
+    }
+    return tracks.at(trackIndexOf(row)).chromosome;
+}
+
+// "Default" has no tracks of its own: its view is the imported tracks.
+void VariationFilterController::applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks,
+                                            GixOpStatus& os) {
+    const QString filterName = filter->getFilterName();
+    if (filterName == QLatin1String(AllVariantsFilter::kFilterName)) {
+        return;
+    }
+    FilterTableUtils::removeFilteredTracks(filterName, filterTableDbi, variantDbi, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    GixFeatureDbi* featureDbi = genomeFeatureDbi();
+    for (const GixVariantTrack& initialTrack : initialTracks) {
+        filter->setGenomeScope(featureDbi, initialTrack.sequence);
+        filterTrack(filter, initialTrack, os);
+        if (os.isCanceledOrFailed()) {
+            break;
+        }
+    }
+    filter->setGenomeScope(nullptr, GixDataId());
+}
+
+// An imported track none of whose variants passes gets no derived track
+// and no row.
+void VariationFilterController::filterTrack(VariationFilter* filter, const GixVariantTrack& initialTrack,
+                                            GixOpStatus& os) {
+    std::unique_ptr<GixDbiIterator<GixVariant>> variants =
+        variantDbi->getVariants(initialTrack.id, GixRegion::whole(), os);
+    if (variants == nullptr || os.isCanceledOrFailed()) {
+        return;
+    }
+    DerivedTrackWriter writer(initialTrack, filter->getFilterName().toLatin1(), variantDbi, filterTableDbi);
+    while (variants->hasNext()) {
+        const GixVariant variant = variants->next();
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        const bool passes = filter->checkVariant(variant, os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        if (passes) {
+            writer.add(variant, os);
+            if (os.isCanceledOrFailed()) {
+                return;
+            }
+        }
+    }
+    // The iterator reports a failed step only on the status.
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    writer.flush(os);
+}
+
+// Without a session there is nothing to read and the view is empty.
+void VariationFilterController::refresh(GixOpStatus& os) {
+    clearRows();
+    if (session == nullptr || os.isCanceledOrFailed()) {
+        return;
+    }
+    RECOVERY_CHECK(currentFilter != nullptr, QStringLiteral("Filter is not set"), );
+    const QList<GixVariantTrack> found =
+        FilterTableUtils::getTracksByFilterName(currentFilter->getFilterName(), filterTableDbi, variantDbi, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    qint64 rows = 0;
+    for (const GixVariantTrack& track : found) {
+        const qint64 count = variantDbi->countVariants(track.id, os);
+        if (os.isCanceledOrFailed()) {
+            clearRows();
+            return;
+        }
+        // Row numbers are ints, as the table model's are.
+        const qint64 shown = std::min<qint64>(count, std::numeric_limits<int>::max() - rows);
+        tracks.append(TrackRows{track, chromosomeName(track), int(rows), int(shown)});
+        rows += shown;
+    }
+    rowCount = int(rows);
+    loadRows(0, std::min(kWindowSize, rowCount), os);
+    lastMissRow = 0;
+}
+
+void VariationFilterController::clearRows() {
+    tracks.clear();
+    rowCount = 0;
+    cache.clear();
+    insertionList.clear();
+    lastMissRow = 0;
+}
+
+void VariationFilterController::updateCache(int row, bool forward, GixOpStatus& os) {
+    RECOVERY_CHECK(variantDbi != nullptr, QStringLiteral("Variant DBI is NULL!"), );
+    coreLog.trace(QStringLiteral("Updating cache of SNP filter for row = %1").arg(row));
+    int first = forward ? row : row - (kWindowSize - 1);
+    int count = kWindowSize;
+    if (first < 0) {
+        count = row + 1;
+        first = 0;
+    }
+    count = std::min(count, rowCount - first);
+    if (cache.size() + count > kCacheCapacity) {
+        evictCache(kEvictionCount);
+    }
+    loadRows(first, count, os);
+}
+
+// The rows may span several tracks: each track's share is one page read.
+void VariationFilterController::loadRows(int first, int count, GixOpStatus& os) {
+    if (count <= 0) {
+        return;
+    }
+    const int end = first + count;
+    int row = first;
+    for (int index = std::max(0, trackIndexOf(first)); index < tracks.size() && row < end; index++) {
+        const TrackRows& rows = tracks.at(index);
+        const int offset = row - rows.firstRow;
+        const int pageSize = std::min(end - row, rows.rowCount - offset);
+        if (pageSize <= 0) {
+            continue;
+        }
+        std::unique_ptr<GixDbiIterator<GixVariant>> page =
+            variantDbi->getVariants(rows.track.id, offset, pageSize, os);
+        if (page == nullptr || os.isCanceledOrFailed()) {
+            return;
+        }
+        for (int i = 0; i < pageSize && page->hasNext(); i++) {
+            const GixVariant variant = page->next();
+            if (os.isCanceledOrFailed()) {
+                return;
+            }
+            insertionList.append(row + i);
+            cache.insert(row + i, variant);
+        }
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        row += pageSize;
+    }
+}
+
+void VariationFilterController::evictCache(int count) {
+    for (int i = 0; i < count && !insertionList.isEmpty(); i++) {
+        cache.remove(insertionList.takeFirst());
+    }
+}
+
+int VariationFilterController::trackIndexOf(int row) const {
+    auto after = std::upper_bound(tracks.cbegin(), tracks.cend(), row,
+                                  [](int value, const TrackRows& rows) { return value < rows.firstRow; });
+    return int(after - tracks.cbegin()) - 1;
+}
+
+GixFeatureDbi* VariationFilterController::genomeFeatureDbi() const {
+    Database* genome = session->database();
+    if (genome == nullptr || genome->dbi() == nullptr) {
+        return nullptr;
+    }
+    return genome->dbi()->getFeatureDbi();
+}
+
+// A name that cannot be read leaves the rows without it; it does not fail
+// the view.
+QString VariationFilterController::chromosomeName(const GixVariantTrack& track) const {
+    Database* genome = session->database();
+    GixSequenceDbi* sequenceDbi = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getSequenceDbi();
+    if (sequenceDbi == nullptr) {
+        return QString();
+    }
+    GixOpStatusImpl nameStatus;
+    const GixSequence sequence = sequenceDbi->getSequenceObject(track.sequence, nameStatus);
+    return nameStatus.hasError() ? QString() : sequence.name;
+}
+
+} // namespace Gix

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include "GixCore/dbi/gixvariant.h"
+#include "GixCore/dbi/gixvarianttrack.h"
+
+namespace Gix {
+
+class FilterTableDbi;
+class GixFeatureDbi;
+class GixOpStatus;
+class GixVariantDbi;
+class Session;
+class VariationFilter;
+class VariationFilterRegistry;
+
+// Runs the registered filters over a session's imported variant tracks,
+// keeps their results in the session database as derived tracks listed in
+// the filtered-track table (one per imported track with a passing variant),
+// and serves the current filter's variants as numbered rows.
+//
+// The rows run through all tracks of the current filter in table order,
+// track after track, each in insertion order. They are read through a
+// window of 200 rows into a cache of about 800, which drops its 400 oldest
+// insertions when a new window would overflow it. A miss below the previous
+// miss loads the row and the 199 before it, any other miss the row and the
+// 199 after it, so that scrolling either way keeps hitting the cache.
+//
+// Operations that read or write storage take a status: each filter and the
+// table read run with a status of their own, so that one failure does not
+// keep the others from being done, and the first error is reported on `os`.
+// Without a session the controller has no stores and 0 rows. Used on the
+// GUI thread only; filters run synchronously inside the calls.
+class VariationFilterController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 4;
+    // Passing variants are written in batches of this size, one storage
+    // call each.
+    static constexpr int kBatchSize = 800;
+    static constexpr int kWindowSize = 200;
+    static constexpr int kCacheCapacity = 800;
+    static constexpr int kEvictionCount = 400;
+
+    // Starts with the registry's first filter (with untranslated names the
+    // "All" filter); with none a recovery check fails with "NO filters
+    // found". The registry is not owned and must outlive the controller.
+    explicit VariationFilterController(VariationFilterRegistry* registry, QObject* parent = nullptr);
+    ~VariationFilterController() override;
+
+    // Binds the session's stores, recomputes every registered filter with
+    // its current parameters (replacing the results an earlier attach
+    // stored) and shows the current filter. A null session fails a recovery
+    // check with "Session is NULL" and changes nothing; a session database
+    // without a variant store or filtered-track table ("Variant DBI is NULL",
+    // "Filter TableDBI is NULL"), or a controller without a filter ("Filter
+    // is not set"), leaves the controller without a session. The session is
+    // not owned; when it is destroyed the controller drops it.
+    void setSession(Session* session, GixOpStatus& os);
+    // Drops the session's stores, tracks and cached rows; afterwards the
+    // controller never touches them and reports 0 rows. Call it before the
+    // session closes; the session's destruction also does it.
+    void detachSession();
+
+    // Shows the filter registered under `displayName`, from the results
+    // computed before. An unknown name fails a recovery check with "No
+    // filter with the name found" and changes nothing.
+    void setCurrentFilter(const QString& displayName, GixOpStatus& os);
+    // Recomputes the current filter alone, after its parameters changed, and
+    // shows it. Does nothing without a session.
+    void recomputeCurrentFilter(GixOpStatus& os);
+    VariationFilter* getCurrentFilter() const { return currentFilter; }
+
+    int getRowCount() const { return rowCount; }
+    int getColumnCount() const { return kColumnCount; }
+    // "PublicID", "Position", "Ref", "Observed"; empty for any other column.
+    QString getColumnName(int column) const;
+    // The cell text: the public id, the start position in decimal, the
+    // reference and the observed bytes as text up to the first zero byte;
+    // empty for another column. A row outside 0 ... getRowCount() - 1 fails
+    // a recovery check with "Row index is invalid!" and gives empty text.
+    QString getData(int row, int column);
+    // An empty variant for a row outside the rows. Read errors are logged.
+    GixVariant getVariant(int row);
+    // As getVariant(row), with read errors set on `os`.
+    GixVariant getVariant(int row, GixOpStatus& os);
+    // The track a row belongs to; an empty track for a row outside the
+    // rows.
+    GixVariantTrack getTrack(int row) const;
+    // The name of the genome sequence the row's track lies on; empty for a
+    // row outside the rows or when the name cannot be read.
+    QString getChromosomeName(int row) const;
+
+private:
+    // The rows of one track of the current filter.
+    struct TrackRows {
+        GixVariantTrack track;
+        QString chromosome;
+        int firstRow = 0;
+        int rowCount = 0;
+    };
+
+    void applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks, GixOpStatus& os);
+    void filterTrack(VariationFilter* filter, const GixVariantTrack& initialTrack, GixOpStatus& os);
+    void refresh(GixOpStatus& os);
+    void clearRows();
+    void updateCache(int row, bool forward, GixOpStatus& os);
+    void loadRows(int first, int count, GixOpStatus& os);
+    void evictCache(int count);
+    // The index in `tracks` of the track holding `row`, a valid row.
+    int trackIndexOf(int row) const;
+    GixFeatureDbi* genomeFeatureDbi() const;
+    QString chromosomeName(const GixVariantTrack& track) const;
+
+    VariationFilterRegistry* registry;
+    VariationFilter* currentFilter = nullptr;
+    Session* session = nullptr;
+    GixVariantDbi* variantDbi = nullptr;
+    FilterTableDbi* filterTableDbi = nullptr;
+    QMetaObject::Connection sessionDestroyed;
+
+    QList<TrackRows> tracks;
+    int rowCount = 0;
+    QHash<int, GixVariant> cache;
+    // Rows in the order they were put into the cache; a row loaded again
+    // while cached is listed again, so an eviction can free fewer rows than
+    // it takes from here.
+    QList<int> insertionList;
+    // 0 after every refresh.
+    int lastMissRow = 0;
+};
+
+} // namespace Gix

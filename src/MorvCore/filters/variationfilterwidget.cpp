@@ -1,0 +1,7 @@
+#include "MorvCore/filters/variationfilterwidget.h"
+
+namespace Gix {
+
+VariationFilterWidget::~VariationFilterWidget() = default;
+
+} // namespace Gix

@@ -1,0 +1,99 @@
+#include "filterstest.h"
+
+#include <memory>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/gurl.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+#include "GixPrivate/appcontextimpl.h"
+#include "MorvCore/database.h"
+#include "MorvCore/session.h"
+#include "MorvCore/tasks/importfeaturestask.h"
+#include "MorvFormat/delimiteddatavariationreader.h"
+
+namespace Gix {
+
+FiltersTest::FiltersTest() {
+    AppContextImpl::getApplicationContext()->setVariationFilterRegistry(&filterRegistry);
+    VariationFilterRegistry::registerBuiltInFilters();
+}
+
+FiltersTest::~FiltersTest() {
+    AppContextImpl::getApplicationContext()->setVariationFilterRegistry(nullptr);
+}
+
+QString FiltersTest::genomePath() {
+    if (!genome.isEmpty()) {
+        return genome;
+    }
+    const QString path = GUrl(dir.filePath(QStringLiteral("genome.morvdb"))).getURLString();
+    GixOpStatusImpl os;
+    GixDbiConnection connection = Database::createDatabase(GUrl(path), os);
+    for (const char* name : {"chr1", "chr2"}) {
+        GixSequence sequence;
+        sequence.name = QLatin1String(name);
+        connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+    }
+    EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+    for (const char* name : {"chr1", "chr2"}) {
+        const QString alias = QLatin1String(name);
+        ImportFeaturesTask import(GUrl(path), alias,
+                                  GUrl(testDataPath(QStringLiteral("filters/%1.gene").arg(alias))), false);
+        import.run();
+        EXPECT_EQ(QString(), import.getError());
+    }
+    genome = path;
+    return genome;
+}
+
+GixDataId FiltersTest::sequenceId(GixDbi* genomeDbi, const QString& name) {
+    GixOpStatusImpl os;
+    std::unique_ptr<GixDbiIterator<GixDataId>> found =
+        genomeDbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, os);
+    EXPECT_TRUE(found != nullptr && found->hasNext()) << name.toStdString();
+    return found == nullptr ? GixDataId() : found->next();
+}
+
+QByteArray FiltersTest::vcf(const QList<SnpLine>& lines) {
+    QByteArray text("##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+    for (const SnpLine& line : lines) {
+        text += line.chromosome.toLatin1() + '\t' + QByteArray::number(line.position) + '\t' + line.id.toLatin1() +
+                "\tA\tG\t50\tPASS\t.\n";
+    }
+    return text;
+}
+
+QString FiltersTest::createSession(const QString& name, const QList<QByteArray>& vcfFiles) {
+    const QString genomeUrl = genomePath();
+    const QString path = GUrl(dir.filePath(name)).getURLString();
+    GixOpStatusImpl os;
+    GixDbiConnection session = Session::createSession(GUrl(path), genomeUrl, os);
+    GixDbiConnection genomeConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), genomeUrl), false, os);
+    DelimitedDataVariationReader reader(DelimitedDataVariationReader::vcf4Columns(), QByteArray());
+    for (int i = 0; i < vcfFiles.size() && !os.hasError(); i++) {
+        const QString snpPath = writeThroughAdapter(dir.filePath(QStringLiteral("%1.%2.vcf").arg(name).arg(i)), vcfFiles.at(i));
+        std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(snpPath), os));
+        if (adapter != nullptr) {
+            reader.readVariants(adapter.get(), session.dbi, genomeConnection.dbi, os);
+        }
+    }
+    EXPECT_EQ(QString(), os.getError());
+    return path;
+}
+
+std::unique_ptr<Session> FiltersTest::loadSession(const QString& path) {
+    GixOpStatusImpl os;
+    std::unique_ptr<Session> session = Session::load(GUrl(path), os);
+    EXPECT_NE(nullptr, session) << os.getError().toStdString();
+    return session;
+}
+
+} // namespace Gix

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "GixCore/dbi/filteredvarianttrack.h"
+#include "GixCore/dbi/filtertabledbi.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/variationfilter.h"
+#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/session.h"
+#include "dbi_sqlite/sqliteconnection.h"
+#include "dbi_sqlite/sqlitedbi.h"
+#include "filterstest.h"
+#include "support/logrecorder.h"
+#include "support/qtprinters.h"
+
+namespace Gix {
+namespace {
+
+const QString kAll = QStringLiteral("All");
+const QString kRegion = QStringLiteral("Region filter");
+const QString kGene = QStringLiteral("Gene filter");
+
+// `count` variants on `chromosome` at positions 1, 2 ... with the ids
+// <prefix>0, <prefix>1 ...
+QList<SnpLine> numbered(const QString& chromosome, int count, const QString& prefix) {
+    QList<SnpLine> lines;
+    for (int i = 0; i < count; i++) {
+        lines.append({chromosome, i + 1, prefix + QString::number(i)});
+    }
+    return lines;
+}
+
+// Each table write seen by SQLite, grouped by the transaction that committed
+// it: for each commit with inserts, the number of inserted rows by table.
+class CommitRecorder {
+public:
+    explicit CommitRecorder(GixDbi* dbi)
+        : handle(static_cast<SQLiteDbi*>(dbi)->getConnection()->handle) {
+        sqlite3_update_hook(handle, &CommitRecorder::onUpdate, this);
+        sqlite3_commit_hook(handle, &CommitRecorder::onCommit, this);
+    }
+    ~CommitRecorder() {
+        sqlite3_update_hook(handle, nullptr, nullptr);
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+    }
+
+    QList<QMap<QString, int>> commits;
+
+private:
+    static void onUpdate(void* self, int operation, const char*, const char* table, sqlite3_int64) {
+        if (operation == SQLITE_INSERT) {
+            static_cast<CommitRecorder*>(self)->pending[QLatin1String(table)]++;
+        }
+    }
+    static int onCommit(void* self) {
+        CommitRecorder* recorder = static_cast<CommitRecorder*>(self);
+        if (!recorder->pending.isEmpty()) {
+            recorder->commits.append(recorder->pending);
+        }
+        recorder->pending.clear();
+        return 0;
+    }
+
+    sqlite3* handle;
+    QMap<QString, int> pending;
+};
+
+class VariationFilterControllerTest : public FiltersTest {
+protected:
+    // Attaches a session made of `vcfFiles` with the filters' current
+    // parameters.
+    void attach(const QList<QByteArray>& vcfFiles) {
+        session = loadSession(createSession(QStringLiteral("session.morvs"), vcfFiles));
+        ASSERT_NE(nullptr, session);
+        GixOpStatusImpl os;
+        controller.setSession(session.get(), os);
+        ASSERT_EQ(QString(), os.getError());
+    }
+
+    void setParameters(const QString& displayName, const QVariantMap& parameters) {
+        filterRegistry.getFilter(displayName)->setParameters(parameters);
+    }
+
+    void show(const QString& displayName) {
+        GixOpStatusImpl os;
+        controller.setCurrentFilter(displayName, os);
+        EXPECT_EQ(QString(), os.getError());
+    }
+
+    void recompute() {
+        GixOpStatusImpl os;
+        controller.recomputeCurrentFilter(os);
+        EXPECT_EQ(QString(), os.getError());
+    }
+
+    // Every row as "chromosome:position id", in row order.
+    QStringList rows() {
+        QStringList result;
+        for (int row = 0; row < controller.getRowCount(); row++) {
+            GixOpStatusImpl os;
+            const GixVariant variant = controller.getVariant(row, os);
+            EXPECT_EQ(QString(), os.getError());
+            result.append(QStringLiteral("%1:%2 %3").arg(controller.getChromosomeName(row)).arg(variant.startPos).arg(variant.publicId));
+        }
+        return result;
+    }
+
+    // The filter names of the session's filtered-track table, in table order.
+    QStringList tableFilters() {
+        QStringList filters;
+        GixOpStatusImpl os;
+        std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> table = session->dbi()->getFilterTableDbi()->getFilteredTracks(os);
+        while (table->hasNext()) {
+            filters.append(QString::fromLatin1(table->next().filter));
+        }
+        return filters;
+    }
+
+    VariationFilterController controller{&filterRegistry};
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(VariationFilterControllerTest, AllViewShowsTheVariantsOfEveryImportedFile) {
+    attach({vcf({{QStringLiteral("chr1"), 5, QStringLiteral("f1a")}, {QStringLiteral("chr2"), 6, QStringLiteral("f1b")},
+                 {QStringLiteral("chr1"), 7, QStringLiteral("f1c")}}),
+            vcf({{QStringLiteral("chr2"), 8, QStringLiteral("f2a")}}),
+            vcf({{QStringLiteral("chr1"), 9, QStringLiteral("f3a")}, {QStringLiteral("chr1"), 10, QStringLiteral("f3b")}})});
+    EXPECT_EQ(kAll, filterRegistry.getFilterNames().first());
+    EXPECT_EQ(filterRegistry.getFilter(kAll), controller.getCurrentFilter());
+    EXPECT_EQ((QStringList{QStringLiteral("chr1:5 f1a"), QStringLiteral("chr1:7 f1c"), QStringLiteral("chr2:6 f1b"),
+                           QStringLiteral("chr2:8 f2a"), QStringLiteral("chr1:9 f3a"), QStringLiteral("chr1:10 f3b")}),
+              rows());
+    EXPECT_NE(controller.getTrack(1).id, controller.getTrack(2).id);
+    EXPECT_EQ(controller.getTrack(4).id, controller.getTrack(5).id);
+}
+
+TEST_F(VariationFilterControllerTest, CellsAndColumnsShowTheVariant) {
+    attach({vcf({{QStringLiteral("chr1"), 5, QStringLiteral("rs5")}})});
+    EXPECT_EQ(4, controller.getColumnCount());
+    EXPECT_EQ((QStringList{QStringLiteral("PublicID"), QStringLiteral("Position"), QStringLiteral("Ref"), QStringLiteral("Observed"),
+                           QString()}),
+              (QStringList{controller.getColumnName(0), controller.getColumnName(1), controller.getColumnName(2),
+                           controller.getColumnName(3), controller.getColumnName(4)}));
+    LogRecorder log;
+    EXPECT_EQ((QStringList{QStringLiteral("rs5"), QStringLiteral("5"), QStringLiteral("A"), QStringLiteral("G"), QString()}),
+              (QStringList{controller.getData(0, 0), controller.getData(0, 1), controller.getData(0, 2), controller.getData(0, 3),
+                           controller.getData(0, 4)}));
+    EXPECT_EQ(QStringList(), log.recoveryChecks());
+    EXPECT_EQ(QString(), controller.getData(1, 0));
+    EXPECT_EQ(QString(), controller.getData(-1, 0));
+    EXPECT_EQ(2, log.recoveryChecks().filter(QStringLiteral("Row index is invalid!")).size());
+}
+
+// chr1:220 lies in an intron of GENEA inside its coding region; chr2:150 lies
+// where chr1 has GENEA but chr2 has no gene.
+TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChromosome) {
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Exon")}});
+    attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")}, {QStringLiteral("chr1"), 150, QStringLiteral("exon")},
+                 {QStringLiteral("chr1"), 220, QStringLiteral("coding-intron")}, {QStringLiteral("chr1"), 300, QStringLiteral("both")},
+                 {QStringLiteral("chr2"), 150, QStringLiteral("chr2-out")}, {QStringLiteral("chr2"), 1000, QStringLiteral("chr2-exon")}})});
+    // Computed at attach with the parameters set before it.
+    show(kGene);
+    EXPECT_EQ((QStringList{QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:300 both"), QStringLiteral("chr2:1000 chr2-exon")}),
+              rows());
+
+    const QMap<QString, QStringList> expected = {
+        {QStringLiteral("Any"),
+         {QStringLiteral("chr1:99 out"), QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:220 coding-intron"),
+          QStringLiteral("chr1:300 both"), QStringLiteral("chr2:150 chr2-out"), QStringLiteral("chr2:1000 chr2-exon")}},
+        {QStringLiteral("Gene"),
+         {QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both"),
+          QStringLiteral("chr2:1000 chr2-exon")}},
+        {QStringLiteral("Intron"), {QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both")}},
+        {QStringLiteral("Untranslated region (UTR)"), {QStringLiteral("chr1:99 out"), QStringLiteral("chr2:150 chr2-out")}},
+    };
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), it.key()}});
+        recompute();
+        EXPECT_EQ(it.value(), rows()) << it.key().toStdString();
+    }
+}
+
+TEST_F(VariationFilterControllerTest, RecomputingLeavesOneDerivedTrackPerImportedTrackWithPassingVariants) {
+    attach({vcf({{QStringLiteral("chr1"), 10, QStringLiteral("a")}, {QStringLiteral("chr2"), 500, QStringLiteral("b")},
+                 {QStringLiteral("chr1"), 20, QStringLiteral("c")}}),
+            vcf({{QStringLiteral("chr1"), 5, QStringLiteral("d")}})});
+    show(kRegion);
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 0}, {QStringLiteral("END_POS_PARAMETER"), 100}});
+    recompute();
+    recompute();
+    EXPECT_EQ((QStringList{QStringLiteral("chr1:10 a"), QStringLiteral("chr1:20 c"), QStringLiteral("chr1:5 d")}), rows());
+    EXPECT_EQ(2, tableFilters().filter(QStringLiteral("SIMPLE_FILTER")).size());
+    // Three imported tracks, two region tracks and three of the gene filter
+    // ("Any") from the attach; removed tracks leave no object behind.
+    GixOpStatusImpl os;
+    EXPECT_EQ(8, session->dbi()->getObjectDbi()->countObjectsOfType(GixDataTypes::VariantTrack, os));
+
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 1000}, {QStringLiteral("END_POS_PARAMETER"), 2000}});
+    recompute();
+    EXPECT_EQ(0, controller.getRowCount());
+    EXPECT_EQ(QStringList(), tableFilters().filter(QStringLiteral("SIMPLE_FILTER")));
+    EXPECT_EQ(6, session->dbi()->getObjectDbi()->countObjectsOfType(GixDataTypes::VariantTrack, os));
+}
+
+TEST_F(VariationFilterControllerTest, PassingVariantsAreWrittenInBatchesOf800) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 1700, QStringLiteral("v")))});
+    show(kRegion);
+    CommitRecorder recorder(session->dbi());
+    recompute();
+    const QMap<QString, int> creation = {{QStringLiteral("Object"), 1}, {QStringLiteral("VariantTrack"), 1},
+                                         {QStringLiteral("Variant"), 800}};
+    const QList<QMap<QString, int>> expected = {creation,
+                                                {{QStringLiteral("FilteredVariantTrack"), 1}},
+                                                {{QStringLiteral("Variant"), 800}},
+                                                {{QStringLiteral("Variant"), 100}}};
+    EXPECT_EQ(expected, recorder.commits);
+    EXPECT_EQ(1700, controller.getRowCount());
+}
+
+TEST_F(VariationFilterControllerTest, UnknownFilterNameLeavesTheCurrentFilter) {
+    LogRecorder log;
+    GixOpStatusImpl os;
+    VariationFilter* before = controller.getCurrentFilter();
+    controller.setCurrentFilter(QStringLiteral("Nothing"), os);
+    EXPECT_EQ(before, controller.getCurrentFilter());
+    EXPECT_EQ(1, log.recoveryChecks().filter(QStringLiteral("No filter with the name found")).size());
+}
+
+TEST_F(VariationFilterControllerTest, ClosedSessionGivesNoRowsAndIsNeverReadAgain) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    EXPECT_EQ(300, controller.getRowCount());
+    session.reset();
+
+    LogRecorder log;
+    GixOpStatusImpl os;
+    EXPECT_EQ(0, controller.getRowCount());
+    EXPECT_EQ(QString(), controller.getVariant(250, os).publicId);
+    EXPECT_TRUE(controller.getTrack(0).id.isEmpty());
+    controller.recomputeCurrentFilter(os);
+    controller.setCurrentFilter(kRegion, os);
+    EXPECT_EQ(0, controller.getRowCount());
+    EXPECT_EQ(QString(), os.getError());
+    EXPECT_EQ(QStringList(), log.texts());
+    EXPECT_EQ(QString(), controller.getData(0, 0));
+    EXPECT_EQ(1, log.recoveryChecks().filter(QStringLiteral("Row index is invalid!")).size());
+}
+
+// One read of the cache-window cases: the row and whether it misses the
+// cache.
+struct Read {
+    int row;
+    bool misses;
+};
+
+struct WindowCase {
+    const char* name;
+    QList<int> trackSizes;
+    QList<Read> reads;
+};
+
+// Rows are numbered over the tracks in table order; each file holds one
+// track, whose variants are called t<track>v<index>.
+TEST_F(VariationFilterControllerTest, RowsAreReadThroughWindowsOf200AndACacheOfAbout800) {
+    const std::vector<WindowCase> cases = {
+        {"the refresh loads 0-199; a forward miss at 500 loads 500-699, a backward one at 499 loads 300-499",
+         {1000},
+         {{0, false}, {199, false}, {500, true}, {699, false}, {499, true}, {300, false}, {299, true}}},
+        {"exactly 800 rows evict nothing; a window past 800 first drops the 400 oldest insertions",
+         {1000},
+         {{300, true}, {600, true}, {800, true}, {999, false}, {0, false},
+          // Drops 0-199 and 300-499, then loads 51-250.
+          {250, true}, {51, false}, {600, false}, {999, false}, {300, true},
+          // Drops 600-999, then loads 0-50 only.
+          {50, true}, {0, false}, {499, false}, {600, true}}},
+        {"windows stop at the last row and at row 0, and an eviction may split a window",
+         {1000},
+         {{900, true}, {999, false}, {899, true}, {700, false}, {699, true}, {500, false},
+          // Drops 0-199, 900-999 and 700-799, then loads 1-200.
+          {200, true}, {1, false}, {0, true}, {850, false}, {750, true}}},
+        {"windows run across tracks and stop at the last row",
+         {150, 100, 300},
+         {{149, false}, {150, false}, {199, false}, {200, true}, {249, false}, {250, false}, {399, false}, {400, true},
+          {549, false}, {100, false}, {0, false}}},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> files;
+        QStringList ids;
+        for (int track = 0; track < c.trackSizes.size(); track++) {
+            const QString prefix = QStringLiteral("t%1v").arg(track);
+            files.append(vcf(numbered(QStringLiteral("chr1"), c.trackSizes.at(track), prefix)));
+            for (int i = 0; i < c.trackSizes.at(track); i++) {
+                ids.append(prefix + QString::number(i));
+            }
+        }
+        session.reset();
+        QFile::remove(dir.filePath(QStringLiteral("session.morvs")));
+        attach(files);
+        ASSERT_EQ(ids.size(), controller.getRowCount());
+        for (const Read& read : c.reads) {
+            LogRecorder log;
+            EXPECT_EQ(ids.at(read.row), controller.getVariant(read.row).publicId) << read.row;
+            const QStringList misses = log.texts().filter(QStringLiteral("Updating cache of SNP filter for row = "));
+            EXPECT_EQ(read.misses ? QStringList{QStringLiteral("Updating cache of SNP filter for row = %1").arg(read.row)}
+                                  : QStringList(),
+                      misses)
+                << read.row;
+        }
+    }
+}
+
+} // namespace
+} // namespace Gix

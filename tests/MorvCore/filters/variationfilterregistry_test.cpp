@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <memory>
+
+#include "GixPrivate/appcontextimpl.h"
+#include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/simplevariationfilter.h"
+#include "MorvCore/filters/variationfilterregistry.h"
+#include "support/logrecorder.h"
+#include "support/qtprinters.h"
+
+namespace Gix {
+namespace {
+
+TEST(VariationFilterRegistryTest, BuiltInFiltersAreListedByDisplayName) {
+    VariationFilterRegistry registry;
+    AppContextImpl::getApplicationContext()->setVariationFilterRegistry(&registry);
+    VariationFilterRegistry::registerBuiltInFilters();
+    AppContextImpl::getApplicationContext()->setVariationFilterRegistry(nullptr);
+
+    EXPECT_EQ((QStringList{QStringLiteral("All"), QStringLiteral("Gene filter"), QStringLiteral("Region filter")}),
+              registry.getFilterNames());
+    QStringList storedNames;
+    for (const VariationFilter* filter : registry.getFilters()) {
+        storedNames.append(filter->getFilterName());
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("Default"), QStringLiteral("GENE_FILTER"), QStringLiteral("SIMPLE_FILTER")}),
+              storedNames);
+    EXPECT_NE(nullptr, qobject_cast<GeneFilter*>(registry.getFilter(QStringLiteral("Gene filter"))));
+    EXPECT_EQ(nullptr, registry.getFilter(QStringLiteral("gene filter")));
+}
+
+TEST(VariationFilterRegistryTest, TakenNameKeepsTheFirstFilterAndHandsTheSecondBack) {
+    VariationFilterRegistry registry;
+    auto first = std::make_unique<AllVariantsFilter>();
+    VariationFilter* kept = first.get();
+    EXPECT_EQ(nullptr, registry.registerFilter(QStringLiteral("All"), std::move(first)));
+    auto second = std::make_unique<SimpleVariationFilter>();
+    VariationFilter* rejected = second.get();
+    std::unique_ptr<VariationFilter> returned = registry.registerFilter(QStringLiteral("All"), std::move(second));
+    EXPECT_EQ(rejected, returned.get());
+    EXPECT_EQ(kept, registry.getFilter(QStringLiteral("All")));
+    EXPECT_EQ(QStringList{QStringLiteral("All")}, registry.getFilterNames());
+}
+
+TEST(VariationFilterRegistryTest, RegistrationWithoutARegistryIsARecoveryCheck) {
+    LogRecorder log;
+    VariationFilterRegistry::registerBuiltInFilters();
+    ASSERT_EQ(1, log.recoveryChecks().size());
+    EXPECT_TRUE(log.recoveryChecks().first().contains(QStringLiteral("VariationFilter registry is NULL")));
+}
+
+} // namespace
+} // namespace Gix
