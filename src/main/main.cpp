@@ -17,8 +17,11 @@ int main(int argc, char** argv) {
     auto quitSignalWatcher = std::make_unique<QuitSignalWatcher>();
     // exit(), not quit(): quit() would close the main window, which asks for
     // the interactive shutdown, and a script stopping the program wants no questions.
-    QObject::connect(quitSignalWatcher.get(), &QuitSignalWatcher::si_quitRequested, app.get(),
-                     [] { QCoreApplication::exit(0); });
+    bool quitRequested = false;
+    QObject::connect(quitSignalWatcher.get(), &QuitSignalWatcher::si_quitRequested, app.get(), [&quitRequested] {
+        quitRequested = true;
+        QCoreApplication::exit(0);
+    });
 
     ApplicationServices services;
     services.start(QApplication::arguments());
@@ -28,7 +31,10 @@ int main(int argc, char** argv) {
     appContext->setMainWindow(mainWindow.get());
     mainWindow->prepare();
 
-    QApplication::exec();
+    // A signal during the modal startup wizard ended only the wizard's loop.
+    if (!quitRequested) {
+        QApplication::exec();
+    }
 
     quitSignalWatcher.reset();
     // The main window goes first, then the services in their teardown order.
