@@ -1,6 +1,7 @@
 #include "MorvGui/mainwindowimpl.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gurl.h"
+#include "GixCore/globals/lastuseddirhelper.h"
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvGui/aboutdialogcontroller.h"
@@ -19,7 +22,10 @@
 #include "MorvGui/mwmenumanagerimpl.h"
 #include "MorvGui/mwstub.h"
 #include "MorvGui/mwtoolbarmanagerimpl.h"
+#include "MorvGui/newdatabasewizard.h"
 #include "MorvGui/shutdowntask.h"
+#include "MorvGui/startupwizard.h"
+#include "MorvGui/startupwizardfirstpage.h"
 
 namespace Gix {
 
@@ -28,6 +34,8 @@ namespace {
 const QLatin1String kMaximizedKey("main_window/maximized");
 const QLatin1String kGeometryKey("main_window/geometry");
 const QLatin1String kTitleSuffix("SNP");
+// Set by tests and scripts that build the window without anyone to answer.
+const char kNoStartupWizardVariable[] = "MORV_NO_STARTUP_WIZARD";
 
 } // namespace
 
@@ -71,6 +79,10 @@ void MainWindowImpl::prepare() {
     saveSessionAction = addToolbarAction(tr("Save session"), ":morv/images/save_32.png", &MainWindowImpl::sl_saveSession);
 
     restoreGeometry();
+
+    if (!qEnvironmentVariableIsSet(kNoStartupWizardVariable)) {
+        sl_startNewSessonWizard();
+    }
 }
 
 void MainWindowImpl::createActions() {
@@ -174,15 +186,34 @@ void MainWindowImpl::sl_aboutAction() {
 }
 
 void MainWindowImpl::sl_startNewSessonWizard() {
+    StartupWizard wizard(stub.get());
+    wizard.exec();
 }
 
 void MainWindowImpl::sl_loadSession() {
+    // The same dialog as the startup wizard's "Load session from file".
+    LastUsedDirHelper dirHelper;
+    const QString path = QFileDialog::getOpenFileName(
+        stub.get(), StartupWizardFirstPage::tr("Select session file"), dirHelper.dir,
+        StartupWizardFirstPage::tr("Morv sessions (*.%1);;All files (*)")
+            .arg(QStringLiteral("morvs")));
+    if (path.isEmpty()) {
+        return;
+    }
+    dirHelper.url = path;
+    loadSessionFile(path);
+}
+
+void MainWindowImpl::loadSessionFile(const QString& path) {
+    StartupWizard::loadSession(GUrl(path).getURLString(), stub.get());
 }
 
 void MainWindowImpl::sl_saveSession() {
 }
 
 void MainWindowImpl::sl_startNewDatabaseWizard() {
+    NewDatabaseWizard wizard(stub.get());
+    wizard.exec();
 }
 
 } // namespace Gix

@@ -38,6 +38,9 @@ public:
 
     bool isShutdownInProgress() const { return shutdownInProgress; }
     void setShutdownInProgress(bool inProgress) { shutdownInProgress = inProgress; }
+    // Makes the session file current, as the load action does with the file
+    // its dialog returned; a failed load is shown in a message box.
+    void loadSessionFile(const QString& path);
 
 public Q_SLOTS:
     void sl_exitAction();

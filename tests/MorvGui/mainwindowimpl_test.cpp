@@ -32,6 +32,8 @@ constexpr int kWaitMs = 30000;
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Nobody answers the startup wizard here.
+        qputenv("MORV_NO_STARTUP_WIZARD", "1");
         pool = std::make_unique<AppResourcePool>();
         scheduler = std::make_unique<TaskSchedulerImpl>(pool.get());
         context()->setTaskScheduler(scheduler.get());

@@ -42,6 +42,8 @@ public:
 class MWMDIManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Nobody answers the startup wizard here.
+        qputenv("MORV_NO_STARTUP_WIZARD", "1");
         mainWindow = std::make_unique<MainWindowImpl>();
         mainWindow->prepare();
     }

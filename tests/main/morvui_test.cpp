@@ -19,6 +19,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TRELK_PRINT_TO_CONSOLE"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Nobody answers the startup wizard here.
+        environment.insert(QStringLiteral("MORV_NO_STARTUP_WIZARD"), QStringLiteral("1"));
         environment.insert(QStringLiteral("MORV_USER_INI"), workDir.filePath(QStringLiteral("user.ini")));
         for (const QString& key : extraEnvironment.keys()) {
             environment.insert(key, extraEnvironment.value(key));

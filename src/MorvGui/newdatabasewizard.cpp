@@ -1,0 +1,22 @@
+#include "MorvGui/newdatabasewizard.h"
+
+#include <QIcon>
+
+#include "MorvGui/newdatabasewizardannotationspage.h"
+#include "MorvGui/newdatabasewizardgeneralpage.h"
+#include "MorvGui/newdatabasewizardsequencespage.h"
+#include "MorvGui/newdatabasewizardtaskprogresspage.h"
+
+namespace Gix {
+
+NewDatabaseWizard::NewDatabaseWizard(QWidget* parent) : QWizard(parent) {
+    setWizardStyle(QWizard::ClassicStyle);
+    setWindowIcon(QIcon(QStringLiteral(":morv/images/flag_32.png")));
+    setPage(GeneralPageId, new NewDatabaseWizardGeneralPage(this));
+    setPage(SequencesPageId, new NewDatabaseWizardSequencesPage(this));
+    setPage(AnnotationsPageId, new NewDatabaseWizardAnnotationsPage(this));
+    setPage(TaskProgressPageId, new NewDatabaseWizardTaskProgressPage(this));
+    setStartId(GeneralPageId);
+}
+
+} // namespace Gix

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QWizard>
+
+#include "MorvCore/createdatabasesettings.h"
+
+namespace Gix {
+
+// Gathers the settings of a new genome database over four pages and runs its
+// creation on the last one. Nothing happens after it closes: a creation
+// still running goes on under the scheduler.
+class NewDatabaseWizard : public QWizard {
+    Q_OBJECT
+public:
+    enum PageId { GeneralPageId = 0, SequencesPageId = 1, AnnotationsPageId = 2, TaskProgressPageId = 3 };
+
+    explicit NewDatabaseWizard(QWidget* parent = nullptr);
+
+    // Shared by all pages.
+    CreateDatabaseSettings& settings() { return databaseSettings; }
+    // The database path the user picked in the save dialog, which asked
+    // about an existing file already; empty when the path was typed.
+    QString confirmedLocation() const { return confirmedDatabasePath; }
+    void setConfirmedLocation(const QString& path) { confirmedDatabasePath = path; }
+
+private:
+    CreateDatabaseSettings databaseSettings;
+    QString confirmedDatabasePath;
+};
+
+} // namespace Gix

@@ -1,0 +1,59 @@
+#include "MorvGui/startupwizard.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "GixCore/globals/taskscheduler.h"
+#include "MorvCore/tasks/loadsessiontask.h"
+#include "MorvGui/startupwizardfirstpage.h"
+#include "MorvGui/startupwizardnewsessionpage.h"
+#include "MorvGui/startupwizardtaskprogresspage.h"
+
+namespace Gix {
+
+StartupWizard::StartupWizard(QWidget* parent) : QWizard(parent) {
+    setWizardStyle(QWizard::ClassicStyle);
+    setWindowIcon(QIcon(QStringLiteral(":morv/images/flag_32.png")));
+    setPage(FirstPageId, new StartupWizardFirstPage(this));
+    setPage(NewSessionPageId, new StartupWizardNewSessionPage(this));
+    setPage(TaskProgressPageId, new StartupWizardTaskProgressPage(this));
+    setStartId(FirstPageId);
+}
+
+void StartupWizard::done(int result) {
+    if (creationFailed) {
+        result = QDialog::Rejected;
+    }
+    QWizard::done(result);
+    if (result == QDialog::Accepted) {
+        loadSession(sessionSettings.sessionUrl.getURLString(), parentWidget());
+    }
+}
+
+void StartupWizard::loadSession(const QString& sessionUrl, QWidget* boxParent) {
+    RECOVERY_CHECK(!sessionUrl.isEmpty(), QStringLiteral("Session url is empty!"));
+    TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
+    RECOVERY_CHECK(scheduler != nullptr, QStringLiteral("No task scheduler"));
+    auto* task = new LoadSessionTask(sessionUrl);
+    // The wizard is gone when the load ends; the box goes over its parent.
+    const QPointer<QWidget> parent(boxParent);
+    QObject* context = boxParent != nullptr ? static_cast<QObject*>(boxParent) : QCoreApplication::instance();
+    connect(task, &Task::si_stateChanged, context, [task, parent] {
+        if (!task->isFinished() || !task->hasError()) {
+            return;
+        }
+        const QString error = task->getError();
+        // Not from inside the scheduler's signal: the box runs its own loop.
+        QTimer::singleShot(0, QCoreApplication::instance(), [parent, error] {
+            QMessageBox::critical(parent, QCoreApplication::translate("L10N", "Error!"), error);
+        });
+    });
+    scheduler->registerTopLevelTask(task);
+}
+
+} // namespace Gix

@@ -1,0 +1,243 @@
+#include "MorvGui/startupwizardnewsessionpage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/lastuseddirhelper.h"
+#include "GixCore/globals/settings.h"
+#include "MorvFormat/variationreaderregistry.h"
+#include "MorvGui/overwritequestion.h"
+#include "MorvGui/startupwizard.h"
+
+namespace Gix {
+
+namespace {
+
+const QLatin1String kRecentDatabasesKey("database/recent/");
+const QLatin1String kSessionExtension("morvs");
+const QLatin1String kDatabaseExtension("morvdb");
+const QLatin1String kDatabaseDirDomain("db");
+
+QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
+QToolButton* makeToolButton(QWidget* parent, const char* objectName) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setText(QStringLiteral("..."));
+    return button;
+}
+
+} // namespace
+
+StartupWizardNewSessionPage::StartupWizardNewSessionPage(StartupWizard* wizard)
+    : QWizardPage(wizard), startupWizard(wizard) {
+    setTitle(tr("Creating new session"));
+    setSubTitle(tr("To create new session fill the fields below"));
+    setCommitPage(true);
+    setButtonText(QWizard::CommitButton, wizard->buttonText(QWizard::NextButton));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(makeLabel(this, "sessionFileLabel_2", tr("Session name")), 0, 0);
+    sessionNameEdit = new QLineEdit(tr("My Session"), this);
+    sessionNameEdit->setObjectName(QStringLiteral("sessionNameEdit"));
+    layout->addWidget(sessionNameEdit, 0, 1);
+
+    layout->addWidget(makeLabel(this, "sessionFileLabel", tr("Session file")), 1, 0);
+    sessionFileEdit = new QLineEdit(this);
+    sessionFileEdit->setObjectName(QStringLiteral("sessionFileEdit"));
+    layout->addWidget(sessionFileEdit, 1, 1);
+    sessionFileButton = makeToolButton(this, "sessionFileButton");
+    layout->addWidget(sessionFileButton, 1, 2);
+
+    layout->addWidget(makeLabel(this, "genomeDBLabel", tr("Genome database")), 2, 0);
+    dbCombo = new QComboBox(this);
+    dbCombo->setObjectName(QStringLiteral("dbCombo"));
+    dbCombo->setEditable(true);
+    layout->addWidget(dbCombo, 2, 1);
+    dbFileButton = makeToolButton(this, "dbFileButton");
+    layout->addWidget(dbFileButton, 2, 2);
+
+    layout->addWidget(makeLabel(this, "snpLabel", tr("Files with SNPs")), 4, 0);
+    snpList = new QListWidget(this);
+    snpList->setObjectName(QStringLiteral("snpList"));
+    snpList->setSelectionMode(QAbstractItemView::MultiSelection);
+    snpList->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(snpList, 4, 1, 2, 1);
+    snpButton = makeToolButton(this, "snpButton");
+    layout->addWidget(snpButton, 4, 2);
+
+    layout->addWidget(makeLabel(this, "label", tr("SNP format")), 6, 0);
+    snpFormatsBox = new QComboBox(this);
+    snpFormatsBox->setObjectName(QStringLiteral("snpFormatsBox"));
+    layout->addWidget(snpFormatsBox, 6, 1);
+
+    Settings* settings = AppContext::instance->getSettings();
+    if (settings != nullptr) {
+        dbCombo->addItems(settings->getValue(kRecentDatabasesKey).toStringList());
+    }
+    dbCombo->setEditText(QString());
+    VariationReaderRegistry* readers = AppContext::instance->getVariationReaderRegistry();
+    if (readers != nullptr) {
+        QStringList names = readers->readerNames();
+        names.sort();
+        snpFormatsBox->addItems(names);
+    }
+
+    snpMenu = new QMenu(this);
+    removeSnpAction = snpMenu->addAction(tr("Remove selected files"));
+    removeSnpAction->setEnabled(false);
+
+    connect(sessionNameEdit, &QLineEdit::textChanged, this, &StartupWizardNewSessionPage::updateComponents);
+    connect(sessionFileEdit, &QLineEdit::textChanged, this, &StartupWizardNewSessionPage::updateComponents);
+    // Typing into the editable combo counts as a change of the database too.
+    connect(dbCombo, &QComboBox::currentTextChanged, this, &StartupWizardNewSessionPage::updateComponents);
+    connect(snpFormatsBox, &QComboBox::currentTextChanged, this, &StartupWizardNewSessionPage::updateComponents);
+    connect(sessionFileButton, &QToolButton::clicked, this, &StartupWizardNewSessionPage::sl_sessionFileClicked);
+    connect(dbFileButton, &QToolButton::clicked, this, &StartupWizardNewSessionPage::sl_databaseFileClicked);
+    connect(snpButton, &QToolButton::clicked, this, &StartupWizardNewSessionPage::sl_snpFileClicked);
+    connect(snpList, &QListWidget::customContextMenuRequested, this,
+            &StartupWizardNewSessionPage::sl_snpMenuRequested);
+    connect(snpList, &QListWidget::itemSelectionChanged, this, &StartupWizardNewSessionPage::sl_selectedSnpsChanged);
+    connect(removeSnpAction, &QAction::triggered, this, &StartupWizardNewSessionPage::sl_removeSelectedSnpFiles);
+}
+
+void StartupWizardNewSessionPage::initializePage() {
+    updateComponents();
+    sessionFileEdit->setFocus();
+}
+
+bool StartupWizardNewSessionPage::isComplete() const {
+    return !dbCombo->currentText().isEmpty() && !sessionFileEdit->text().isEmpty() &&
+           !sessionNameEdit->text().isEmpty() && snpList->count() > 0;
+}
+
+bool StartupWizardNewSessionPage::validatePage() {
+    updateComponents();
+    const CreateSessionSettings& settings = startupWizard->settings();
+    const QString sessionPath = settings.sessionUrl.getURLString();
+    if (OverwriteQuestion::sameFile(sessionPath, settings.databaseUrl.getURLString())) {
+        QMessageBox::critical(this, QCoreApplication::translate("L10N", "Error!"),
+                              tr("The session file must differ from the genome database file."));
+        return false;
+    }
+    return OverwriteQuestion::allowsReplacing(this, sessionPath, startupWizard->confirmedSessionPath());
+}
+
+void StartupWizardNewSessionPage::setChosenSessionFile(const QString& path) {
+    sessionFileEdit->setText(path);
+    startupWizard->setConfirmedSessionPath(path);
+}
+
+void StartupWizardNewSessionPage::setChosenDatabaseFile(const QString& path) {
+    int index = dbCombo->findText(path, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        dbCombo->addItem(path);
+        index = dbCombo->count() - 1;
+    }
+    dbCombo->setCurrentIndex(index);
+    updateComponents();
+}
+
+void StartupWizardNewSessionPage::addSnpFiles(const QStringList& paths) {
+    QStringList listed = listedSnpFiles();
+    for (const QString& path : paths) {
+        if (listed.contains(path)) {
+            continue;
+        }
+        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), snpList);
+        item->setToolTip(path);
+        item->setData(Qt::UserRole, path);
+        listed.append(path);
+    }
+    updateComponents();
+}
+
+void StartupWizardNewSessionPage::removeSelectedSnpFiles() {
+    qDeleteAll(snpList->selectedItems());
+    updateComponents();
+}
+
+void StartupWizardNewSessionPage::updateComponents() {
+    CreateSessionSettings& settings = startupWizard->settings();
+    settings.databaseUrl = GUrl(dbCombo->currentText());
+    settings.sessionUrl = GUrl(sessionFileEdit->text());
+    settings.snpFormat = snpFormatsBox->currentText();
+    settings.snpFileUrls.clear();
+    for (const QString& path : listedSnpFiles()) {
+        settings.snpFileUrls.append(GUrl(path));
+    }
+    Q_EMIT completeChanged();
+}
+
+void StartupWizardNewSessionPage::sl_sessionFileClicked() {
+    LastUsedDirHelper dirHelper;
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Select session file"), dirHelper.dir,
+                                     tr("Morv sessions (*.%1);;All files (*)").arg(kSessionExtension));
+    if (path.isEmpty()) {
+        return;
+    }
+    dirHelper.url = path;
+    setChosenSessionFile(path);
+}
+
+void StartupWizardNewSessionPage::sl_databaseFileClicked() {
+    LastUsedDirHelper dirHelper(kDatabaseDirDomain);
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Select session file"), dirHelper.dir,
+                                     tr("Morv database (*.%1);;All files (*)").arg(kDatabaseExtension));
+    if (path.isEmpty()) {
+        return;
+    }
+    dirHelper.url = path;
+    setChosenDatabaseFile(path);
+}
+
+void StartupWizardNewSessionPage::sl_snpFileClicked() {
+    LastUsedDirHelper dirHelper;
+    const QStringList paths = QFileDialog::getOpenFileNames(this, tr("Select file with SNPs"), dirHelper.dir);
+    if (paths.isEmpty()) {
+        return;
+    }
+    dirHelper.url = paths.last();
+    addSnpFiles(paths);
+}
+
+void StartupWizardNewSessionPage::sl_snpMenuRequested() {
+    snpMenu->exec(QCursor::pos());
+    updateComponents();
+}
+
+void StartupWizardNewSessionPage::sl_removeSelectedSnpFiles() {
+    removeSelectedSnpFiles();
+}
+
+void StartupWizardNewSessionPage::sl_selectedSnpsChanged() {
+    removeSnpAction->setEnabled(!snpList->selectedItems().isEmpty());
+}
+
+QStringList StartupWizardNewSessionPage::listedSnpFiles() const {
+    QStringList paths;
+    for (int row = 0; row < snpList->count(); ++row) {
+        paths.append(snpList->item(row)->data(Qt::UserRole).toString());
+    }
+    return paths;
+}
+
+} // namespace Gix

@@ -1,0 +1,287 @@
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/settings.h"
+#include "GixPrivate/taskschedulerimpl.h"
+#include "GixPrivate/appcontextimpl.h"
+#include "MorvCore/session.h"
+#include "MorvGui/mainwindowimpl.h"
+#include "MorvCore/tasks/closesessiontask.h"
+#include "MorvGui/startupwizard.h"
+#include "MorvGui/startupwizardfirstpage.h"
+#include "MorvGui/startupwizardnewsessionpage.h"
+#include "MorvGui/startupwizardtaskprogresspage.h"
+#include "support/qtprinters.h"
+#include "wizardtest.h"
+
+namespace Gix {
+namespace {
+
+const QString kRecentSessionsKey = QStringLiteral("session/recent/");
+
+class StartupWizardTest : public WizardTest {
+protected:
+    // A wizard made after the recent lists are in place, as the pages read them on creation.
+    std::unique_ptr<StartupWizard> makeWizard() {
+        auto wizard = std::make_unique<StartupWizard>();
+        wizard->show();
+        return wizard;
+    }
+    static StartupWizardFirstPage* first(StartupWizard& wizard) {
+        return static_cast<StartupWizardFirstPage*>(wizard.page(StartupWizard::FirstPageId));
+    }
+    static StartupWizardNewSessionPage* newSession(StartupWizard& wizard) {
+        return static_cast<StartupWizardNewSessionPage*>(wizard.page(StartupWizard::NewSessionPageId));
+    }
+    static StartupWizardTaskProgressPage* progress(StartupWizard& wizard) {
+        return static_cast<StartupWizardTaskProgressPage*>(wizard.page(StartupWizard::TaskProgressPageId));
+    }
+    template <typename Widget>
+    static Widget* child(QWidget* page, const char* name) {
+        return page->findChild<Widget*>(QLatin1String(name));
+    }
+
+    // Fills the new-session page of a fresh wizard and presses Next on it;
+    // returns once the creation ended.
+    void createSession(StartupWizard& wizard, const QString& sessionPath, const QString& genomePath,
+                       const QString& snpPath) {
+        wizard.next();
+        ASSERT_EQ(StartupWizard::NewSessionPageId, wizard.currentId());
+        StartupWizardNewSessionPage* page = newSession(wizard);
+        page->setChosenSessionFile(sessionPath);
+        page->setChosenDatabaseFile(genomePath);
+        page->addSnpFiles({snpPath});
+        child<QComboBox>(page, "snpFormatsBox")->setCurrentText(QLatin1String(VariationReaderRegistry::kVcf4Format));
+        ASSERT_TRUE(page->isComplete());
+        wizard.next();
+        ASSERT_EQ(StartupWizard::TaskProgressPageId, wizard.currentId());
+        StartupWizardTaskProgressPage* last = progress(wizard);
+        ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
+    }
+
+    static QString currentSessionFile() {
+        const Session* session = AppContext::instance->getSession();
+        return session == nullptr ? QString() : session->dbi()->getDbiId();
+    }
+    bool schedulerIdle() { return tasks.scheduler().getTopLevelTasks().isEmpty(); }
+
+    QString vcf() const { return testDataPath(QStringLiteral("snp/two_chromosomes.vcf")); }
+};
+
+TEST_F(StartupWizardTest, RecentSessionControlsFollowTheList) {
+    const QString existing = writeFile(QStringLiteral("old.morvs"), "x");
+    const struct {
+        QStringList recent;
+        bool enabled;
+        QStringList listed;
+    } cases[] = {
+        {{}, false, {}},
+        {{QString()}, false, {}},
+        {{filePath(QStringLiteral("gone.morvs"))}, true, {}},
+        {{QString(), existing, filePath(QStringLiteral("gone.morvs"))}, true, {existing}},
+    };
+    for (const auto& each : cases) {
+        AppContext::instance->getSettings()->setValue(kRecentSessionsKey, each.recent);
+        std::unique_ptr<StartupWizard> wizard = makeWizard();
+        StartupWizardFirstPage* page = first(*wizard);
+        auto* list = child<QListWidget>(page, "prevSessionList");
+        EXPECT_EQ(each.enabled, list->isEnabled()) << each.recent.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(each.enabled, child<QRadioButton>(page, "prevSessionRB")->isEnabled());
+        QStringList listed;
+        for (int row = 0; row < list->count(); ++row) {
+            listed.append(list->item(row)->text());
+        }
+        EXPECT_EQ(each.listed, listed);
+    }
+}
+
+TEST_F(StartupWizardTest, FirstPageCompletenessFollowsTheChosenWay) {
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    StartupWizardFirstPage* page = first(*wizard);
+    EXPECT_EQ(QStringLiteral("Welcome to Morv"), page->title());
+    EXPECT_TRUE(child<QRadioButton>(page, "newSessionRB")->isChecked());
+    EXPECT_TRUE(page->isComplete());
+    EXPECT_EQ(StartupWizard::NewSessionPageId, page->nextId());
+
+    child<QRadioButton>(page, "sessionFileRB")->setChecked(true);
+    EXPECT_FALSE(page->isComplete());
+    EXPECT_EQ(-1, page->nextId());
+
+    child<QRadioButton>(page, "newSessionRB")->setChecked(true);
+    child<QLineEdit>(page, "sessionFileEdit")->setText(QStringLiteral("/tmp/a.morvs"));
+    EXPECT_TRUE(child<QRadioButton>(page, "sessionFileRB")->isChecked());
+    EXPECT_TRUE(page->isComplete());
+    EXPECT_EQ(GUrl(QStringLiteral("/tmp/a.morvs")), wizard->settings().sessionUrl);
+}
+
+TEST_F(StartupWizardTest, NewSessionPageListsEachFileOnceAndSelectsKnownDatabases) {
+    const QString known = filePath(QStringLiteral("known.morvdb"));
+    AppContext::instance->getSettings()->setValue(QStringLiteral("database/recent/"), QStringList{known});
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    wizard->next();
+    StartupWizardNewSessionPage* page = newSession(*wizard);
+    auto* combo = child<QComboBox>(page, "dbCombo");
+    EXPECT_EQ(1, combo->count());
+    EXPECT_EQ(QString(), combo->currentText());
+    EXPECT_EQ(QStringLiteral("My Session"), child<QLineEdit>(page, "sessionNameEdit")->text());
+    EXPECT_FALSE(page->isComplete());
+
+    page->setChosenDatabaseFile(known);
+    EXPECT_EQ(1, combo->count());
+    EXPECT_EQ(known, combo->currentText());
+
+    page->addSnpFiles({vcf(), vcf()});
+    auto* list = child<QListWidget>(page, "snpList");
+    ASSERT_EQ(1, list->count());
+    EXPECT_EQ(QStringLiteral("two_chromosomes.vcf"), list->item(0)->text());
+    EXPECT_EQ(vcf(), list->item(0)->toolTip());
+
+    child<QLineEdit>(page, "sessionFileEdit")->setText(filePath(QStringLiteral("s.morvs")));
+    EXPECT_TRUE(page->isComplete());
+    child<QLineEdit>(page, "sessionNameEdit")->clear();
+    EXPECT_FALSE(page->isComplete());
+}
+
+TEST_F(StartupWizardTest, CreatedSessionIsRememberedOnceAndLoadedOnFinish) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString sessionPath = filePath(QStringLiteral("demo.morvs"));
+    for (int run = 0; run < 2; ++run) {
+        std::unique_ptr<StartupWizard> wizard = makeWizard();
+        createSession(*wizard, sessionPath, genome, vcf());
+        EXPECT_EQ(QStringLiteral("Success. New session is created!"), progress(*wizard)->statusText());
+        EXPECT_FALSE(wizard->button(QWizard::BackButton)->isEnabled());
+        EXPECT_EQ(QStringList{sessionPath},
+                  AppContext::instance->getSettings()->getValue(kRecentSessionsKey).toStringList());
+        wizard->button(QWizard::FinishButton)->click();
+        EXPECT_EQ(QDialog::Accepted, wizard->result());
+        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+        EXPECT_EQ(sessionPath, currentSessionFile());
+        // The open session's file is never replaced.
+        CloseSessionTask::closeCurrentSession();
+    }
+}
+
+TEST_F(StartupWizardTest, FinishAfterAFailedCreationLoadsNothing) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    createSession(*wizard, filePath(QStringLiteral("bad.morvs")), genome, filePath(QStringLiteral("missing.vcf")));
+    EXPECT_TRUE(progress(*wizard)->statusText().startsWith(QStringLiteral("Session creation failed: ")))
+        << progress(*wizard)->statusText().toStdString();
+    wizard->button(QWizard::FinishButton)->click();
+    EXPECT_EQ(QDialog::Rejected, wizard->result());
+    EXPECT_TRUE(schedulerIdle());
+    EXPECT_EQ(QString(), currentSessionFile());
+}
+
+TEST_F(StartupWizardTest, DoubleClickOnARecentSessionLoadsIt) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString sessionPath = filePath(QStringLiteral("demo.morvs"));
+    {
+        std::unique_ptr<StartupWizard> creator = makeWizard();
+        createSession(*creator, sessionPath, genome, vcf());
+    }
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    auto* list = child<QListWidget>(first(*wizard), "prevSessionList");
+    ASSERT_EQ(1, list->count());
+    list->item(0)->setSelected(true);
+    EXPECT_TRUE(child<QRadioButton>(first(*wizard), "prevSessionRB")->isChecked());
+    Q_EMIT list->itemDoubleClicked(list->item(0));
+    EXPECT_EQ(QDialog::Accepted, wizard->result());
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(sessionPath, currentSessionFile());
+}
+
+TEST_F(StartupWizardTest, LoadErrorReachesTheUser) {
+    const QString notASession = writeFile(QStringLiteral("notes.morvs"), "plain text");
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    first(*wizard)->setChosenSessionFile(notASession);
+    const std::shared_ptr<AnsweredBox> box = answerNextMessageBox(QStringLiteral("OK"));
+    wizard->button(QWizard::FinishButton)->click();
+    ASSERT_TRUE(waitFor([box] { return box->answered; }));
+    EXPECT_EQ(QStringLiteral("Error!"), box->title);
+    EXPECT_FALSE(box->text.isEmpty());
+    EXPECT_EQ(QString(), currentSessionFile());
+}
+
+TEST_F(StartupWizardTest, MainWindowLoadsAChosenSessionFileAndShowsWhyOneFails) {
+    const ScopedEnvironmentVariable noWizard("MORV_NO_STARTUP_WIZARD", QStringLiteral("1"));
+    MainWindowImpl mainWindow;
+    mainWindow.prepare();
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString sessionPath = filePath(QStringLiteral("demo.morvs"));
+    {
+        std::unique_ptr<StartupWizard> creator = makeWizard();
+        createSession(*creator, sessionPath, genome, vcf());
+    }
+    mainWindow.loadSessionFile(sessionPath);
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(sessionPath, currentSessionFile());
+
+    const std::shared_ptr<AnsweredBox> box = answerNextMessageBox(QStringLiteral("OK"));
+    mainWindow.loadSessionFile(writeFile(QStringLiteral("notes.morvs"), "plain text"));
+    ASSERT_TRUE(waitFor([box] { return box->answered; }));
+    EXPECT_EQ(QStringLiteral("Error!"), box->title);
+    EXPECT_EQ(QString(), currentSessionFile());
+    mainWindow.shutdown();
+}
+
+TEST_F(StartupWizardTest, ExistingFilesAreKeptUnlessTheUserAgrees) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString typed = writeFile(QStringLiteral("typed.morvs"), "keep me");
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    wizard->next();
+    StartupWizardNewSessionPage* page = newSession(*wizard);
+    page->setChosenDatabaseFile(genome);
+    page->addSnpFiles({vcf()});
+
+    // The genome database is never the session file, even when picked in the save dialog.
+    page->setChosenSessionFile(genome);
+    const std::shared_ptr<AnsweredBox> refused = answerNextMessageBox(QStringLiteral("OK"));
+    wizard->next();
+    ASSERT_TRUE(refused->answered);
+    EXPECT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
+    EXPECT_TRUE(QFile::exists(genome));
+
+    child<QLineEdit>(page, "sessionFileEdit")->setText(typed);
+    const std::shared_ptr<AnsweredBox> no = answerNextMessageBox(QStringLiteral("No"));
+    wizard->next();
+    ASSERT_TRUE(no->answered);
+    EXPECT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
+    QFile file(typed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("keep me"), file.readAll());
+    EXPECT_TRUE(schedulerIdle());
+}
+
+TEST_F(StartupWizardTest, FilesOfTheOpenSessionAreNeverReplaced) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString sessionPath = filePath(QStringLiteral("open.morvs"));
+    {
+        std::unique_ptr<StartupWizard> creator = makeWizard();
+        createSession(*creator, sessionPath, genome, vcf());
+        creator->button(QWizard::FinishButton)->click();
+        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+        ASSERT_EQ(sessionPath, currentSessionFile());
+    }
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    wizard->next();
+    StartupWizardNewSessionPage* page = newSession(*wizard);
+    page->setChosenDatabaseFile(genome);
+    page->addSnpFiles({vcf()});
+    page->setChosenSessionFile(sessionPath);
+    const std::shared_ptr<AnsweredBox> refused = answerNextMessageBox(QStringLiteral("OK"));
+    wizard->next();
+    ASSERT_TRUE(refused->answered);
+    EXPECT_EQ(QStringLiteral("The file %1 is in use by the open session.").arg(sessionPath), refused->text);
+    EXPECT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
+    EXPECT_EQ(sessionPath, currentSessionFile());
+}
+
+} // namespace
+} // namespace Gix
