@@ -14,22 +14,13 @@
 #include "MorvFormat/morvgeneformatreader.h"
 #include "MorvGui/newdatabasewizard.h"
 #include "MorvGui/overwritequestion.h"
+#include "MorvGui/wizardtoolbutton.h"
 
 namespace Gix {
 
 namespace {
 
 const QLatin1String kDirDomain("annotations");
-
-QToolButton* makeToolButton(QWidget* parent, const char* objectName, const QKeySequence& shortcut,
-                            const char* iconPath) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setText(QStringLiteral("..."));
-    button->setShortcut(shortcut);
-    button->setIcon(QIcon(QLatin1String(iconPath)));
-    return button;
-}
 
 QString errorTitle() {
     return QCoreApplication::translate("L10N", "Error!");
@@ -50,9 +41,9 @@ NewDatabaseWizardAnnotationsPage::NewDatabaseWizardAnnotationsPage(NewDatabaseWi
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setHeaderHidden(true);
     layout->addWidget(treeWidget, 0, 0, 3, 1);
-    addButton = makeToolButton(this, "addButton", QKeySequence(QStringLiteral("+")), ":/morv/images/add_32.png");
+    addButton = WizardToolButton::create(this, "addButton", QKeySequence(QStringLiteral("+")), ":/morv/images/add_32.png");
     removeButton =
-        makeToolButton(this, "removeButton", QKeySequence(QStringLiteral("-")), ":/morv/images/remove_32.png");
+        WizardToolButton::create(this, "removeButton", QKeySequence(QStringLiteral("-")), ":/morv/images/remove_32.png");
     layout->addWidget(addButton, 0, 1);
     layout->addWidget(removeButton, 1, 1);
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);

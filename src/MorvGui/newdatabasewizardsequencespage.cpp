@@ -11,22 +11,13 @@
 #include "GixCore/globals/lastuseddirhelper.h"
 #include "MorvGui/newdatabasewizard.h"
 #include "MorvGui/newdatabasewizardsequencespagelistitem.h"
+#include "MorvGui/wizardtoolbutton.h"
 
 namespace Gix {
 
 namespace {
 
 const QLatin1String kDirDomain("sequences");
-
-QToolButton* makeToolButton(QWidget* parent, const char* objectName, const QKeySequence& shortcut,
-                            const char* iconPath) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setText(QStringLiteral("..."));
-    button->setShortcut(shortcut);
-    button->setIcon(QIcon(QLatin1String(iconPath)));
-    return button;
-}
 
 } // namespace
 
@@ -41,10 +32,10 @@ NewDatabaseWizardSequencesPage::NewDatabaseWizardSequencesPage(NewDatabaseWizard
     listWidget->setObjectName(QStringLiteral("listWidget"));
     listWidget->setSelectionMode(QAbstractItemView::MultiSelection);
     layout->addWidget(listWidget, 0, 0, 4, 1);
-    addButton = makeToolButton(this, "addButton", QKeySequence(QStringLiteral("+")), ":/morv/images/add_32.png");
+    addButton = WizardToolButton::create(this, "addButton", QKeySequence(QStringLiteral("+")), ":/morv/images/add_32.png");
     removeButton =
-        makeToolButton(this, "removeButton", QKeySequence(QStringLiteral("-")), ":/morv/images/remove_32.png");
-    editButton = makeToolButton(this, "editButton", QKeySequence(Qt::Key_F2), ":/morv/images/edit_32.png");
+        WizardToolButton::create(this, "removeButton", QKeySequence(QStringLiteral("-")), ":/morv/images/remove_32.png");
+    editButton = WizardToolButton::create(this, "editButton", QKeySequence(Qt::Key_F2), ":/morv/images/edit_32.png");
     layout->addWidget(addButton, 0, 1);
     layout->addWidget(removeButton, 1, 1);
     layout->addWidget(editButton, 2, 1);
