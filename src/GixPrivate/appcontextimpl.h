@@ -30,7 +30,12 @@ public:
     void setCMDLineRegistry(CMDLineRegistry* value) { cmdLineRegistry = value; }
     void setTaskScheduler(TaskScheduler* value) { taskScheduler = value; }
     void setAppSettings(AppSettings* value) { appSettings = value; }
-    void setSession(Session* value) { session = value; }
+    void setSession(Session* value) {
+        if (session != value) {
+            session = value;
+            Q_EMIT si_sessionChanged();
+        }
+    }
     void setDbiRegistry(GixDbiRegistry* value) { dbiRegistry = value; }
     void setIOAdapterRegistry(IOAdapterRegistry* value) { ioAdapterRegistry = value; }
     void setVariationNavigator(VariationNavigator* value) { variationNavigator = value; }

@@ -35,6 +35,9 @@ public:
     Database* database() const { return genome.get(); }
     // The session database; owned by the pool, valid while this object lives.
     GixDbi* dbi() const { return connection.dbi; }
+    // One more user of the session database, which keeps it open while the
+    // copy lives, even past this session.
+    const GixDbiConnection& getConnection() const { return connection; }
 
     // Creates a new session database file with the default schema and both
     // markers; `databaseUrl` is not checked here. An existing file is never

@@ -14,8 +14,10 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
+#include "GixCore/globals/recoverycheck.h"
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
+#include "MorvCore/tasks/savesessiontask.h"
 #include "MorvGui/aboutdialogcontroller.h"
 #include "MorvGui/fixedmdiarea.h"
 #include "MorvGui/mwmdimanagerimpl.h"
@@ -26,6 +28,7 @@
 #include "MorvGui/shutdowntask.h"
 #include "MorvGui/startupwizard.h"
 #include "MorvGui/startupwizardfirstpage.h"
+#include "MorvGui/taskerrorbox.h"
 
 namespace Gix {
 
@@ -78,6 +81,10 @@ void MainWindowImpl::prepare() {
         addToolbarAction(tr("Load existing session"), ":morv/images/folder_32.png", &MainWindowImpl::sl_loadSession);
     saveSessionAction = addToolbarAction(tr("Save session"), ":morv/images/save_32.png", &MainWindowImpl::sl_saveSession);
 
+    // Saving needs an open session.
+    connect(AppContext::instance, &AppContext::si_sessionChanged, this, &MainWindowImpl::updateSessionActions);
+    updateSessionActions();
+
     restoreGeometry();
 
     if (!qEnvironmentVariableIsSet(kNoStartupWizardVariable)) {
@@ -117,12 +124,19 @@ void MainWindowImpl::restoreGeometry() {
     stub->show();
 }
 
+void MainWindowImpl::updateSessionActions() {
+    if (saveSessionAction != nullptr) {
+        saveSessionAction->setEnabled(AppContext::instance->getSession() != nullptr);
+    }
+}
+
 void MainWindowImpl::shutdown() {
     Settings* settings = AppContext::instance->getSettings();
     if (settings != nullptr && stub != nullptr) {
         settings->setValue(kMaximizedKey, stub->isMaximized());
         settings->setValue(kGeometryKey, stub->geometry());
     }
+    disconnect(AppContext::instance, &AppContext::si_sessionChanged, this, &MainWindowImpl::updateSessionActions);
     menuManager.reset();
     toolbarManager.reset();
     mdiManager.reset();
@@ -209,6 +223,30 @@ void MainWindowImpl::loadSessionFile(const QString& path) {
 }
 
 void MainWindowImpl::sl_saveSession() {
+    if (AppContext::instance->getSession() == nullptr) {
+        return;
+    }
+    LastUsedDirHelper dirHelper;
+    // An instance rather than the static call: the default suffix is then part
+    // of the name the overwrite confirmation asks about.
+    QFileDialog dialog(stub.get(), tr("Save session as"), dirHelper.dir,
+                       StartupWizardFirstPage::tr("Morv sessions (*.%1);;All files (*)").arg(QStringLiteral("morvs")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("morvs"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().constFirst();
+    dirHelper.url = path;
+    saveSessionFile(path);
+}
+
+void MainWindowImpl::saveSessionFile(const QString& path) {
+    TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
+    RECOVERY_CHECK(scheduler != nullptr, QStringLiteral("No task scheduler"));
+    auto* task = new SaveSessionTask(GUrl(path).getURLString());
+    showErrorWhenTaskFails(task, stub.get());
+    scheduler->registerTopLevelTask(task);
 }
 
 void MainWindowImpl::sl_startNewDatabaseWizard() {

@@ -41,6 +41,9 @@ public:
     // Makes the session file current, as the load action does with the file
     // its dialog returned; a failed load is shown in a message box.
     void loadSessionFile(const QString& path);
+    // Saves a copy of the open session as the save action does with the
+    // file its dialog returned; a failure is shown in a message box.
+    void saveSessionFile(const QString& path);
 
 public Q_SLOTS:
     void sl_exitAction();
@@ -54,6 +57,7 @@ private:
     void createActions();
     QAction* addToolbarAction(const QString& text, const char* iconPath, void (MainWindowImpl::*slot)());
     void restoreGeometry();
+    void updateSessionActions();
 
     // Destroyed by shutdown(), each before its Qt parent could delete it.
     std::unique_ptr<MWStub> stub;

@@ -1,10 +1,6 @@
 #include "MorvGui/startupwizard.h"
 
-#include <QCoreApplication>
 #include <QIcon>
-#include <QMessageBox>
-#include <QPointer>
-#include <QTimer>
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -13,6 +9,7 @@
 #include "MorvGui/startupwizardfirstpage.h"
 #include "MorvGui/startupwizardnewsessionpage.h"
 #include "MorvGui/startupwizardtaskprogresspage.h"
+#include "MorvGui/taskerrorbox.h"
 
 namespace Gix {
 
@@ -41,18 +38,7 @@ void StartupWizard::loadSession(const QString& sessionUrl, QWidget* boxParent) {
     RECOVERY_CHECK(scheduler != nullptr, QStringLiteral("No task scheduler"));
     auto* task = new LoadSessionTask(sessionUrl);
     // The wizard is gone when the load ends; the box goes over its parent.
-    const QPointer<QWidget> parent(boxParent);
-    QObject* context = boxParent != nullptr ? static_cast<QObject*>(boxParent) : QCoreApplication::instance();
-    connect(task, &Task::si_stateChanged, context, [task, parent] {
-        if (!task->isFinished() || !task->hasError()) {
-            return;
-        }
-        const QString error = task->getError();
-        // Not from inside the scheduler's signal: the box runs its own loop.
-        QTimer::singleShot(0, QCoreApplication::instance(), [parent, error] {
-            QMessageBox::critical(parent, QCoreApplication::translate("L10N", "Error!"), error);
-        });
-    });
+    showErrorWhenTaskFails(task, boxParent);
     scheduler->registerTopLevelTask(task);
 }
 

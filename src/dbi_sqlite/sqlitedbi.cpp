@@ -1,9 +1,16 @@
 #include "dbi_sqlite/sqlitedbi.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QMutexLocker>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/globals/gixopstatus.h"
@@ -54,8 +61,11 @@ const char* const kConnectionPragmas[] = {
     "PRAGMA cache_size = 50000",
 };
 
+// Pages per backup step: small enough for a responsive progress and cancel.
+constexpr int kBackupStepPages = 256;
+
 const GixDbiFeature kSupportedFeatures[] = {1, 2, 3, 101, 103, 300, 301, 200, 201, 6,
-                                             106, 5, 105, 8, 108, 7, 107, 4, 104};
+                                             106, 5, 105, 8, 108, 7, 107, 4, 104, 9};
 
 // The first bytes of every SQLite 3 file, and where its header keeps the
 // file format versions, which are 2 in write-ahead-log mode.
@@ -340,6 +350,67 @@ void SQLiteDbi::setProperty(const QString& name, const QString& value, GixOpStat
     insertQuery.bindString(1, name);
     insertQuery.bindString(2, value);
     insertQuery.update();
+}
+
+void SQLiteDbi::copyTo(const QString& targetUrl, GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    if (connection->handle == nullptr) {
+        reportError(status, SQLiteL10N::tr("Database is already closed!"));
+        return;
+    }
+    const QFileInfo target(targetUrl);
+    QTemporaryFile partFile(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!partFile.open()) {
+        reportError(status, SQLiteL10N::tr("Cannot create a file in %1: %2")
+                                .arg(QDir::toNativeSeparators(target.absolutePath()), partFile.errorString()));
+        return;
+    }
+    partFile.close();
+    const QByteArray partPath = QFile::encodeName(partFile.fileName());
+
+    sqlite3* destination = nullptr;
+    int code = sqlite3_open_v2(partPath.constData(), &destination, SQLITE_OPEN_READWRITE, nullptr);
+    QString error;
+    if (code == SQLITE_OK) {
+        QMutexLocker locker(&connection->lock);
+        sqlite3_backup* backup = sqlite3_backup_init(destination, "main", connection->handle, "main");
+        if (backup == nullptr) {
+            error = QString::fromUtf8(sqlite3_errmsg(destination));
+        } else {
+            do {
+                code = sqlite3_backup_step(backup, kBackupStepPages);
+                const int pageCount = sqlite3_backup_pagecount(backup);
+                if (pageCount > 0) {
+                    status.setProgress(
+                        static_cast<int>(100LL * (pageCount - sqlite3_backup_remaining(backup)) / pageCount));
+                }
+            } while (code == SQLITE_OK && !status.isCanceled());
+            sqlite3_backup_finish(backup);
+            if (code != SQLITE_OK && code != SQLITE_DONE) {
+                error = QString::fromUtf8(sqlite3_errstr(code));
+            }
+        }
+    } else {
+        error = QString::fromUtf8(destination != nullptr ? sqlite3_errmsg(destination) : sqlite3_errstr(code));
+    }
+    // The backup's own steps report write failures; nothing is left to flush.
+    sqlite3_close_v2(destination);
+    if (!error.isEmpty()) {
+        reportError(status, SQLiteL10N::tr("Error copying the database to %1: %2").arg(targetUrl, error));
+        return;
+    }
+    if (status.isCanceled()) {
+        return;
+    }
+    // rename() replaces the target in one step: a reader never sees half a copy.
+    if (std::rename(partPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        reportError(status, SQLiteL10N::tr("Cannot replace %1: %2").arg(targetUrl, reason));
+        return;
+    }
+    partFile.setAutoRemove(false);
 }
 
 } // namespace Gix

@@ -60,6 +60,11 @@ public:
     QString getProperty(const QString& name, const QString& defaultValue, GixOpStatus& status) override;
     // Replaces the name's row atomically: a name has at most one row.
     void setProperty(const QString& name, const QString& value, GixOpStatus& status) override;
+    // Copies through SQLite's online backup into a temporary file beside
+    // `url`, then renames it over `url`. Writers on this database wait until
+    // the copy ends, so the copy is the state between two transactions.
+    // Progress is reported on `status`, which is polled for cancel.
+    void copyTo(const QString& url, GixOpStatus& status) override;
 
     SQLiteConnection* getConnection() const { return connection.get(); }
     // The object child with the object functions that the other children use.

@@ -1,9 +1,12 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QToolBar>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/globals/appcontext.h"
@@ -11,6 +14,7 @@
 #include "GixPrivate/taskschedulerimpl.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "MorvCore/session.h"
+#include "MorvCore/database.h"
 #include "MorvGui/mainwindowimpl.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvGui/startupwizard.h"
@@ -70,6 +74,11 @@ protected:
         return session == nullptr ? QString() : session->dbi()->getDbiId();
     }
     bool schedulerIdle() { return tasks.scheduler().getTopLevelTasks().isEmpty(); }
+
+    static QByteArray fileBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QString vcf() const { return testDataPath(QStringLiteral("snp/two_chromosomes.vcf")); }
 };
@@ -281,6 +290,55 @@ TEST_F(StartupWizardTest, FilesOfTheOpenSessionAreNeverReplaced) {
     EXPECT_EQ(QStringLiteral("The file %1 is in use by the open session.").arg(sessionPath), refused->text);
     EXPECT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
     EXPECT_EQ(sessionPath, currentSessionFile());
+}
+
+TEST_F(StartupWizardTest, SaveSessionWritesALoadableCopyAndNeverOverTheOpenFiles) {
+    const ScopedEnvironmentVariable noWizard("MORV_NO_STARTUP_WIZARD", QStringLiteral("1"));
+    MainWindowImpl mainWindow;
+    mainWindow.prepare();
+    QAction* saveAction = nullptr;
+    for (QAction* action : mainWindow.getToolbar(QLatin1String(MainWindow::kMainToolbar))->actions()) {
+        if (action->text() == QStringLiteral("Save session")) {
+            saveAction = action;
+        }
+    }
+    ASSERT_NE(nullptr, saveAction);
+    EXPECT_FALSE(saveAction->isEnabled());
+
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString sessionPath = filePath(QStringLiteral("open.morvs"));
+    {
+        std::unique_ptr<StartupWizard> creator = makeWizard();
+        createSession(*creator, sessionPath, genome, vcf());
+        creator->button(QWizard::FinishButton)->click();
+        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    }
+    ASSERT_EQ(sessionPath, currentSessionFile());
+    EXPECT_TRUE(saveAction->isEnabled());
+
+    // A copy replaces an older file of that name once it is whole.
+    const QString copyPath = writeFile(QStringLiteral("copy.morvs"), "older file");
+    mainWindow.saveSessionFile(copyPath);
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    mainWindow.loadSessionFile(copyPath);
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    ASSERT_EQ(copyPath, currentSessionFile());
+    EXPECT_EQ(genome, AppContext::instance->getSession()->database()->dbi()->getDbiId());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".copy.morvs")),
+              QStringList());
+
+    for (const QString& openFile : {copyPath, genome}) {
+        const QByteArray before = fileBytes(openFile);
+        const std::shared_ptr<AnsweredBox> refused = answerNextMessageBox(QStringLiteral("OK"));
+        mainWindow.saveSessionFile(openFile);
+        ASSERT_TRUE(waitFor([refused] { return refused->answered; }));
+        EXPECT_EQ(QStringLiteral("The file %1 is in use by the open session.").arg(openFile), refused->text);
+        EXPECT_EQ(before, fileBytes(openFile));
+    }
+
+    CloseSessionTask::closeCurrentSession();
+    EXPECT_FALSE(saveAction->isEnabled());
+    mainWindow.shutdown();
 }
 
 } // namespace

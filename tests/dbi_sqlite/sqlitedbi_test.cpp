@@ -171,7 +171,8 @@ TEST(SQLiteDbiTest, OpenDatabaseOffersItsFeaturesAndEveryChildButTheAlignments) 
     TemporarySQLiteDbi db;
     ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
     const QSet<GixDbiFeature> features = db.dbi().getSupportedFeatures();
-    EXPECT_EQ((QSet<GixDbiFeature>{1, 2, 3, 101, 103, 300, 301, 200, 201, 6, 106, 5, 105, 8, 108, 7, 107, 4, 104}),
+    EXPECT_EQ((QSet<GixDbiFeature>{1, 2, 3, 101, 103, 300, 301, 200, 201, 6, 106, 5, 105, 8, 108, 7, 107, 4, 104,
+                                   GixDbiFeatures::CopyDatabase}),
               features);
     const std::vector<const GixChildDbi*> children = {
         db.dbi().getObjectDbi(),    db.dbi().getSequenceDbi(),
@@ -373,6 +374,45 @@ TEST_F(SQLiteDbiOpenFailureTest, FailedOpenCanBeRetried) {
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
     EXPECT_EQ(GixDbiState::Ready, dbi.getState());
     dbi.shutdown(status);
+}
+
+TEST(SQLiteDbiCopyTest, CopyReplacesTheTargetOnlyWhenComplete) {
+    TemporarySQLiteDbi db;
+    ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
+    GixOpStatusImpl status;
+    db.dbi().setProperty(QStringLiteral("kept"), QStringLiteral("value"), status);
+    const QDir dir = QFileInfo(db.path()).absoluteDir();
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    {
+        QFile older(target);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older file");
+    }
+
+    GixOpStatusImpl canceled;
+    canceled.setCanceled(true);
+    db.dbi().copyTo(target, canceled);
+    EXPECT_FALSE(canceled.hasError());
+    EXPECT_EQ(QByteArray("older file"), fileBytes(target));
+
+    GixOpStatusImpl missingDir;
+    db.dbi().copyTo(dir.filePath(QStringLiteral("missing/copy.db")), missingDir);
+    EXPECT_TRUE(missingDir.getError().startsWith(QStringLiteral("Cannot create a file in "))) << missingDir.getError().toStdString();
+
+    GixOpStatusImpl copied;
+    db.dbi().copyTo(target, copied);
+    ASSERT_FALSE(copied.hasError()) << copied.getError().toStdString();
+    EXPECT_EQ(100, copied.getProgress());
+    // No part file is left beside the copy.
+    EXPECT_EQ(QStringList({QStringLiteral("copy.db"), QFileInfo(db.path()).fileName()}),
+              dir.entryList(QDir::Files | QDir::Hidden, QDir::Name));
+
+    SQLiteDbi copy;
+    GixOpStatusImpl openStatus;
+    copy.init(openProperties(target, false), QVariantMap(), openStatus);
+    ASSERT_FALSE(openStatus.hasError()) << openStatus.getError().toStdString();
+    EXPECT_EQ(QStringLiteral("value"), copy.getProperty(QStringLiteral("kept"), QString(), openStatus));
+    copy.shutdown(openStatus);
 }
 
 } // namespace

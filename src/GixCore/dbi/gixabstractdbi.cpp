@@ -87,4 +87,8 @@ void GixAbstractDbi::setProperty(const QString&, const QString&, GixOpStatus& st
     GixDbiUtils::reportNotSupported(GixDbiFeatures::WriteProperties, this, status);
 }
 
+void GixAbstractDbi::copyTo(const QString&, GixOpStatus& status) {
+    GixDbiUtils::reportNotSupported(GixDbiFeatures::CopyDatabase, this, status);
+}
+
 } // namespace Gix

@@ -38,6 +38,8 @@ public:
     QString getProperty(const QString& name, const QString& defaultValue, GixOpStatus& status) override;
     // Reports WriteProperties as unsupported.
     void setProperty(const QString& name, const QString& value, GixOpStatus& status) override;
+    // Reports CopyDatabase as unsupported.
+    void copyTo(const QString& url, GixOpStatus& status) override;
 
 protected:
     GixDbiState state = GixDbiState::Closed;

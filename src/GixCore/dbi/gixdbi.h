@@ -60,6 +60,11 @@ public:
     // Name/value text properties of the database.
     virtual QString getProperty(const QString& name, const QString& defaultValue, GixOpStatus& status) = 0;
     virtual void setProperty(const QString& name, const QString& value, GixOpStatus& status) = 0;
+
+    // Writes a consistent copy of the whole database to the file `url`,
+    // replacing it only once the copy is complete: on failure or cancel an
+    // existing file there is left as it was.
+    virtual void copyTo(const QString& url, GixOpStatus& status) = 0;
 };
 
 } // namespace Gix

@@ -38,6 +38,10 @@ public:
     virtual VariationReaderRegistry* getVariationReaderRegistry() const = 0;
     virtual VariationFilterRegistry* getVariationFilterRegistry() const = 0;
 
+Q_SIGNALS:
+    // The session slot now holds another session, or none; on the GUI thread.
+    void si_sessionChanged();
+
 protected:
     AppContext() = default;
 };

@@ -1,0 +1,28 @@
+#include "MorvGui/taskerrorbox.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "GixCore/globals/task.h"
+
+namespace Gix {
+
+void showErrorWhenTaskFails(Task* task, QWidget* boxParent) {
+    const QPointer<QWidget> parent(boxParent);
+    QObject* context = boxParent != nullptr ? static_cast<QObject*>(boxParent) : QCoreApplication::instance();
+    QObject::connect(task, &Task::si_stateChanged, context, [task, parent] {
+        if (!task->isFinished() || !task->hasError()) {
+            return;
+        }
+        const QString error = task->getError();
+        // Not from inside the scheduler's signal: the box runs its own loop.
+        QTimer::singleShot(0, QCoreApplication::instance(), [parent, error] {
+            QMessageBox::critical(parent, QCoreApplication::translate("L10N", "Error!"), error);
+        });
+    });
+}
+
+} // namespace Gix
