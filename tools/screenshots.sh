@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the real program: morvui under Xvfb,
+# driven with xdotool as a user would drive it, into docs/images/. Clicks are
+# placed relative to the window they land in, so only the forms' own layout
+# matters, not where a window opens.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/ensure-packages.sh
+
+morv_ensure_packages xvfb xdotool imagemagick
+morv_build build
+
+readonly images=docs/images
+readonly data=/tmp/morv-demo
+readonly width=1100
+readonly height=720
+mkdir -p "$images"
+rm -rf "$data"
+mkdir -p "$data"
+cp samples/chr1.fa samples/chr2.fa.gz samples/chr3.fa samples/chr1.gene samples/chr2.gene samples/chr3.gene \
+    samples/demo.vcf "$data/"
+# A settings file of its own, with the main window where the crop expects it.
+cat >"$data/Morv.ini" <<EOF
+[main_window]
+geometry=@Rect(0 0 $width $height)
+EOF
+
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+morvui=
+cleanup() {
+    [ -n "$morvui" ] && kill "$morvui" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+# The window that has the keyboard focus, once it is another than $1.
+window_after() {
+    local before=$1 window
+    for _ in $(seq 100); do
+        window=$(xdotool getwindowfocus 2>/dev/null || true)
+        if [ -n "$window" ] && [ "$window" != "$before" ]; then
+            echo "$window"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no new window after $before" >&2
+    return 1
+}
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.5
+}
+type_text() {
+    xdotool type --delay 5 "$1"
+    sleep 0.3
+}
+key() {
+    xdotool key "$1"
+    sleep 0.7
+}
+shot() {
+    sleep 0.5
+    import -window root -crop "${width}x${height}+0+0" +repage "$images/$1.png"
+    echo "wrote $images/$1.png"
+}
+
+(cd "$data" && exec "$OLDPWD/build/src/main/morvui") &
+morvui=$!
+root=$(xdotool search --sync --onlyvisible --name '^SNP$' | head -1)
+wizard=$(window_after "$root")
+shot startup-wizard
+key Escape
+
+# A genome database from the three sample chromosomes and their genes.
+click "$root" 75 42
+newdb=$(window_after "$root")
+type_text "$data/genome.morvdb"
+key Return
+click "$newdb" 462 87
+dialog=$(window_after "$newdb")
+type_text "\"chr1.fa\" \"chr2.fa.gz\" \"chr3.fa\""
+key Return
+key Return
+click "$newdb" 462 87
+dialog=$(window_after "$newdb")
+type_text "\"chr1.gene\" \"chr2.gene\" \"chr3.gene\""
+key Return
+shot new-database
+key Return
+sleep 2
+key Return
+
+# A session of the sample VCF on that database.
+click "$root" 34 42
+wizard=$(window_after "$root")
+key Return
+key Tab
+type_text "$data/demo.morvs"
+click "$wizard" 428 142
+click "$wizard" 291 160
+click "$wizard" 459 170
+dialog=$(window_after "$wizard")
+type_text "demo.vcf"
+key Return
+click "$wizard" 291 336
+click "$wizard" 291 359
+shot new-session
+key Return
+sleep 2
+key Return
+sleep 2
+
+# Exit through the File menu; an orderly end is exit code 0.
+click "$root" 20 8
+click "$root" 45 29
+status=0
+wait "$morvui" || status=$?
+morvui=
+if [ "$status" -ne 0 ]; then
+    echo "morvui ended with exit code $status" >&2
+    exit 1
+fi
+echo "morvui ended with exit code 0"
