@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace Gix {
+namespace SingleSnpReportNS {
+
+// Where the SNP lies: its chromosome, its position and, below them, the
+// overview of the genes there.
+class GeneralInformationSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit GeneralInformationSection(QWidget* parent = nullptr);
+
+    void setChromosome(const QString& name);
+    void setPosition(qint64 position);
+    // Appends `overview` below the overview caption and takes it as a child.
+    void addOverview(QWidget* overview);
+
+private:
+    QVBoxLayout* verticalLayout;
+    QLabel* chromosomeLabel;
+    QLabel* positionLabel;
+};
+
+} // namespace SingleSnpReportNS
+} // namespace Gix

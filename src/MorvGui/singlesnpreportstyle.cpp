@@ -1,0 +1,48 @@
+#include "MorvGui/singlesnpreportstyle.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QStringList>
+
+namespace Gix {
+namespace SingleSnpReportNS {
+
+namespace {
+
+const QColor kCaptionColor(63, 96, 139);
+const QColor kDisabledTextColor(141, 138, 136);
+const int kPlaceholderSentences = 11;
+
+} // namespace
+
+void applyCaptionStyle(QLabel* label) {
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, kCaptionColor);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, kCaptionColor);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledTextColor);
+    label->setPalette(palette);
+}
+
+void applyValueStyle(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+QString placeholderParagraph() {
+    QStringList sentences;
+    for (int i = 0; i < kPlaceholderSentences; i++) {
+        sentences.append(QStringLiteral("The quick brown fox jumps over lazy dogs."));
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+} // namespace SingleSnpReportNS
+} // namespace Gix

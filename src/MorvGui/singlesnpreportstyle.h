@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace Gix {
+namespace SingleSnpReportNS {
+
+// Bold blue-grey caption text.
+void applyCaptionStyle(QLabel* label);
+// Black plain text the user can select. Plain, so that a gene note with
+// markup in it shows as the characters it holds.
+void applyValueStyle(QLabel* label);
+// The paragraph the report sections show where the report has no data yet.
+QString placeholderParagraph();
+
+} // namespace SingleSnpReportNS
+} // namespace Gix
