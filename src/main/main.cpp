@@ -6,6 +6,8 @@
 #include "GixPrivate/quitsignalwatcher.h"
 #include "MorvCore/applicationservices.h"
 #include "MorvGui/mainwindowimpl.h"
+#include "MorvGui/variationfilterwidgets.h"
+#include "MorvGui/variationnavigatorimpl.h"
 
 using namespace Gix;
 
@@ -23,8 +25,9 @@ int main(int argc, char** argv) {
         QCoreApplication::exit(0);
     });
 
+    registerVariationFilterWidgets();
     ApplicationServices services;
-    services.start(QApplication::arguments());
+    services.start(QApplication::arguments(), [] { return std::make_unique<VariationNavigatorImpl>(); });
 
     AppContextImpl* appContext = AppContextImpl::getApplicationContext();
     auto mainWindow = std::make_unique<MainWindowImpl>();

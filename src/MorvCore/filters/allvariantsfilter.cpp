@@ -1,5 +1,7 @@
 #include "MorvCore/filters/allvariantsfilter.h"
 
+#include "MorvCore/filters/variationfilterwidget.h"
+
 namespace Gix {
 
 AllVariantsFilter::AllVariantsFilter(QObject* parent)
@@ -15,7 +17,7 @@ QString AllVariantsFilter::getFilterName() const {
 }
 
 VariationFilterWidget* AllVariantsFilter::createParametersWidget() {
-    return nullptr;
+    return VariationFilterWidget::create(getFilterName(), QVariantMap());
 }
 
 void AllVariantsFilter::setParameters(const QVariantMap&) {

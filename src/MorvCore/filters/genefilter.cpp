@@ -5,6 +5,7 @@
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "MorvCore/filters/genelookup.h"
+#include "MorvCore/filters/variationfilterwidget.h"
 
 namespace Gix {
 
@@ -48,7 +49,7 @@ QString GeneFilter::getFilterName() const {
 }
 
 VariationFilterWidget* GeneFilter::createParametersWidget() {
-    return nullptr;
+    return VariationFilterWidget::create(getFilterName(), {{QLatin1String(kLocationParameter), location}});
 }
 
 void GeneFilter::setParameters(const QVariantMap& parameters) {

@@ -1,6 +1,7 @@
 #include "MorvCore/filters/simplevariationfilter.h"
 
 #include "GixCore/dbi/gixvariant.h"
+#include "MorvCore/filters/variationfilterwidget.h"
 
 namespace Gix {
 
@@ -20,7 +21,9 @@ QString SimpleVariationFilter::getFilterName() const {
 }
 
 VariationFilterWidget* SimpleVariationFilter::createParametersWidget() {
-    return nullptr;
+    const QVariantMap parameters{{QLatin1String(kStartPosParameter), startPos},
+                                 {QLatin1String(kEndPosParameter), endPos}};
+    return VariationFilterWidget::create(getFilterName(), parameters);
 }
 
 void SimpleVariationFilter::setParameters(const QVariantMap& parameters) {

@@ -29,8 +29,9 @@ public:
     // The name under which the filter's tracks are stored in the
     // filtered-track table.
     virtual QString getFilterName() const = 0;
-    // A new editor of the current parameters, owned by the caller; null
-    // while the filter has none.
+    // A new editor showing the current parameters, without parent and owned
+    // by the caller; null while the GUI installed no editor for the filter
+    // (VariationFilterWidget::setMaker), as in the command-line tool.
     virtual VariationFilterWidget* createParametersWidget() = 0;
     virtual void setParameters(const QVariantMap& parameters) = 0;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QVariantMap>
+
+#include <functional>
 
 class QWidget;
 
@@ -14,6 +17,10 @@ class GixOpStatus;
 // widget(). Deleting the interface deletes the widget.
 class VariationFilterWidget {
 public:
+    // Makes a new editor, without parent and owned by the caller, showing
+    // `parameters`: a filter's current values under its parameter keys.
+    using Maker = std::function<VariationFilterWidget*(const QVariantMap& parameters)>;
+
     virtual ~VariationFilterWidget();
 
     // The values currently entered, under the filter's parameter keys.
@@ -23,6 +30,15 @@ public:
     virtual bool validate(GixOpStatus& os) = 0;
     // The widget to place in a layout; this same object.
     virtual QWidget* widget() = 0;
+
+    // The hook through which the filters' createParametersWidget() reaches
+    // the GUI's editors: the GUI installs one maker per filter name
+    // (VariationFilter::getFilterName()) at start-up, replacing an earlier
+    // one; an empty maker removes it. GUI thread only.
+    static void setMaker(const QString& filterName, const Maker& maker);
+    // A new editor for the filter named `filterName`; null when no maker is
+    // installed for it, as in the command-line tool.
+    static VariationFilterWidget* create(const QString& filterName, const QVariantMap& parameters);
 
 protected:
     VariationFilterWidget() = default;

@@ -1,0 +1,55 @@
+#include "MorvGui/snptablemodel.h"
+
+namespace Gix {
+
+SnpTableModel::SnpTableModel(QObject* parent)
+    : QAbstractTableModel(parent) {
+}
+
+void SnpTableModel::setController(VariationFilterController* newController) {
+    if (controller == newController) {
+        return;
+    }
+    beginResetModel();
+    controller = newController;
+    endResetModel();
+}
+
+void SnpTableModel::resetModel() {
+    beginResetModel();
+    endResetModel();
+}
+
+int SnpTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || controller == nullptr ? 0 : controller->getRowCount();
+}
+
+int SnpTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || controller == nullptr ? 0 : kChromosomeColumn + 1;
+}
+
+QVariant SnpTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || controller == nullptr) {
+        return QVariant();
+    }
+    const int column = index.column();
+    if (column == kChromosomeColumn) {
+        return controller->getChromosomeName(index.row());
+    }
+    if (column < 0 || column >= kChromosomeColumn) {
+        return QVariant();
+    }
+    return controller->getData(index.row(), column);
+}
+
+QVariant SnpTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || controller == nullptr) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (section == kChromosomeColumn) {
+        return tr("Chromosome");
+    }
+    return controller->getColumnName(section);
+}
+
+} // namespace Gix

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+
+#include "MorvCore/variationnavigator.h"
+
+class QDockWidget;
+
+namespace Gix {
+
+class VariationNavigatorWidget;
+
+// The navigator of the GUI: on the first session load it docks its panel
+// in the left area of the main window, and reuses that panel for every
+// later session. The main window owns the dock; should the navigator go
+// first, it takes its dock with it.
+class VariationNavigatorImpl : public VariationNavigator {
+    Q_OBJECT
+public:
+    VariationNavigatorImpl();
+    ~VariationNavigatorImpl() override;
+
+    // Without a current session fails a recovery check with "Session is
+    // NULL"; without a main window with "Main window is NULL".
+    void onSessionLoaded() override;
+    // Empties the table; the panel stays.
+    void onSessionClosed() override;
+
+    // Null until the first session load, and once the main window has
+    // destroyed the dock.
+    VariationNavigatorWidget* getWidget() const;
+    bool isCreated() const { return created; }
+
+public Q_SLOTS:
+    // Opens the report window of the selected SNP in the main window's MDI
+    // area; nothing when no cell is selected.
+    void sl_onSnpSelectionChanged();
+
+private:
+    QPointer<QDockWidget> dock;
+    QPointer<VariationNavigatorWidget> widget;
+    bool created = false;
+};
+
+} // namespace Gix

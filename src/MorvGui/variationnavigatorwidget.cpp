@@ -1,0 +1,164 @@
+#include "MorvGui/variationnavigatorwidget.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpacerItem>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/logcategories.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/variationfilter.h"
+#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/filters/variationfilterregistry.h"
+#include "MorvCore/filters/variationfilterwidget.h"
+#include "MorvGui/snptablemodel.h"
+#include "MorvGui/variationfilterdialogcontroller.h"
+#include "MorvGui/variationnavigatorimpl.h"
+
+namespace Gix {
+
+namespace {
+
+QFont pointSizeFont(int pointSize, bool italic = false) {
+    QFont font;
+    font.setPointSize(pointSize);
+    font.setItalic(italic);
+    return font;
+}
+
+// The controller reports storage errors only on the status; the navigator
+// shows no message box for them, so the log is where they go.
+void logFailure(const char* what, const GixOpStatus& os) {
+    if (os.hasError()) {
+        coreLog.error(QStringLiteral("%1: %2").arg(QLatin1String(what), os.getError()));
+    }
+}
+
+} // namespace
+
+VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navigator, QWidget* parent)
+    : QWidget(parent),
+      controller(new VariationFilterController(AppContext::instance->getVariationFilterRegistry(), this)),
+      model(new SnpTableModel(this)) {
+    buildForm();
+    connect(snpTableView, &QTableView::doubleClicked, navigator, &VariationNavigatorImpl::sl_onSnpSelectionChanged);
+    connect(filtersBox, &QComboBox::currentTextChanged, this, &VariationNavigatorWidget::sl_filterNameChanged);
+    connect(setupFilterButton, &QToolButton::clicked, this, &VariationNavigatorWidget::sl_filterProperties);
+}
+
+void VariationNavigatorWidget::buildForm() {
+    setObjectName(QStringLiteral("VariationNavigatorWidget"));
+    resize(439, 563);
+    setWindowTitle(tr("Variation Navigator"));
+
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    auto* horizontalLayout = new QHBoxLayout();
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    verticalLayout->addLayout(horizontalLayout);
+
+    auto* label = new QLabel(tr("Current Filter"), this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setFont(pointSizeFont(10));
+    horizontalLayout->addWidget(label);
+    filtersBox = new QComboBox(this);
+    filtersBox->setObjectName(QStringLiteral("filtersBox"));
+    filtersBox->setFont(pointSizeFont(10));
+    horizontalLayout->addWidget(filtersBox);
+    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    setupFilterButton = new QToolButton(this);
+    setupFilterButton->setObjectName(QStringLiteral("setupFilterButton"));
+    setupFilterButton->setText(tr("Parameters"));
+    horizontalLayout->addWidget(setupFilterButton);
+
+    // A text, not a placeholder: the field is a disabled preview.
+    textFilterEdit = new QLineEdit(tr("Look for..."), this);
+    textFilterEdit->setObjectName(QStringLiteral("textFilterEdit"));
+    textFilterEdit->setEnabled(false);
+    textFilterEdit->setFont(pointSizeFont(10, true));
+    verticalLayout->addWidget(textFilterEdit);
+
+    snpTableView = new QTableView(this);
+    snpTableView->setObjectName(QStringLiteral("snpTableView"));
+    verticalLayout->addWidget(snpTableView);
+}
+
+void VariationNavigatorWidget::attachSession(Session* session) {
+    GixOpStatusImpl os;
+    controller->setSession(session, os);
+    logFailure("Cannot compute the variation filters", os);
+
+    // Filled once: the filters are registered at start-up, and a later
+    // session keeps the filter chosen before.
+    if (filtersBox->count() == 0) {
+        VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
+        if (registry != nullptr) {
+            filtersBox->addItems(registry->getFilterNames());
+        }
+    }
+
+    model->setController(controller);
+    model->resetModel();
+    snpTableView->setModel(model);
+    snpTableView->verticalHeader()->hide();
+    snpTableView->show();
+}
+
+void VariationNavigatorWidget::detachSession() {
+    controller->detachSession();
+    model->resetModel();
+}
+
+QList<GixVariant> VariationNavigatorWidget::getSelectedVariants() {
+    const int row = getSelectedRow();
+    if (row < 0) {
+        return {};
+    }
+    return {controller->getVariant(row)};
+}
+
+int VariationNavigatorWidget::getSelectedRow() const {
+    const QItemSelectionModel* selection = snpTableView->selectionModel();
+    const QModelIndexList selected = selection == nullptr ? QModelIndexList() : selection->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) {
+    GixOpStatusImpl os;
+    controller->setCurrentFilter(currentName, os);
+    logFailure("Cannot show the variation filter", os);
+    const VariationFilter* filter = controller->getCurrentFilter();
+    // The all-variants filter has no parameters.
+    setupFilterButton->setEnabled(filter != nullptr &&
+                                  filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName));
+    model->resetModel();
+}
+
+void VariationNavigatorWidget::sl_filterProperties() {
+    VariationFilter* filter = controller->getCurrentFilter();
+    RECOVERY_CHECK(filter != nullptr, QStringLiteral("Filter is not set"), );
+    VariationFilterWidget* parametersWidget = filter->createParametersWidget();
+    RECOVERY_CHECK(parametersWidget != nullptr, QStringLiteral("Filter has no parameters widget"), );
+    VariationFilterDialogController dialog(this);
+    dialog.addFilterWidget(parametersWidget);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    filter->setParameters(dialog.getParameters());
+    GixOpStatusImpl os;
+    controller->recomputeCurrentFilter(os);
+    logFailure("Cannot compute the variation filter", os);
+    model->resetModel();
+}
+
+} // namespace Gix

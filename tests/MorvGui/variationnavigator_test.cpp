@@ -1,0 +1,354 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+#include "GixPrivate/appcontextimpl.h"
+#include "MorvCore/createsessionsettings.h"
+#include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/simplevariationfilter.h"
+#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/filters/variationfilterregistry.h"
+#include "MorvCore/filters/variationfilterwidget.h"
+#include "MorvCore/tasks/closesessiontask.h"
+#include "MorvCore/tasks/createsessiontask.h"
+#include "MorvCore/tasks/loadsessiontask.h"
+#include "MorvGui/mainwindowimpl.h"
+#include "MorvGui/mwmdimanager.h"
+#include "MorvGui/singlesnpreportwindow.h"
+#include "MorvGui/variationfilterdialogcontroller.h"
+#include "MorvGui/variationfilterwidgets.h"
+#include "MorvGui/variationnavigatorimpl.h"
+#include "MorvGui/variationnavigatorwidget.h"
+#include "support/qtprinters.h"
+#include "wizardtest.h"
+
+namespace Gix {
+namespace {
+
+const QString kAll = QStringLiteral("All");
+const QString kGene = QStringLiteral("Gene filter");
+const QString kRegion = QStringLiteral("Region filter");
+
+// What a run of the filter parameters dialog ended with.
+struct DialogOutcome {
+    bool shown = false;
+    // The dialog was still open after OK was clicked.
+    bool stayedOpen = false;
+    std::shared_ptr<AnsweredBox> box;
+};
+
+// The navigator in a shown main window, with the built-in filters and their
+// editors, on sessions over the tests/data/genome database.
+class VariationNavigatorTest : public WizardTest {
+protected:
+    VariationNavigatorTest() {
+        AppContextImpl* context = AppContextImpl::getApplicationContext();
+        context->setVariationFilterRegistry(&filterRegistry);
+        VariationFilterRegistry::registerBuiltInFilters();
+        registerVariationFilterWidgets();
+        context->setMainWindow(&mainWindow);
+        mainWindow.prepare();
+        context->setVariationNavigator(&navigator);
+    }
+    ~VariationNavigatorTest() override {
+        AppContextImpl* context = AppContextImpl::getApplicationContext();
+        CloseSessionTask::closeCurrentSession();
+        context->setVariationNavigator(nullptr);
+        context->setMainWindow(nullptr);
+        mainWindow.shutdown();
+        context->setVariationFilterRegistry(nullptr);
+    }
+
+    QString createSession(const QString& name, const QString& vcfPath) {
+        if (genome.isEmpty()) {
+            genome = createGenome(QStringLiteral("genome.morvdb"));
+        }
+        const QString path = filePath(name);
+        CreateSessionSettings session{GUrl(genome), GUrl(path), {GUrl(vcfPath)},
+                                      QLatin1String(VariationReaderRegistry::kVcf4Format)};
+        EXPECT_EQ(QString(), tasks.run(new CreateSessionTask(session)));
+        return path;
+    }
+    // A session of tests/data/snp/two_chromosomes.vcf, loaded through the scheduler.
+    void loadVcfSession() {
+        const QString vcf = testDataPath(QStringLiteral("snp/two_chromosomes.vcf"));
+        loadSession(createSession(QStringLiteral("vcf.morvs"), vcf));
+    }
+    void loadSession(const QString& path) { ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(path))); }
+
+    template <typename Widget>
+    Widget* child(const char* name) const {
+        VariationNavigatorWidget* widget = navigator.getWidget();
+        return widget == nullptr ? nullptr : widget->findChild<Widget*>(QLatin1String(name));
+    }
+    QComboBox* filtersBox() const { return child<QComboBox>("filtersBox"); }
+    QTableView* table() const { return child<QTableView>("snpTableView"); }
+    QList<QDockWidget*> docks() const { return mainWindow.getQMainWindow()->findChildren<QDockWidget*>(); }
+    SimpleVariationFilter* regionFilter() {
+        return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegion));
+    }
+
+    QStringList comboItems(QComboBox* box) const {
+        QStringList items;
+        for (int i = 0; i < box->count(); i++) {
+            items.append(box->itemText(i));
+        }
+        return items;
+    }
+    // The header and then every row of the table, cells joined by blanks.
+    QStringList tableText() const {
+        const QAbstractItemModel* model = table()->model();
+        QStringList lines;
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); column++) {
+            cells.append(model->headerData(column, Qt::Horizontal).toString());
+        }
+        lines.append(cells.join(QLatin1Char(' ')));
+        for (int row = 0; row < model->rowCount(); row++) {
+            cells.clear();
+            for (int column = 0; column < model->columnCount(); column++) {
+                cells.append(model->index(row, column).data().toString());
+            }
+            lines.append(cells.join(QLatin1Char(' ')));
+        }
+        return lines;
+    }
+
+    // Opens the parameters dialog of `filterName`, lets `fill` change it,
+    // then clicks OK, answering a message box it shows, and Cancel when the
+    // dialog is still open after that; returns once the dialog is closed.
+    DialogOutcome runParametersDialog(const QString& filterName,
+                                      const std::function<void(VariationFilterDialogController*)>& fill) {
+        filtersBox()->setCurrentText(filterName);
+        DialogOutcome outcome;
+        auto* timer = new QTimer(&boxAnswerers);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, fill, &outcome] {
+            auto* dialog = qobject_cast<VariationFilterDialogController*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            timer->stop();
+            outcome.shown = true;
+            fill(dialog);
+            outcome.box = answerNextMessageBox(QStringLiteral("OK"));
+            clickButton(dialog, QDialogButtonBox::Ok);
+            outcome.stayedOpen = dialog->isVisible();
+            if (outcome.stayedOpen) {
+                clickButton(dialog, QDialogButtonBox::Cancel);
+            }
+        });
+        timer->start(10);
+        child<QToolButton>("setupFilterButton")->click();
+        // The dialog is gone; a timer still waiting for it would outlive `outcome`.
+        timer->stop();
+        return outcome;
+    }
+    static void clickButton(QDialog* dialog, QDialogButtonBox::StandardButton which) {
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which)->click();
+    }
+    static QLineEdit* edit(QWidget* dialog, const char* name) {
+        return dialog->findChild<QLineEdit*>(QLatin1String(name));
+    }
+    // Replaces the field's text by typing, so that its validator has its say.
+    static void type(QLineEdit* field, const QString& text) {
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    VariationFilterRegistry filterRegistry;
+    ScopedEnvironmentVariable noStartupWizard{"MORV_NO_STARTUP_WIZARD", QStringLiteral("1")};
+    MainWindowImpl mainWindow;
+    VariationNavigatorImpl navigator;
+    QString genome;
+};
+
+TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome) {
+    EXPECT_FALSE(navigator.isCreated());
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    EXPECT_FALSE(table()->verticalHeader()->isVisible());
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ((QStringList{
+                  QStringLiteral("PublicID Position Ref Observed Chromosome"),
+                  QStringLiteral("rs1 150 A G chr2"),
+                  QStringLiteral(". 250 G A chr2"),
+                  QStringLiteral(". 100 C T chr1"),
+                  QStringLiteral("rs9 120 T C chr1"),
+              }),
+              tableText());
+}
+
+TEST_F(VariationNavigatorTest, DockIsMadeOnceAndKeepsTheChosenFilterForTheNextSession) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(navigator.isCreated());
+    ASSERT_EQ(1, docks().size());
+    QDockWidget* dock = docks().first();
+    EXPECT_EQ(navigator.getWidget(), dock->widget());
+    EXPECT_EQ(Qt::LeftDockWidgetArea, mainWindow.getQMainWindow()->dockWidgetArea(dock));
+    EXPECT_EQ(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, dock->allowedAreas());
+    filtersBox()->setCurrentText(kGene);
+
+    const QString onlyChr1 = writeFile(QStringLiteral("chr1.vcf"),
+                                       "##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                                       "chr1\t5\trs5\tA\tG\t50\tPASS\t.\n");
+    loadSession(createSession(QStringLiteral("chr1.morvs"), onlyChr1));
+    EXPECT_EQ((QList<QDockWidget*>{dock}), docks());
+    EXPECT_EQ(navigator.getWidget(), dock->widget());
+    EXPECT_EQ((QStringList{kAll, kGene, kRegion}), comboItems(filtersBox()));
+    EXPECT_EQ(kGene, filtersBox()->currentText());
+    EXPECT_EQ(filterRegistry.getFilter(kGene), navigator.getWidget()->getController()->getCurrentFilter());
+    EXPECT_EQ(
+        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome"), QStringLiteral("rs5 5 A G chr1")}),
+        tableText());
+}
+
+TEST_F(VariationNavigatorTest, ParametersAreOfferedForFiltersThatHaveThem) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const struct {
+        QString filter;
+        bool enabled;
+    } cases[] = {{kGene, true}, {kAll, false}, {kRegion, true}};
+    for (const auto& each : cases) {
+        filtersBox()->setCurrentText(each.filter);
+        EXPECT_EQ(each.enabled, child<QToolButton>("setupFilterButton")->isEnabled()) << each.filter.toStdString();
+    }
+}
+
+TEST_F(VariationNavigatorTest, RegionDialogAcceptsOnlyAnOrderedRegion) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const struct {
+        QString start;
+        QString end;
+        QString error;
+        int rows;
+    } cases[] = {
+        {QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("Start position is grater than end position"), 4},
+        {QString(), QStringLiteral("5"), QStringLiteral("Cannot convert start position value"), 4},
+        {QStringLiteral("10"), QString(), QStringLiteral("Cannot convert end position value"), 4},
+        // An end of 0 is let through; then no variant lies in the region.
+        {QStringLiteral("10"), QStringLiteral("0"), QString(), 0},
+        // Accepted past 32 bits.
+        {QStringLiteral("110"), QStringLiteral("30000000000"), QString(), 3},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.start.toStdString() + " - " + each.end.toStdString());
+        const DialogOutcome outcome = runParametersDialog(kRegion, [&each](VariationFilterDialogController* dialog) {
+            type(edit(dialog, "startPosEdit"), each.start);
+            type(edit(dialog, "endPosEdit"), each.end);
+            EXPECT_EQ(each.end, edit(dialog, "endPosEdit")->text());
+        });
+        ASSERT_TRUE(outcome.shown);
+        EXPECT_EQ(!each.error.isEmpty(), outcome.stayedOpen);
+        EXPECT_EQ(!each.error.isEmpty(), outcome.box->answered);
+        if (outcome.box->answered) {
+            EXPECT_EQ(QStringLiteral("Bad Filter Parameters"), outcome.box->title);
+            EXPECT_EQ(each.error, outcome.box->text);
+        } else {
+            EXPECT_EQ(each.start.toLongLong(), regionFilter()->getStartPos());
+            EXPECT_EQ(each.end.toLongLong(), regionFilter()->getEndPos());
+        }
+        EXPECT_EQ(each.rows, table()->model()->rowCount());
+    }
+}
+
+TEST_F(VariationNavigatorTest, GeneDialogShowsAndSetsTheLocation) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    QString shownLocation;
+    const DialogOutcome outcome = runParametersDialog(kGene, [&shownLocation](VariationFilterDialogController* dialog) {
+        auto* locations = dialog->findChild<QComboBox*>(QStringLiteral("locationCombo"));
+        shownLocation = locations->currentText();
+        // No variant of the session lies in a gene of tests/data/genome.
+        locations->setCurrentText(QStringLiteral("Gene"));
+    });
+    ASSERT_TRUE(outcome.shown);
+    EXPECT_FALSE(outcome.stayedOpen);
+    EXPECT_EQ(QStringLiteral("Any"), shownLocation);
+    EXPECT_EQ(0, table()->model()->rowCount());
+
+    // The location is matched exactly: another case selects nothing.
+    VariationFilter* geneFilter = filterRegistry.getFilter(kGene);
+    geneFilter->setParameters({{QLatin1String(GeneFilter::kLocationParameter), QStringLiteral("gene")}});
+    std::unique_ptr<VariationFilterWidget> editor(geneFilter->createParametersWidget());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(-1, editor->widget()->findChild<QComboBox*>(QStringLiteral("locationCombo"))->currentIndex());
+}
+
+TEST_F(VariationNavigatorTest, CancelledRegionDialogChangesNothing) {
+    regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 110},
+                                   {QLatin1String(SimpleVariationFilter::kEndPosParameter), 200}});
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    filtersBox()->setCurrentText(kRegion);
+    const QStringList shown = tableText();
+    ASSERT_EQ(3, shown.size());
+
+    bool shownBounds = false;
+    auto* timer = new QTimer(&boxAnswerers);
+    QObject::connect(timer, &QTimer::timeout, [timer, &shownBounds] {
+        auto* dialog = qobject_cast<VariationFilterDialogController*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        timer->stop();
+        shownBounds = edit(dialog, "startPosEdit")->text() == QLatin1String("110") &&
+                      edit(dialog, "endPosEdit")->text() == QLatin1String("200");
+        type(edit(dialog, "startPosEdit"), QStringLiteral("0"));
+        clickButton(dialog, QDialogButtonBox::Cancel);
+    });
+    timer->start(10);
+    child<QToolButton>("setupFilterButton")->click();
+    timer->stop();
+
+    EXPECT_TRUE(shownBounds);
+    EXPECT_EQ(110, regionFilter()->getStartPos());
+    EXPECT_EQ(200, regionFilter()->getEndPos());
+    EXPECT_EQ(shown, tableText());
+}
+
+TEST_F(VariationNavigatorTest, DoubleClickedRowOpensItsReport) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    MWMDIManager* mdi = mainWindow.getMDIManager();
+    table()->clearSelection();
+    navigator.sl_onSnpSelectionChanged();
+    EXPECT_TRUE(mdi->getWindows().isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    const QModelIndex lastRow = table()->model()->index(3, 0);
+    // A real double-click: the second press comes as the double-click event.
+    const QPoint cell = table()->visualRect(lastRow).center();
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_EQ(1, mdi->getWindows().size());
+    auto* report = qobject_cast<SingleSnpReportWindow*>(mdi->getWindows().first());
+    ASSERT_NE(nullptr, report);
+    EXPECT_EQ(QStringLiteral("SNP Report: rs9"), report->windowTitle());
+    auto* chromosome = report->findChild<QLabel*>(QStringLiteral("chromosomeLabel"));
+    ASSERT_NE(nullptr, chromosome);
+    EXPECT_EQ(QStringLiteral("chr1"), chromosome->text());
+}
+
+TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_EQ(4, table()->model()->rowCount());
+    ASSERT_EQ(QString(), tasks.run(new CloseSessionTask()));
+    EXPECT_EQ(0, table()->model()->rowCount());
+    // The view was told: its rows are gone too.
+    EXPECT_EQ(0, table()->verticalHeader()->count());
+    ASSERT_EQ(1, docks().size());
+    EXPECT_TRUE(docks().first()->isVisible());
+    EXPECT_EQ(3, filtersBox()->count());
+}
+
+} // namespace
+} // namespace Gix
