@@ -121,6 +121,20 @@ sleep 2
 key Return
 sleep 2
 
+# The navigator, widened to show every column, and the report of a SNP in
+# two overlapping genes (rsMRV0010 on chr1 at 26300, the tenth row).
+xdotool mousemove --window "$root" 354 390 mousedown 1
+for x in 380 420 460 500 540 580; do
+    sleep 0.1
+    xdotool mousemove --window "$root" "$x" 390
+done
+xdotool mouseup 1
+sleep 0.5
+shot navigator
+xdotool mousemove --window "$root" 60 455 click --repeat 2 --delay 80 1
+sleep 1
+shot report
+
 # Exit through the File menu; an orderly end is exit code 0.
 click "$root" 20 8
 click "$root" 45 29
