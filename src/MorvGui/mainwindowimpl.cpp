@@ -137,9 +137,10 @@ void MainWindowImpl::shutdown() {
         settings->setValue(kGeometryKey, stub->geometry());
     }
     disconnect(AppContext::instance, &AppContext::si_sessionChanged, this, &MainWindowImpl::updateSessionActions);
+    // The MDI manager first: it empties the active-window toolbar it filled.
+    mdiManager.reset();
     menuManager.reset();
     toolbarManager.reset();
-    mdiManager.reset();
     mdiArea.reset();
     if (stub != nullptr) {
         stub->close();

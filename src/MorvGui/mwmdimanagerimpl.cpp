@@ -66,7 +66,10 @@ MWMDIManagerImpl::MWMDIManagerImpl(MainWindow* mainWindow, QMdiArea* mdiArea)
     clearActiveWindowToolbar();
 }
 
-MWMDIManagerImpl::~MWMDIManagerImpl() = default;
+// The drop-down menus of the active window's toolbar have no parent.
+MWMDIManagerImpl::~MWMDIManagerImpl() {
+    clearActiveWindowToolbar();
+}
 
 QAction* MWMDIManagerImpl::createAction(const char* text, const char* statusTip, const QKeySequence& key) {
     auto* action = new QAction(tr(text), this);
