@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/version.h"
@@ -59,6 +60,16 @@ const char* const kConnectionPragmas[] = {
     "PRAGMA temp_store = MEMORY",
     "PRAGMA journal_mode = MEMORY",
     "PRAGMA cache_size = 50000",
+};
+
+class SQLiteDbiTransaction : public GixDbiTransaction {
+public:
+    SQLiteDbiTransaction(SQLiteConnection* connection, GixOpStatus& status)
+        : transaction(connection, status, SQLiteTransaction::OnCancel::Rollback) {
+    }
+
+private:
+    SQLiteTransaction transaction;
 };
 
 // Pages per backup step: small enough for a responsive progress and cancel.
@@ -350,6 +361,13 @@ void SQLiteDbi::setProperty(const QString& name, const QString& value, GixOpStat
     insertQuery.bindString(1, name);
     insertQuery.bindString(2, value);
     insertQuery.update();
+}
+
+std::unique_ptr<GixDbiTransaction> SQLiteDbi::startTransaction(GixOpStatus& status) {
+    if (status.hasError() || connection->handle == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<SQLiteDbiTransaction>(connection.get(), status);
 }
 
 void SQLiteDbi::copyTo(const QString& targetUrl, GixOpStatus& status) {

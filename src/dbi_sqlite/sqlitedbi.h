@@ -65,6 +65,8 @@ public:
     // the copy ends, so the copy is the state between two transactions.
     // Progress is reported on `status`, which is polled for cancel.
     void copyTo(const QString& url, GixOpStatus& status) override;
+    // An SQLiteTransaction that rolls back on a cancel too.
+    std::unique_ptr<GixDbiTransaction> startTransaction(GixOpStatus& status) override;
 
     SQLiteConnection* getConnection() const { return connection.get(); }
     // The object child with the object functions that the other children use.

@@ -28,6 +28,11 @@ const char* const kSchemaStatements[] = {
     "CREATE TABLE FeatureKey (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, feature INTEGER NOT NULL,  name "
     "TEXT NOT NULL, value TEXT NOT NULL,  FOREIGN KEY(feature) REFERENCES Feature(id))",
     "CREATE VIRTUAL TABLE FeatureLocationRTreeIndex USING rtree_i32(id, start, end)",
+    // A feature's keys and children, and a sequence's features, are read by
+    // these columns.
+    "CREATE INDEX FeatureKey_feature ON FeatureKey(feature)",
+    "CREATE INDEX Feature_parent ON Feature(parent)",
+    "CREATE INDEX Feature_sequence ON Feature(sequence)",
 };
 
 // The columns that SqlFeatureRSLoader reads, in its order.

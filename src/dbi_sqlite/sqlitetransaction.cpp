@@ -30,8 +30,8 @@ void reportQueryError(SQLiteConnection* connection, GixOpStatus& status) {
 
 } // namespace
 
-SQLiteTransaction::SQLiteTransaction(SQLiteConnection* connection, GixOpStatus& status)
-    : connection(connection), status(status) {
+SQLiteTransaction::SQLiteTransaction(SQLiteConnection* connection, GixOpStatus& status, OnCancel onCancel)
+    : connection(connection), status(status), onCancel(onCancel) {
     if (status.hasError()) {
         return;
     }
@@ -60,7 +60,7 @@ SQLiteTransaction::~SQLiteTransaction() {
     if (!connection->transactionStack.isEmpty()) {
         return;
     }
-    const bool rollback = status.hasError();
+    const bool rollback = status.hasError() || (onCancel == OnCancel::Rollback && status.isCanceled());
     if (!execute(connection, rollback ? kRollbackStatement : kCommitStatement)) {
         reportQueryError(connection, status);
         // A failed COMMIT can leave the transaction open; every later write

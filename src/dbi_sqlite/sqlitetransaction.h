@@ -17,7 +17,11 @@ class SQLiteConnection;
 // connection must outlive it.
 class SQLiteTransaction {
 public:
-    SQLiteTransaction(SQLiteConnection* connection, GixOpStatus& status);
+    enum class OnCancel { Commit, Rollback };
+
+    // `onCancel` applies to the outermost transaction: an import that must
+    // store all of a file or nothing of it rolls back on a cancel too.
+    SQLiteTransaction(SQLiteConnection* connection, GixOpStatus& status, OnCancel onCancel = OnCancel::Commit);
     virtual ~SQLiteTransaction();
 
     SQLiteTransaction(const SQLiteTransaction&) = delete;
@@ -26,6 +30,7 @@ public:
 private:
     SQLiteConnection* connection;
     GixOpStatus& status;
+    OnCancel onCancel;
     bool entered = false;
 };
 

@@ -1,5 +1,7 @@
 #include "dbi_sqlite/sqlitevariantdbi.h"
 
+#include <algorithm>
+
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "dbi_sqlite/sqlitedbi.h"
@@ -21,6 +23,8 @@ const char* const kSchemaStatements[] = {
     "Object(id), FOREIGN KEY(sequence) REFERENCES Object(id)  )",
     "CREATE TABLE Variant(track INTEGER, startPos INTEGER, endPos INTEGER,  refData BLOB NOT NULL, obsData BLOB NOT "
     "NULL, publicId TEXT NOT NULL,  FOREIGN KEY(track) REFERENCES VariantTrack(object) )",
+    // Every read selects by track.
+    "CREATE INDEX Variant_track ON Variant(track)",
 };
 
 const char* const kSelectTracks = "SELECT object,sequence FROM VariantTrack ORDER BY rowid";
@@ -37,6 +41,9 @@ const char* const kSelectVariantsInRegion = "SELECT startPos, endPos, refData, o
                                             "WHERE track = ?1 AND startPos >= ?2 AND startPos < ?3 ORDER BY rowid";
 const char* const kSelectVariantPage = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
                                        "WHERE track = ?1 ORDER BY rowid LIMIT ?2 OFFSET ?3";
+const char* const kSelectVariantRun = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
+                                      "WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid";
+const char* const kSelectRowRun = "SELECT MIN(rowid), MAX(rowid), COUNT(*) FROM Variant WHERE track = ?1";
 const char* const kCountVariants = "SELECT COUNT(*) FROM Variant WHERE track = ?1 ";
 const char* const kDeleteVariants = "DELETE FROM Variant WHERE track = ?1";
 const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
@@ -137,6 +144,7 @@ void SQLiteVariantDbi::createVariantTrack(GixVariantTrack& track, GixDbiIterator
     storeTrack(track, variants, folder, status);
     // Also after a failed commit, which comes only once storeTrack returned.
     if (status.hasError()) {
+        forgetRowRun(track.id);
         track = unstored;
     }
 }
@@ -176,6 +184,7 @@ void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIt
 
 void SQLiteVariantDbi::insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants,
                                       GixOpStatus& status) {
+    forgetRowRun(trackId);
     SQLiteQuery insert(sql(kInsertVariant), connection, status);
     while (variants.hasNext() && !status.isCanceledOrFailed()) {
         const GixVariant variant = variants.next();
@@ -187,8 +196,13 @@ void SQLiteVariantDbi::insertVariants(const GixDataId& trackId, GixDbiIterator<G
         insert.bindBlob(5, variant.obsData);
         insert.bindString(6, variant.publicId);
         insert.update();
-        RECOVERY_CHECK(!status.hasError(), status.getError());
+        if (status.hasError()) {
+            break;
+        }
     }
+    // A page read meanwhile may have seen part of the rows.
+    forgetRowRun(trackId);
+    RECOVERY_CHECK(!status.hasError(), status.getError());
 }
 
 void SQLiteVariantDbi::updateVariantTrack(const GixVariantTrack& track, GixOpStatus& status) {
@@ -224,11 +238,50 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
     if (status.hasError()) {
         return nullptr;
     }
+    const RowRun run = rowRun(trackId, status);
+    if (status.hasError()) {
+        return nullptr;
+    }
+    if (run.contiguous) {
+        auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantRun), connection, status);
+        query->bindInt64(1, run.firstRowId + std::max<qint64>(offset, 0));
+        query->bindInt64(2, run.firstRowId + std::max<qint64>(offset, 0) + std::max<qint64>(count, 0));
+        return variantIterator(std::move(query), status);
+    }
     auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantPage), connection, status);
     query->bindDataId(1, trackId);
     query->bindInt64(2, count);
     query->bindInt64(3, offset);
     return variantIterator(std::move(query), status);
+}
+
+SQLiteVariantDbi::RowRun SQLiteVariantDbi::rowRun(const GixDataId& trackId, GixOpStatus& status) {
+    {
+        QMutexLocker locker(&rowRunsLock);
+        const auto known = rowRuns.constFind(trackId);
+        if (known != rowRuns.constEnd()) {
+            return *known;
+        }
+    }
+    SQLiteQuery query(sql(kSelectRowRun), connection, status);
+    query.bindDataId(1, trackId);
+    RowRun run;
+    if (query.step()) {
+        const qint64 count = query.getInt64(2);
+        run.firstRowId = query.getInt64(0);
+        run.contiguous = count > 0 && query.getInt64(1) - run.firstRowId + 1 == count;
+        query.ensureDone();
+    }
+    if (!status.hasError()) {
+        QMutexLocker locker(&rowRunsLock);
+        rowRuns.insert(trackId, run);
+    }
+    return run;
+}
+
+void SQLiteVariantDbi::forgetRowRun(const GixDataId& trackId) {
+    QMutexLocker locker(&rowRunsLock);
+    rowRuns.remove(trackId);
 }
 
 qint64 SQLiteVariantDbi::countVariants(const GixDataId& trackId, GixOpStatus& status) {
@@ -244,6 +297,7 @@ void SQLiteVariantDbi::removeTrack(const GixDataId& trackId, GixOpStatus& status
     if (status.hasError()) {
         return;
     }
+    forgetRowRun(trackId);
     SQLiteTransaction transaction(connection, status);
     SQLiteQuery variantsDelete(sql(kDeleteVariants), connection, status);
     variantsDelete.bindDataId(1, trackId);

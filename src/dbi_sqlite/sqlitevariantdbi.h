@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QMutex>
+
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "dbi_sqlite/sqlitechilddbicommon.h"
 
@@ -9,7 +12,10 @@ namespace Gix {
 // their variants in the Variant table. Variants are written from an iterator
 // through one prepared statement inside one transaction, so that a whole
 // chromosome is stored in one pass with flat memory, and read back by
-// position range or by page, always in the order they were written.
+// position range or by page, always in the order they were written. A page
+// anywhere in a track costs the same as the first: a track's variants are
+// normally written in one run of row ids, and a page of such a track is read
+// by row id rather than by skipping the rows before it.
 class SQLiteVariantDbi : public GixVariantDbi, public SQLiteChildDBICommon {
 public:
     explicit SQLiteVariantDbi(SQLiteDbi* dbi);
@@ -31,6 +37,8 @@ public:
 
     std::unique_ptr<GixDbiIterator<GixVariant>> getVariants(const GixDataId& trackId, const GixRegion& region,
                                                             GixOpStatus& status) override;
+    // By row id when the track's rows are one run of row ids, else by
+    // skipping `offset` rows of the track's index.
     std::unique_ptr<GixDbiIterator<GixVariant>> getVariants(const GixDataId& trackId, qint64 offset, qint64 count,
                                                             GixOpStatus& status) override;
     qint64 countVariants(const GixDataId& trackId, GixOpStatus& status) override;
@@ -44,6 +52,19 @@ private:
     // Inserts what `variants` yields into the track, stopping at an error or
     // a cancel. The caller holds the transaction.
     void insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants, GixOpStatus& status);
+
+    // Where a track's rows lie in the Variant table.
+    struct RowRun {
+        qint64 firstRowId = 0;
+        // The rows are exactly the row ids firstRowId ... firstRowId + count - 1.
+        bool contiguous = false;
+    };
+    // Read once per track and kept until the track is written to again.
+    RowRun rowRun(const GixDataId& trackId, GixOpStatus& status);
+    void forgetRowRun(const GixDataId& trackId);
+
+    QMutex rowRunsLock;
+    QHash<GixDataId, RowRun> rowRuns;
 };
 
 } // namespace Gix

@@ -117,8 +117,11 @@ TEST_F(ImportFeaturesTaskTest, MissingOrDamagedRecordsAreStillErrors) {
          QStringLiteral("Failed to find sequence in database: chrX")},
     };
     for (const Case& c : cases) {
-        const QString error = import(chr17Genome(), c.file, c.alias);
+        const QString genomePath = chr17Genome();
+        const QString error = import(genomePath, c.file, c.alias);
         EXPECT_TRUE(error.startsWith(c.errorStart)) << error.toStdString() << " / " << c.errorStart.toStdString();
+        // Not even the genes read before the damage.
+        EXPECT_EQ(QStringList(), storedFeatures(genomePath)) << c.file.toStdString();
     }
 }
 

@@ -97,6 +97,7 @@ TEST(SQLiteDbiTest, NewFileCarriesTheSchemaAndTheApplicationVersion) {
                            QStringLiteral("ByteArrayAttribute"),
                            QStringLiteral("VariantTrack"),
                            QStringLiteral("Variant"),
+                           QStringLiteral("Variant_track"),
                            QStringLiteral("Feature"),
                            QStringLiteral("FeatureKey"),
                            QStringLiteral("FeatureLocationRTreeIndex"),
@@ -104,6 +105,9 @@ TEST(SQLiteDbiTest, NewFileCarriesTheSchemaAndTheApplicationVersion) {
                            QStringLiteral("FeatureLocationRTreeIndex_rowid"),
                            QStringLiteral("FeatureLocationRTreeIndex_node"),
                            QStringLiteral("FeatureLocationRTreeIndex_parent"),
+                           QStringLiteral("FeatureKey_feature"),
+                           QStringLiteral("Feature_parent"),
+                           QStringLiteral("Feature_sequence"),
                            QStringLiteral("FilteredVariantTrack")}),
               schemaNames(db.connection()));
     struct Table {

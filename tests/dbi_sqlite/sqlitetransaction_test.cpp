@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitequery.h"
@@ -117,6 +118,24 @@ TEST_F(SQLiteTransactionTest, CancelIsNoErrorAndCommits) {
         status.setCanceled(true);
     }
     EXPECT_EQ(1, rowCount());
+}
+
+// What an import of a whole file uses, through the database's startTransaction.
+TEST_F(SQLiteTransactionTest, DatabaseTransactionRollsBackOnCancelToo) {
+    GixOpStatusImpl status;
+    {
+        const std::unique_ptr<GixDbiTransaction> transaction = db.dbi().startTransaction(status);
+        ASSERT_NE(nullptr, transaction);
+        insertValue(1, status);
+        {
+            SQLiteTransaction inner(db.connection(), status);
+            insertValue(2, status);
+        }
+        status.setCanceled(true);
+    }
+    EXPECT_EQ(0, rowCount());
+    EXPECT_FALSE(status.hasError());
+    EXPECT_TRUE(db.connection()->transactionStack.isEmpty());
 }
 
 TEST_F(SQLiteTransactionTest, TransactionOnAFailedStatusIsNotEntered) {

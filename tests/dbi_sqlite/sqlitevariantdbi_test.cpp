@@ -163,6 +163,31 @@ TEST_F(SQLiteVariantDbiTest, PagesFollowInsertionOrderOfTheirOwnTrack) {
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
 }
 
+// Pages of a track written in one run are read by row id: the pages must
+// still follow every later write to the track.
+TEST_F(SQLiteVariantDbiTest, PagesSeeRowsAddedAfterAnEarlierPage) {
+    auto positions = [](int first, int count) {
+        QList<GixVariant> variants;
+        for (int i = 0; i < count; ++i) {
+            variants.append(makeVariant(first + i));
+        }
+        return variants;
+    };
+    const GixVariantTrack track = createTrack(positions(0, 300));
+    EXPECT_EQ((QList<qint64>{250, 251}), startsOf(variantDbi->getVariants(track.id, 250, 2, status)));
+    EXPECT_TRUE(startsOf(variantDbi->getVariants(track.id, 300, 2, status)).isEmpty());
+
+    append(track, positions(300, 10));
+    EXPECT_EQ((QList<qint64>{305, 306}), startsOf(variantDbi->getVariants(track.id, 305, 2, status)));
+
+    // Another track's rows now lie between the track's old and new rows.
+    createTrack(positions(9000, 5), kChromosome2);
+    append(track, positions(310, 10));
+    EXPECT_EQ((QList<qint64>{308, 309, 310, 311}), startsOf(variantDbi->getVariants(track.id, 308, 4, status)));
+    EXPECT_EQ(320, variantDbi->countVariants(track.id, status));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
 TEST_F(SQLiteVariantDbiTest, RegionSelectsByStartPositionWhateverTheEnd) {
     const GixVariantTrack track = createTrack({makeVariant(99, 100), makeVariant(109, 0), makeVariant(100, 5000),
                                                makeVariant(110, 110), makeVariant(105, 50)});

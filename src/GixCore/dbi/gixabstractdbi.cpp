@@ -1,5 +1,7 @@
 #include "GixCore/dbi/gixabstractdbi.h"
 
+#include "GixCore/dbi/gixdbitransaction.h"
+
 #include "GixCore/dbi/gixdbiutils.h"
 
 namespace Gix {
@@ -85,6 +87,10 @@ QString GixAbstractDbi::getProperty(const QString&, const QString& defaultValue,
 
 void GixAbstractDbi::setProperty(const QString&, const QString&, GixOpStatus& status) {
     GixDbiUtils::reportNotSupported(GixDbiFeatures::WriteProperties, this, status);
+}
+
+std::unique_ptr<GixDbiTransaction> GixAbstractDbi::startTransaction(GixOpStatus&) {
+    return nullptr;
 }
 
 void GixAbstractDbi::copyTo(const QString&, GixOpStatus& status) {

@@ -40,6 +40,8 @@ public:
     void setProperty(const QString& name, const QString& value, GixOpStatus& status) override;
     // Reports CopyDatabase as unsupported.
     void copyTo(const QString& url, GixOpStatus& status) override;
+    // None: returns null.
+    std::unique_ptr<GixDbiTransaction> startTransaction(GixOpStatus& status) override;
 
 protected:
     GixDbiState state = GixDbiState::Closed;

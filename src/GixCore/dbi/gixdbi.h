@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -16,6 +18,7 @@ class FilterTableDbi;
 class GixAssemblyDbi;
 class GixAttributeDbi;
 class GixCrossDatabaseReferenceDbi;
+class GixDbiTransaction;
 class GixFeatureDbi;
 class GixMsaDbi;
 class GixObjectDbi;
@@ -65,6 +68,13 @@ public:
     // replacing it only once the copy is complete: on failure or cancel an
     // existing file there is left as it was.
     virtual void copyTo(const QString& url, GixOpStatus& status) = 0;
+
+    // Starts a transaction for the writes that the calling thread makes
+    // through this database until the result is destroyed (see
+    // GixDbiTransaction); other threads' writes wait meanwhile. Null, with
+    // nothing grouped, for a database without transactions or on a failed
+    // status.
+    virtual std::unique_ptr<GixDbiTransaction> startTransaction(GixOpStatus& status) = 0;
 };
 
 } // namespace Gix

@@ -5,6 +5,7 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -40,6 +41,9 @@ void ImportFeaturesTask::run() {
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
+    // One transaction for the file: it is fast, and a file that fails
+    // half-way stores none of its genes.
+    const std::unique_ptr<GixDbiTransaction> transaction = connection.dbi->startTransaction(stateInfo);
     importGenes(adapter.get(), connection.dbi, sequenceId);
 }
 

@@ -18,12 +18,12 @@ class IOAdapter;
 // genome database: each gene as a top-level feature with its keys, its coding
 // region and exons as its children with the gene's strand. The file's own
 // header name is not compared with anything. Reading and storing go record
-// by record, so memory holds one gene at a time.
+// by record, so memory holds one gene at a time, inside one transaction.
 //
 // The import succeeds when every record up to the end of the file is
 // stored. A file without any record, an empty or malformed record anywhere,
-// a read error or a missing sequence fail it; genes stored before the
-// failure stay.
+// a read error or a missing sequence fail it, and a failed or canceled
+// import stores none of the file's genes.
 class ImportFeaturesTask : public Task {
     Q_OBJECT
 public:

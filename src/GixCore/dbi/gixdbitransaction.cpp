@@ -1,0 +1,7 @@
+#include "GixCore/dbi/gixdbitransaction.h"
+
+namespace Gix {
+
+GixDbiTransaction::~GixDbiTransaction() = default;
+
+} // namespace Gix
