@@ -1,5 +1,7 @@
 #include "dbi_sqlite/sqliteconnection.h"
 
+#include <QMutexLocker>
+
 #include <sqlite3.h>
 
 #include "dbi_sqlite/sqlitel10n.h"
@@ -11,6 +13,43 @@ QString SQLiteConnection::errorMessage() const {
         return SQLiteL10N::tr("database is not open");
     }
     return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+namespace {
+
+// Enough for every fixed text of the storage layer; texts made up per call
+// (a LIMIT with its numbers) would otherwise pile up.
+constexpr int kIdleStatementLimit = 256;
+
+} // namespace
+
+sqlite3_stmt* SQLiteConnection::takeStatement(const QByteArray& sql) {
+    QMutexLocker locker(&statementsLock);
+    const auto found = idleStatements.find(sql);
+    if (found == idleStatements.end()) {
+        return nullptr;
+    }
+    sqlite3_stmt* statement = found.value();
+    idleStatements.erase(found);
+    return statement;
+}
+
+void SQLiteConnection::giveBackStatement(const QByteArray& sql, sqlite3_stmt* statement) {
+    sqlite3_clear_bindings(statement);
+    QMutexLocker locker(&statementsLock);
+    if (handle == nullptr || idleStatements.size() >= kIdleStatementLimit) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    idleStatements.insert(sql, statement);
+}
+
+void SQLiteConnection::finalizeIdleStatements() {
+    QMutexLocker locker(&statementsLock);
+    for (sqlite3_stmt* statement : std::as_const(idleStatements)) {
+        sqlite3_finalize(statement);
+    }
+    idleStatements.clear();
 }
 
 } // namespace Gix

@@ -262,6 +262,7 @@ QVariantMap SQLiteDbi::shutdown(GixOpStatus& status) {
     {
         // Waits for a transaction that another thread still has open.
         QMutexLocker locker(&connection->lock);
+        connection->finalizeIdleStatements();
         const int code = sqlite3_close(connection->handle);
         if (code != SQLITE_OK) {
             ioLog.error(QStringLiteral("Failed to close database: %1, err: %2").arg(url, errorText(code)));
@@ -285,6 +286,7 @@ void SQLiteDbi::closeHandle() {
     if (connection->handle == nullptr) {
         return;
     }
+    connection->finalizeIdleStatements();
     sqlite3_close_v2(connection->handle);
     connection->handle = nullptr;
 }

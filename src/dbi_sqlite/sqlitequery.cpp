@@ -39,11 +39,15 @@ SQLiteQuery::~SQLiteQuery() {
     if (statement == nullptr) {
         return;
     }
-    // Finalizing repeats the code of the last failed step; setError keeps the
-    // first message.
-    if (sqlite3_finalize(statement) != SQLITE_OK) {
+    // Resetting repeats the code of the last failed step, as finalizing
+    // would; setError keeps the first message. A statement that failed is not
+    // reused.
+    if (sqlite3_reset(statement) != SQLITE_OK) {
         setError(SQLiteL10N::tr("SQLite: Error finalizing statement: ") + queryError());
+        sqlite3_finalize(statement);
+        return;
     }
+    connection->giveBackStatement(sql.toUtf8(), statement);
 }
 
 void SQLiteQuery::prepare() {
@@ -55,6 +59,10 @@ void SQLiteQuery::prepare() {
         return;
     }
     const QByteArray text = sql.toUtf8();
+    statement = connection->takeStatement(text);
+    if (statement != nullptr) {
+        return;
+    }
     if (sqlite3_prepare_v2(connection->handle, text.constData(), static_cast<int>(text.size()), &statement, nullptr)
         != SQLITE_OK) {
         statement = nullptr;

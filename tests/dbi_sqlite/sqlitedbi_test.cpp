@@ -259,6 +259,9 @@ TEST(SQLiteDbiTest, OpensAndClosesOnlyFromTheRightState) {
     EXPECT_TRUE(db.dbi().getDbiId().isEmpty());
     EXPECT_TRUE(db.dbi().getSupportedFeatures().isEmpty());
     EXPECT_TRUE(recorder.texts().contains(QStringLiteral("SQLite: shutting down: %1\n").arg(path)));
+    // The statements that opening ran are kept for reuse; closing releases them first.
+    EXPECT_TRUE(recorder.texts().filter(QStringLiteral("Failed to close database")).isEmpty())
+        << recorder.texts().join(QLatin1Char('\n')).toStdString();
 
     GixOpStatusImpl secondClose;
     db.dbi().shutdown(secondClose);
