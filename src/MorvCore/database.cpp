@@ -23,8 +23,10 @@ GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {
         return GixDbiConnection();
     }
     GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), true, os);
+    nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
     connection.dbi->setProperty(QLatin1String(kMarkerProperty), QLatin1String(kMarkerValue), os);
+    nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
     return connection;
 }
@@ -32,14 +34,22 @@ GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {
 std::unique_ptr<Database> Database::load(const GUrl& url, GixOpStatus& os) {
     const QString urlText = url.getURLString();
     GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), false, os);
+    nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
     const QString marker = connection.dbi->getProperty(QLatin1String(kMarkerProperty), QString(), os);
+    nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
     if (marker != QLatin1String(kMarkerValue)) {
         os.setError(tr("Not a valid Morv-database file: %1").arg(urlText));
         return nullptr;
     }
     return std::make_unique<Database>(connection);
+}
+
+void Database::nameFileInError(const QString& urlText, GixOpStatus& os) {
+    if (os.hasError() && !os.getError().contains(urlText)) {
+        os.setError(QStringLiteral("%1: %2").arg(urlText, os.getError()));
+    }
 }
 
 } // namespace Gix

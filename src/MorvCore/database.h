@@ -41,6 +41,11 @@ public:
     // ("Not a valid Morv-database file: %1").
     static std::unique_ptr<Database> load(const GUrl& url, GixOpStatus& os);
 
+    // Storage errors do not say which file they are about, and the user needs
+    // to know: an error on `os` that does not name `urlText` is prefixed with
+    // "`urlText`: ".
+    static void nameFileInError(const QString& urlText, GixOpStatus& os);
+
 private:
     GixDbiConnection connection;
 };

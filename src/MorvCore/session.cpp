@@ -24,10 +24,13 @@ GixDbiConnection Session::createSession(const GUrl& sessionUrl, const QString& d
         return GixDbiConnection();
     }
     GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), true, os);
+    Database::nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
     connection.dbi->setProperty(QLatin1String(kMarkerProperty), QLatin1String(kMarkerValue), os);
+    Database::nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
     connection.dbi->setProperty(QLatin1String(kDatabaseProperty), databaseUrl, os);
+    Database::nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
     return connection;
 }
@@ -37,14 +40,17 @@ GixDbiConnection Session::createSession(const GUrl& sessionUrl, const QString& d
 std::unique_ptr<Session> Session::load(const GUrl& url, GixOpStatus& os) {
     const QString urlText = url.getURLString();
     GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), false, os);
+    Database::nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
     const QString marker = connection.dbi->getProperty(QLatin1String(kMarkerProperty), QString(), os);
+    Database::nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
     if (marker != QLatin1String(kMarkerValue)) {
         os.setError(tr("Not a valid Morv-session file: %1").arg(urlText));
         return nullptr;
     }
     const QString databaseUrl = connection.dbi->getProperty(QLatin1String(kDatabaseProperty), QString(), os);
+    Database::nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), nullptr);
     if (databaseUrl.isEmpty()) {
         os.setError(tr("Database URL is empty!"));

@@ -4,12 +4,15 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "GixCore/dbi/buffereddbiiterator.h"
 #include "GixCore/dbi/filteredvarianttrack.h"
 #include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatus.h"
@@ -30,19 +33,53 @@ QString lineTooLong() {
     return QCoreApplication::translate("Format10N", "Line is too long");
 }
 
+// Variant positions are indexed as 32-bit numbers.
+constexpr qint64 kMaxPosition = std::numeric_limits<qint32>::max();
+
+// Errors of one line name the file and the line; but a line of garbage from
+// damaged compressed data gets the damage reported.
+void setLineError(IOAdapter* adapter, qint64 fileLine, const QString& message, GixOpStatus& os) {
+    if (adapter->readErrorAhead()) {
+        os.setError(adapter->getReadError());
+        return;
+    }
+    os.setError(
+        QCoreApplication::translate("Format10N", "%1, line %2: %3").arg(adapter->urlText()).arg(fileLine).arg(message));
+}
+
+// No text file holds control codes other than white space.
+bool holdsBinaryData(const QByteArray& line) {
+    return std::any_of(line.cbegin(), line.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < ' ' && !TerminatorSets::whitespace().test(byte)) || byte == 0x7f;
+    });
+}
+
+// A text that is no number in the indexed range is a damaged line: stored as
+// position 0, or wrapped, it would put a variant at a wrong place.
+bool parsePosition(const QByteArray& text, qint64& position) {
+    bool ok = false;
+    position = text.toLongLong(&ok);
+    return ok && position >= 0 && position <= kMaxPosition;
+}
+
 // Splits at every delimiter, or at every single white-space byte when there
 // is none; empty columns are kept, so a doubled separator shifts the rest.
-QList<QByteArray> splitColumns(const QByteArray& line, const QByteArray& delimiter) {
+// The columns after `columnCount` are left unsplit in one more element.
+QList<QByteArray> splitColumns(const QByteArray& line, const QByteArray& delimiter, int columnCount) {
     QList<QByteArray> result;
+    result.reserve(columnCount + 1);
     int columnStart = 0;
     if (!delimiter.isEmpty()) {
-        for (int at = line.indexOf(delimiter); at >= 0; at = line.indexOf(delimiter, columnStart)) {
+        for (int at = line.indexOf(delimiter); at >= 0 && result.size() < columnCount;
+             at = line.indexOf(delimiter, columnStart)) {
             result.append(line.mid(columnStart, at - columnStart));
             columnStart = at + static_cast<int>(delimiter.size());
         }
     } else {
-        for (int i = 0; i < line.size(); i++) {
-            if (TerminatorSets::whitespace().test(static_cast<unsigned char>(line.at(i)))) {
+        const TerminatorSet& whitespace = TerminatorSets::whitespace();
+        for (int i = 0; i < line.size() && result.size() < columnCount; i++) {
+            if (whitespace.test(static_cast<unsigned char>(line.at(i)))) {
                 result.append(line.mid(columnStart, i - columnStart));
                 columnStart = i + 1;
             }
@@ -103,8 +140,10 @@ namespace {
 // Reads one line with its line-break bytes, or, of a longer line, the part
 // up to the end of the last mapped column; the rest of such a line is read
 // and dropped, so sample columns of any width never count against the limit.
-// A last line without a line break is a line too.
-LineResult readLine(IOAdapter* adapter, const QByteArray& delimiter, int highestColumn, QByteArray& line) {
+// A last line without a line break is a line too. `lineFeeds` grows by the
+// line feeds consumed, those of blank lines after the line included.
+LineResult readLine(IOAdapter* adapter, const QByteArray& delimiter, int highestColumn, QByteArray& line,
+                    qint64& lineFeeds) {
     char buffer[kLineBufferSize];
     line.clear();
     bool lineComplete = false;
@@ -118,6 +157,7 @@ LineResult readLine(IOAdapter* adapter, const QByteArray& delimiter, int highest
         if (length == 0) {
             break;
         }
+        lineFeeds += std::count(buffer, buffer + length, '\n');
         line.append(buffer, static_cast<int>(length));
         lineComplete = lineBreakFound;
         const int mappedEnd = endOfColumn(line, delimiter, highestColumn);
@@ -143,6 +183,7 @@ LineResult readLine(IOAdapter* adapter, const QByteArray& delimiter, int highest
         if (adapter->hasReadError()) {
             return LineResult::ReadError;
         }
+        lineFeeds += std::count(buffer, buffer + length, '\n');
         lineComplete = lineBreakFound || length == 0;
     }
     return line.isEmpty() ? LineResult::End : LineResult::Line;
@@ -174,6 +215,62 @@ private:
     QHash<QString, GixDataId> cache;
 };
 
+// Writes the variants of one file into one track per sequence as they are
+// read, a batch at a time: memory stays flat in the size of the file. A
+// track, with its "initial_track" row, is made at the first variant of its
+// sequence, so tracks come in the order their sequences first appear.
+class TrackWriter {
+public:
+    static constexpr int kBatchSize = 10000;
+
+    TrackWriter(GixVariantDbi* variantDbi, FilterTableDbi* filterTableDbi)
+        : variantDbi(variantDbi), filterTableDbi(filterTableDbi) {
+    }
+
+    // Variants already written to the sequence's track, or about to be.
+    qint64 countOf(const GixDataId& sequenceId) const { return counts.value(sequenceId); }
+
+    void add(const GixDataId& sequenceId, const GixVariant& variant, GixOpStatus& os) {
+        if (sequenceId != batchSequence || batch.size() >= kBatchSize) {
+            flush(os);
+            batchSequence = sequenceId;
+        }
+        batch.append(variant);
+        counts[sequenceId]++;
+    }
+
+    void flush(GixOpStatus& os) {
+        if (batch.isEmpty() || os.isCanceledOrFailed()) {
+            batch.clear();
+            return;
+        }
+        auto track = tracks.find(batchSequence);
+        if (track == tracks.end()) {
+            GixVariantTrack created;
+            created.sequence = batchSequence;
+            BufferedDbiIterator<GixVariant> none{QList<GixVariant>()};
+            variantDbi->createVariantTrack(created, none, QString(), os);
+            filterTableDbi->addFilteredTrack(
+                FilteredVariantTrack(created.id, FilteredVariantTrack::initialTrackFilter()), os);
+            if (os.isCanceledOrFailed()) {
+                return;
+            }
+            track = tracks.insert(batchSequence, created);
+        }
+        BufferedDbiIterator<GixVariant> variants(batch);
+        variantDbi->addVariantsToTrack(*track, variants, os);
+        batch.clear();
+    }
+
+private:
+    GixVariantDbi* variantDbi;
+    FilterTableDbi* filterTableDbi;
+    QHash<GixDataId, GixVariantTrack> tracks;
+    QHash<GixDataId, qint64> counts;
+    GixDataId batchSequence;
+    QList<GixVariant> batch;
+};
+
 } // namespace
 
 void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi,
@@ -185,40 +282,64 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     RECOVERY_CHECK(adapter->isOpen(), QStringLiteral("IO adapter is not open %1").arg(adapter->urlText()), );
 
     SequenceLookup lookup(genomeDbi->getObjectDbi());
-    QList<GixDataId> sequenceOrder;
-    QHash<GixDataId, QList<GixVariant>> variantsBySequence;
+    // The whole file or nothing of it, also on a cancel.
+    const std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(os);
+    TrackWriter writer(sessionDbi->getVariantDbi(), sessionDbi->getFilterTableDbi());
+    QByteArray lastChromosome;
+    GixDataId lastSequenceId;
     QByteArray line;
-    while (true) {
-        os.setProgress(adapter->progressPercent());
-        const LineResult result = readLine(adapter, delimiter, highestColumn, line);
+    qint64 lineFeeds = 0;
+    bool variantLineSeen = false;
+    // The progress asks the file for its size: once per line would cost more
+    // than the line.
+    constexpr int kLinesPerProgress = 4096;
+    for (qint64 lineNumber = 0;; lineNumber++) {
+        if (lineNumber % kLinesPerProgress == 0) {
+            os.setProgress(adapter->progressPercent());
+        }
+        const qint64 fileLine = lineFeeds + 1;
+        const LineResult result = readLine(adapter, delimiter, highestColumn, line, lineFeeds);
         if (result == LineResult::ReadError) {
             os.setError(adapter->getReadError());
             return;
         }
         if (result == LineResult::TooLong) {
-            os.setError(lineTooLong());
+            setLineError(adapter, fileLine, lineTooLong(), os);
             return;
         }
         if (result == LineResult::End) {
             break;
         }
+        if (holdsBinaryData(line)) {
+            setLineError(adapter, fileLine,
+                         QCoreApplication::translate("Format10N", "Binary data where text is expected"), os);
+            return;
+        }
         if (line.startsWith('#')) {
             continue;
         }
-        const QList<QByteArray> parts = splitColumns(line, delimiter);
+        const QList<QByteArray> parts = splitColumns(line, delimiter, highestColumn + 1);
         if (parts.size() <= highestColumn) {
             continue;
         }
+        variantLineSeen = true;
+        // Reported once the chromosome is known: a line of an unknown one is
+        // skipped whatever it holds, as a header line without '#' may be.
+        const QByteArray* badPosition = nullptr;
         GixVariant variant;
-        QString chromosome;
+        QByteArray chromosome;
         for (auto column = columns.constBegin(); column != columns.constEnd(); ++column) {
             const QByteArray& text = parts.at(column.key());
             switch (column.value()) {
                 case VariationColumnRole::StartPosition:
-                    variant.startPos = text.toInt();
+                    if (!parsePosition(text, variant.startPos) && badPosition == nullptr) {
+                        badPosition = &text;
+                    }
                     break;
                 case VariationColumnRole::EndPosition:
-                    variant.endPos = text.toInt();
+                    if (!parsePosition(text, variant.endPos) && badPosition == nullptr) {
+                        badPosition = &text;
+                    }
                     break;
                 case VariationColumnRole::ReferenceAllele:
                     variant.refData = text;
@@ -230,11 +351,17 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
                     variant.publicId = QString::fromLatin1(text);
                     break;
                 case VariationColumnRole::Chromosome:
-                    chromosome = QString::fromLatin1(text);
+                    chromosome = text;
                     break;
             }
         }
-        const GixDataId sequenceId = lookup.find(chromosome, os);
+        // Files list a chromosome's variants together: look up a name only
+        // when it changes.
+        if (chromosome != lastChromosome) {
+            lastSequenceId = lookup.find(QString::fromLatin1(chromosome), os);
+            lastChromosome = chromosome;
+        }
+        const GixDataId sequenceId = lastSequenceId;
         if (os.isCanceledOrFailed()) {
             return;
         }
@@ -242,25 +369,30 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
             coreLog.trace(tr("Warning! SNP from %1 doesn't have any chrID and skipped").arg(adapter->urlText()));
             continue;
         }
-        QList<GixVariant>& collected = variantsBySequence[sequenceId];
-        if (collected.isEmpty()) {
-            sequenceOrder.append(sequenceId);
+        if (badPosition != nullptr) {
+            setLineError(adapter, fileLine,
+                         tr("Invalid position: %1 (a whole number from 0 to %2 is expected)")
+                             .arg(QString::fromLatin1(*badPosition))
+                             .arg(kMaxPosition),
+                         os);
+            return;
         }
         if (variant.publicId.isEmpty()) {
-            variant.publicId = QStringLiteral("chr%1v%2").arg(chromosome).arg(collected.size() + 1);
+            variant.publicId =
+                QStringLiteral("chr%1v%2").arg(QString::fromLatin1(chromosome)).arg(writer.countOf(sequenceId) + 1);
         }
-        collected.append(variant);
+        writer.add(sequenceId, variant, os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
     }
-
-    GixVariantDbi* variantDbi = sessionDbi->getVariantDbi();
-    FilterTableDbi* filterTableDbi = sessionDbi->getFilterTableDbi();
-    for (const GixDataId& sequenceId : std::as_const(sequenceOrder)) {
-        GixVariantTrack track;
-        track.sequence = sequenceId;
-        BufferedDbiIterator<GixVariant> variants(variantsBySequence.value(sequenceId));
-        variantDbi->createVariantTrack(track, variants, QString(), os);
-        filterTableDbi->addFilteredTrack(FilteredVariantTrack(track.id, FilteredVariantTrack::initialTrackFilter()), os);
+    // An empty file, or one of comments only, is no SNP file of any use: the
+    // session would lack its variants without a word why.
+    if (!variantLineSeen && !os.isCanceledOrFailed()) {
+        os.setError(tr("SNP file contains no variants: %1").arg(adapter->urlText()));
+        return;
     }
+    writer.flush(os);
 }
 
 } // namespace Gix

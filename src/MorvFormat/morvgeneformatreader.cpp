@@ -14,8 +14,9 @@ namespace {
 
 const QByteArray kRecordStart("\nGN ");
 constexpr int kMinFieldBytes = 4;
-// Feature locations are indexed as signed 32-bit start and end.
-constexpr qint64 kMinIndexedPosition = std::numeric_limits<qint32>::min();
+// Feature locations are indexed as 32-bit start and end; a position before
+// the first base is a damaged record, not a location.
+constexpr qint64 kMinIndexedPosition = 0;
 constexpr qint64 kMaxIndexedPosition = std::numeric_limits<qint32>::max();
 
 struct Field {
@@ -75,6 +76,12 @@ QList<Field> readFields(IOAdapter* adapter, GixOpStatus& os) {
         if (length == 0) {
             return fields;
         }
+        // A full buffer without a '~' is a field over the limit, not the end
+        // of the input; read on, it would become fields of garbage.
+        if (!separatorFound && length == maxFieldBytes && !adapter->atEnd()) {
+            os.setError(tr("Field is too long: no '~' within %1 bytes").arg(maxFieldBytes));
+            return fields;
+        }
         const QByteArray raw = buffer.left(static_cast<int>(length));
         const QByteArray text = (separatorFound ? raw.left(raw.size() - 1) : raw).trimmed();
         if (text.startsWith('>')) {
@@ -92,6 +99,17 @@ QList<Field> readFields(IOAdapter* adapter, GixOpStatus& os) {
         }
         fields.append(Field{text.left(2), QString::fromUtf8(text.mid(2).trimmed())});
     }
+}
+
+// end - start + 1 for end >= start; false when that does not fit in 64 bits,
+// as with 19-digit positions of opposite signs.
+bool lengthBetween(qint64 start, qint64 end, qint64& length) {
+    qint64 span = 0;
+    if (__builtin_sub_overflow(end, start, &span) || span == std::numeric_limits<qint64>::max()) {
+        return false;
+    }
+    length = span + 1;
+    return true;
 }
 
 bool parseRegion(const QString& text, GixRegion& region, GixOpStatus& os) {
@@ -117,7 +135,12 @@ bool parseRegion(const QString& text, GixRegion& region, GixOpStatus& os) {
         os.setError(tr("Negative region length: %1").arg(text));
         return false;
     }
-    region = GixRegion(start, end - start + 1);
+    qint64 length = 0;
+    if (!lengthBetween(start, end, length)) {
+        os.setError(tr("Region outside the supported coordinates: %1").arg(text));
+        return false;
+    }
+    region = GixRegion(start, length);
     return true;
 }
 
@@ -153,14 +176,19 @@ void appendExons(const QStringList& starts, const QStringList& ends, QList<Featu
             os.setError(tr("Negative exon length! Start %1, end: %2").arg(starts.at(i), ends.at(i)));
             return;
         }
+        qint64 length = 0;
+        if (!lengthBetween(start, end, length)) {
+            os.setError(tr("Exon outside the supported coordinates: %1..%2").arg(starts.at(i), ends.at(i)));
+            return;
+        }
         FeatureWithKeys exon;
-        exon.feature.location = GixFeatureLocation(GixStrand::Direct, GixRegion(start, end - start + 1));
+        exon.feature.location = GixFeatureLocation(GixStrand::Direct, GixRegion(start, length));
         output.append(exon);
     }
 }
 
-// The feature index holds 32-bit positions: a record beyond them is refused
-// rather than stored at a wrapped position.
+// The feature index holds 32-bit positions: a record beyond them, or before
+// position 0, is refused rather than stored at a wrapped position.
 void checkIndexable(const QList<FeatureWithKeys>& features, const QString& geneName, const QString& urlText,
                     GixOpStatus& os) {
     for (const FeatureWithKeys& entry : features) {
@@ -172,6 +200,14 @@ void checkIndexable(const QList<FeatureWithKeys>& features, const QString& geneN
                             .arg(region.start + region.length - 1));
             return;
         }
+    }
+}
+
+// A record of garbage from damaged compressed data fails before the damage
+// shows: the damage is what the user should be told.
+void preferReadError(IOAdapter* adapter, GixOpStatus& os) {
+    if (os.hasError() && !adapter->hasReadError() && adapter->readErrorAhead()) {
+        os.setError(adapter->getReadError());
     }
 }
 
@@ -204,6 +240,7 @@ GeneHeader MorvGeneFormatReader::readGeneHeader(IOAdapter* adapter, GixOpStatus&
 QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(IOAdapter* adapter, GixOpStatus& os) {
     const QList<Field> fields = readFields(adapter, os);
     if (os.isCanceledOrFailed()) {
+        preferReadError(adapter, os);
         return {};
     }
     if (fields.isEmpty()) {
@@ -254,6 +291,7 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(IOAdapter* adapter, Gi
     if (!os.isCanceledOrFailed()) {
         checkIndexable(output, geneName, adapter->urlText(), os);
     }
+    preferReadError(adapter, os);
     return output;
 }
 

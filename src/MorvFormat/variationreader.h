@@ -12,6 +12,9 @@ class IOAdapter;
 // chromosome, each registered as an "initial_track" of the filtered-track
 // table. Chromosome names are resolved among the genome database's
 // sequences. Keeps no state between calls, so imports may share a reader.
+// Variants are stored as they are read, in one transaction for the file:
+// memory stays flat however large the file, and a file that fails or is
+// canceled half-way stores nothing.
 class VariationReader : public QObject {
     Q_OBJECT
 public:

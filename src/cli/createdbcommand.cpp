@@ -72,15 +72,16 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
         paired->annotationUrls.append(GUrl(geneFile));
     }
 
-    const CliStatus prepared = OutputFile::prepare(output, force);
+    OutputFile outputFile(output);
+    const CliStatus prepared = outputFile.prepare(force);
     if (prepared.exitCode != CliStatus::kSuccess) {
         return prepared;
     }
     CreateDatabaseSettings settings;
-    settings.databaseUrl = GUrl(output);
+    settings.databaseUrl = GUrl(outputFile.workPath());
     settings.inputs = inputs;
     const QString error = TaskRunner::run(new CreateDatabaseTask(settings));
-    return error.isEmpty() ? CliStatus::success() : CliStatus::failure(error);
+    return error.isEmpty() ? outputFile.commit() : CliStatus::failure(outputFile.namingOutput(error));
 }
 
 } // namespace Gix

@@ -61,17 +61,18 @@ CliStatus CreateSessionCommand::run(const QStringList& arguments) {
     if (GUrl(output) == GUrl(genome)) {
         return CliStatus::usageError(QObject::tr("the session file and the genome database are the same file"));
     }
-    const CliStatus prepared = OutputFile::prepare(output, force);
+    OutputFile outputFile(output);
+    const CliStatus prepared = outputFile.prepare(force);
     if (prepared.exitCode != CliStatus::kSuccess) {
         return prepared;
     }
     CreateSessionSettings settings;
     settings.databaseUrl = GUrl(genome);
-    settings.sessionUrl = GUrl(output);
+    settings.sessionUrl = GUrl(outputFile.workPath());
     settings.snpFileUrls = snpFiles;
     settings.snpFormat = format;
     const QString error = TaskRunner::run(new CreateSessionTask(settings));
-    return error.isEmpty() ? CliStatus::success() : CliStatus::failure(error);
+    return error.isEmpty() ? outputFile.commit() : CliStatus::failure(outputFile.namingOutput(error));
 }
 
 } // namespace Gix

@@ -47,6 +47,9 @@ const QString kVersionPropertyName = QStringLiteral("morv") + QStringLiteral("-v
 
 const char* const kCreateMetaTable = "CREATE TABLE Meta(name TEXT NOT NULL, value TEXT NOT NULL)";
 const char* const kSelectProperty = "SELECT value FROM Meta WHERE name = ?1";
+const char* const kCountMetaColumns =
+    "SELECT COUNT(*) FROM pragma_table_info('Meta') WHERE name = 'name' OR name = 'value'";
+constexpr qint64 kMetaColumns = 2;
 const char* const kDeleteProperty = "DELETE FROM Meta WHERE name = ?1";
 const char* const kInsertProperty = "INSERT INTO Meta(name, value) VALUES (?1, ?2)";
 
@@ -222,6 +225,17 @@ void SQLiteDbi::populateDefaultSchema(GixOpStatus& status) {
 }
 
 void SQLiteDbi::checkVersion(GixOpStatus& status) {
+    // Another program's file has no Meta table of ours; reading the version
+    // from it would fail with a query error that names no file.
+    const qint64 metaColumns =
+        SQLiteQuery(QString::fromLatin1(kCountMetaColumns), connection.get(), status).selectInt64();
+    if (status.hasError()) {
+        return;
+    }
+    if (metaColumns != kMetaColumns) {
+        status.setError(SQLiteL10N::tr("Not a %1 SQLite database: %2").arg(kProductName, url));
+        return;
+    }
     const QString storedText = getProperty(kVersionPropertyName, QString(), status);
     if (status.hasError()) {
         return;

@@ -186,14 +186,16 @@ void SQLiteVariantDbi::insertVariants(const GixDataId& trackId, GixDbiIterator<G
                                       GixOpStatus& status) {
     forgetRowRun(trackId);
     SQLiteQuery insert(sql(kInsertVariant), connection, status);
+    // The track stays bound; the variant outlives its step, so its bytes
+    // need no copy.
+    insert.bindDataId(1, trackId);
     while (variants.hasNext() && !status.isCanceledOrFailed()) {
         const GixVariant variant = variants.next();
-        insert.reset();
-        insert.bindDataId(1, trackId);
+        insert.reset(false);
         insert.bindInt64(2, variant.startPos);
         insert.bindInt64(3, variant.endPos);
-        insert.bindBlob(4, variant.refData);
-        insert.bindBlob(5, variant.obsData);
+        insert.bindBlob(4, variant.refData, false);
+        insert.bindBlob(5, variant.obsData, false);
         insert.bindString(6, variant.publicId);
         insert.update();
         if (status.hasError()) {

@@ -74,11 +74,11 @@ TEST_F(CreateSessionTaskTest, RefusedCreationsImportNothing) {
         {"unknown format", genome, QStringLiteral("GFF"), vcf,
          QStringLiteral("Subtask {ImportSnpTrackTask} is failed: Can not found parser for SNP file"), true},
         {"line too long", genome, vcf4, tooLong,
-         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: %1: Line is too long").arg(GUrl(tooLong).getURLString()),
+         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: %1, line 1: Line is too long").arg(GUrl(tooLong).getURLString()),
          true},
         {"genome is a session", otherSession, vcf4, vcf,
          QStringLiteral("Not a valid Morv-database file: %1").arg(otherSession), false},
-        {"genome deleted", missingGenome, vcf4, vcf, openError(missingGenome), false},
+        {"genome deleted", missingGenome, vcf4, vcf, QStringLiteral("%1: %2").arg(missingGenome, openError(missingGenome)), false},
     };
     for (const Case& c : cases) {
         const QString path = nextSessionPath();

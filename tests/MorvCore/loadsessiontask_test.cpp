@@ -58,9 +58,9 @@ TEST_F(LoadSessionTaskTest, FailedLoadLeavesNoSessionAndNoOpenDatabase) {
     const std::vector<Case> cases = {
         {genome, QStringLiteral("Not a valid Morv-session file: %1").arg(genome)},
         {sessionAsGenome, QStringLiteral("Not a valid Morv-database file: %1").arg(session)},
-        {orphan, openError(doomedGenome)},
+        {orphan, QStringLiteral("%1: %2").arg(doomedGenome, openError(doomedGenome))},
         {unnamed, QStringLiteral("Database URL is empty!")},
-        {missing, openError(missing)},
+        {missing, QStringLiteral("%1: %2").arg(missing, openError(missing))},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error, loadSession(c.path)) << c.path.toStdString();

@@ -115,7 +115,7 @@ TEST_F(DelimitedDataVariationReaderTest, SimpleFormatLinesBecomeVariantsOfTheirC
                            QStringLiteral("500 500 G  chrchr1v4")}),
               tracks.at(0).variants);
     EXPECT_EQ(QStringLiteral("chr2"), tracks.at(1).chromosome);
-    EXPECT_EQ(QStringList{QStringLiteral("0 700 T C chrchr2v1")}, tracks.at(1).variants);
+    EXPECT_EQ(QStringList{QStringLiteral("700 700 T C chrchr2v1")}, tracks.at(1).variants);
     EXPECT_EQ(1, recorder.texts()
                      .filter(QStringLiteral("Warning! SNP from %1 doesn't have any chrID and skipped").arg(GUrl(path).getURLString()))
                      .size());
@@ -130,6 +130,30 @@ TEST_F(DelimitedDataVariationReaderTest, VcfTracksFollowTheFileOrderAndKeepIds) 
     EXPECT_EQ(QStringLiteral("chr1"), tracks.at(1).chromosome);
     // The last line has no line break and still counts.
     EXPECT_EQ((QStringList{QStringLiteral("100 0 C T ."), QStringLiteral("120 0 T C rs9")}), tracks.at(1).variants);
+}
+
+// Variants are stored in batches as they are read; runs of chromosomes that
+// alternate, each longer than a batch, still make one track per chromosome
+// in file order, numbered per chromosome.
+TEST_F(DelimitedDataVariationReaderTest, LargeFileWithAlternatingChromosomesKeepsEachOrder) {
+    QByteArray content;
+    QStringList expected[2];
+    for (int line = 0; line < 26000; line++) {
+        const int chromosome = (line / 12000) % 2;
+        const QByteArray position = QByteArray::number(line);
+        content += "chr" + QByteArray::number(chromosome + 1) + "\t" + position + "\t" + position + "\tA\tG\n";
+        expected[chromosome].append(QStringLiteral("%1 %1 A G chrchr%2v%3")
+                                        .arg(line)
+                                        .arg(chromosome + 1)
+                                        .arg(expected[chromosome].size() + 1));
+    }
+    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::simpleSnpColumns(), writeFile(QStringLiteral("runs.snp"), content)));
+    const QList<TrackContent> tracks = storedTracks();
+    ASSERT_EQ(2, tracks.size());
+    EXPECT_EQ(QStringLiteral("chr1"), tracks.at(0).chromosome);
+    EXPECT_TRUE(expected[0] == tracks.at(0).variants);
+    EXPECT_EQ(QStringLiteral("chr2"), tracks.at(1).chromosome);
+    EXPECT_TRUE(expected[1] == tracks.at(1).variants);
 }
 
 TEST_F(DelimitedDataVariationReaderTest, WideSampleColumnsDoNotMakeALineTooLong) {
@@ -164,7 +188,7 @@ TEST_F(DelimitedDataVariationReaderTest, BadFilesStoreNothing) {
     };
     std::vector<Case> cases = {
         {writeFile(QStringLiteral("long.vcf"), "chr1\t100\t.\tA\tG\nchr1\t200\t.\t" + longAllele + "\tG\t50\n"),
-         QStringLiteral("Line is too long")},
+         QStringLiteral("%1, line 2: Line is too long").arg(dir.filePath(QStringLiteral("long.vcf")))},
     };
     for (GzipDamage damage : {GzipDamage::Truncated, GzipDamage::Corrupt}) {
         const QString path = writeFile(QStringLiteral("damaged%1.vcf.gz").arg(static_cast<int>(damage)), vcfContent);

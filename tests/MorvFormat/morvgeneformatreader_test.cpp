@@ -157,6 +157,13 @@ TEST_F(MorvGeneFormatReaderTest, ReportsEachMalformedPart) {
         {"GN A ~ EB 9 ~ EE 5 ~ > end", QStringLiteral("Negative exon length! Start 9, end: 5")},
         {"GN A ~ XY ~ > end", QStringLiteral("Failed to parse token:  XY ~")},
         {"GN A ~ > end ~ more", QStringLiteral("Failed to parse token:  > end ~")},
+        // Lengths of 19-digit positions that do not fit in 64 bits.
+        {"GN A ~ LO x + 1..3 -9000000000000000000..9000000000000000000 ~ > end",
+         QStringLiteral("Region outside the supported coordinates: -9000000000000000000..9000000000000000000")},
+        {"GN A ~ LO x + 0..9223372036854775807 1..3 ~ > end",
+         QStringLiteral("Region outside the supported coordinates: 0..9223372036854775807")},
+        {"GN A ~ EB -9000000000000000000 ~ EE 9000000000000000000 ~ > end",
+         QStringLiteral("Exon outside the supported coordinates: -9000000000000000000..9000000000000000000")},
         {"GN A ~ LO x + 1..3 1..3000000000 ~ > end",
          QStringLiteral("Gene A in %1 has a region outside the supported coordinates: 1..3000000000")},
         // Exon lists of empty entries give no exons; other keys are ignored.

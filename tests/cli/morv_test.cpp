@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "support/qtprinters.h"
+#include "support/scopedioadapterregistry.h"
 
 namespace {
 
@@ -30,6 +33,11 @@ MorvRun runMorv(const QStringList& arguments, const QString& workDir) {
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString sample(const char* name) {
@@ -172,6 +180,57 @@ TEST_F(MorvToolTest, NeverOverwritesWithoutForce) {
                                     sample("chr3.fa"), QStringLiteral("--force")},
                                    dir.path());
     EXPECT_EQ(0, forced.exitCode) << forced.err.toStdString();
+}
+
+// The hostile-file corpus through the tool: a forced run that fails keeps
+// the file it was to replace, and no run leaves a half-made file behind.
+TEST_F(MorvToolTest, FailedCreationsKeepTheOldFileAndLeaveNoOther) {
+    ASSERT_EQ(0, createDemoDatabase(path("old.morvdb")).exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("old.morvs"), QStringLiteral("--db"),
+                          path("old.morvdb"), sample("demo.vcf")},
+                         dir.path())
+                     .exitCode);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QHash<QString, QByteArray> before;
+    for (const QString& file : files) {
+        before.insert(file, fileBytes(dir.filePath(file)));
+    }
+    const auto bad = [](const char* name) { return Gix::testDataPath(QStringLiteral("bad/") + QLatin1String(name)); };
+    const QString force = QStringLiteral("--force");
+    struct Case {
+        QStringList arguments;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("create-db"), path("old.morvdb"), QStringLiteral("--fasta"),
+          QStringLiteral("chr1=") + bad("truncated.fa.gz"), force},
+         QStringLiteral(
+             "Subtask {Import data for chr1} is failed: Subtask {Import FASTA sequence %1 -> chr1} is failed: "
+             "Unexpected end of compressed data in %1: the file is truncated")
+             .arg(bad("truncated.fa.gz"))},
+        {{QStringLiteral("create-db"), path("new.morvdb"), QStringLiteral("--fasta"),
+          QStringLiteral("chr1=") + sample("chr1.fa"), QStringLiteral("--genes"), bad("empty.gene")},
+         QStringLiteral("Failed to read file: %1").arg(bad("empty.gene"))},
+        {{QStringLiteral("create-session"), path("old.morvs"), QStringLiteral("--db"), path("old.morvdb"),
+          bad("negative_position.vcf"), force},
+         QStringLiteral(
+             "Subtask {ImportSnpTrackTask} is failed: %1, line 5: Invalid position: -5 (a whole number from 0 "
+             "to 2147483647 is expected)")
+             .arg(bad("negative_position.vcf"))},
+        {{QStringLiteral("create-session"), path("new.morvs"), QStringLiteral("--db"), bad("foreign.sqlite"),
+          sample("demo.vcf")},
+         QStringLiteral("Not a Morv SQLite database: %1").arg(bad("foreign.sqlite"))},
+    };
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv(c.arguments, dir.path());
+        EXPECT_EQ(1, run.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QStringLiteral("morv: error: ") + c.error + QLatin1Char('\n'), run.err);
+        EXPECT_EQ(files, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            << c.arguments.join(QLatin1Char(' ')).toStdString();
+        for (const QString& file : files) {
+            EXPECT_TRUE(fileBytes(dir.filePath(file)) == before.value(file)) << file.toStdString() << " changed";
+        }
+    }
 }
 
 TEST_F(MorvToolTest, FailuresExitOneAndUsageErrorsTwo) {

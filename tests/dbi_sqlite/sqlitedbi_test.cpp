@@ -350,7 +350,13 @@ TEST_F(SQLiteDbiOpenFailureTest, SQLiteFileWithoutTheVersionProperty) {
 TEST_F(SQLiteDbiOpenFailureTest, AnotherProgramsSQLiteFile) {
     writeWithSQLite(path(), "CREATE TABLE places(id INTEGER PRIMARY KEY, url TEXT);"
                             "INSERT INTO places(url) VALUES ('https://example.org');");
-    expectRefused(true, QStringLiteral("Error querying database: no such table: Meta"));
+    expectRefused(true, QStringLiteral("Not a Morv SQLite database: %1").arg(path()));
+}
+
+TEST_F(SQLiteDbiOpenFailureTest, AnotherProgramsMetaTable) {
+    writeWithSQLite(path(), "CREATE TABLE Meta(key TEXT, value TEXT);"
+                            "INSERT INTO Meta VALUES ('version', '12');");
+    expectRefused(true, QStringLiteral("Not a Morv SQLite database: %1").arg(path()));
 }
 
 TEST_F(SQLiteDbiOpenFailureTest, AnotherProgramsWriteAheadLogFile) {
@@ -365,9 +371,9 @@ TEST_F(SQLiteDbiOpenFailureTest, FileThatIsNoDatabase) {
     expectRefused(true, QStringLiteral("Error opening SQLite database: file is not a database!"));
 }
 
-TEST_F(SQLiteDbiOpenFailureTest, EmptyFileWithoutCreateLacksMeta) {
+TEST_F(SQLiteDbiOpenFailureTest, EmptyFileWithoutCreateIsNoMorvDatabase) {
     writeBytes(path(), QByteArray());
-    expectRefused(false, QStringLiteral("Error querying database: no such table: Meta"));
+    expectRefused(false, QStringLiteral("Not a Morv SQLite database: %1").arg(path()));
 }
 
 TEST_F(SQLiteDbiOpenFailureTest, FailedOpenCanBeRetried) {

@@ -1,5 +1,7 @@
 #include "GixCore/io/ioadapter.h"
 
+#include <QByteArray>
+
 #include "GixCore/io/ioadapterfactory.h"
 
 namespace Gix {
@@ -98,6 +100,19 @@ bool IOAdapter::atEnd() {
         return false;
     }
     return true;
+}
+
+bool IOAdapter::readErrorAhead(qint64 limit) {
+    constexpr qint64 kBlockSize = 65536;
+    QByteArray block(static_cast<int>(kBlockSize), Qt::Uninitialized);
+    for (qint64 left = limit; left > 0 && !hasReadError();) {
+        const qint64 read = readBlock(block.data(), qMin(left, kBlockSize));
+        if (read <= 0) {
+            break;
+        }
+        left -= read;
+    }
+    return hasReadError();
 }
 
 void IOAdapter::setReadError(const QString& error) {

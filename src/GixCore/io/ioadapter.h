@@ -54,7 +54,15 @@ public:
     bool hasReadError() const { return !readError.isEmpty(); }
     const QString& getReadError() const { return readError; }
 
+    // For a parser that found invalid data: reads on, at most `limit` bytes,
+    // and tells whether that meets a read error. Damaged compressed data may
+    // inflate to garbage that is caught only at the end of its member, so
+    // the damage, not the garbage, is what the user should be told.
+    bool readErrorAhead(qint64 limit = kDamageLookAhead);
+
     static constexpr qint64 kReadUntilStep = 1024;
+    // Beyond the largest member of a block-compressed (bgzip) file.
+    static constexpr qint64 kDamageLookAhead = 8 * 1024 * 1024;
 
 protected:
     // Keeps the first failure: later ones are usually its consequences.

@@ -39,14 +39,19 @@ bool LocalFileAdapter::open(const GUrl& url, IOMode mode) {
     if (url.getURLString().isEmpty()) {
         return false;
     }
+    clearReadError();
     file = std::make_unique<QFile>(url.getURLString());
     if (!file->open(openModeFor(mode))) {
+        // Why a file that is there cannot be read (a directory, no
+        // permission) is worth telling; a missing file explains itself.
+        if (mode == IOMode::Read && file->exists()) {
+            setReadError(tr("Cannot read file %1: %2").arg(file->fileName(), file->errorString()));
+        }
         file.reset();
         return false;
     }
     bufferFill = 0;
     bufferPosition = 0;
-    clearReadError();
     return true;
 }
 
@@ -99,6 +104,10 @@ bool LocalFileAdapter::skip(qint64 bytes) {
         return true;
     }
     const qint64 filePosition = file->pos() - bufferFill + bufferPosition + bytes;
+    // Refused before anything moves: a failed skip leaves the stream where it was.
+    if (filePosition < 0) {
+        return false;
+    }
     bufferFill = 0;
     bufferPosition = 0;
     return file->seek(filePosition);

@@ -19,6 +19,8 @@ public:
     explicit LocalFileAdapter(IOAdapterFactory* factory);
     ~LocalFileAdapter() override;
 
+    // A file that exists but cannot be opened for reading leaves the reason
+    // as read error.
     bool open(const GUrl& url, IOMode mode) override;
     bool isOpen() const override;
     void close() override;

@@ -83,10 +83,13 @@ bool ZlibAdapter::open(const GUrl& url, IOMode mode) {
     if (mode == IOMode::Append) {
         return false;
     }
+    clearReadError();
     if (!inner->open(url, mode)) {
+        if (inner->hasReadError()) {
+            setReadError(inner->getReadError());
+        }
         return false;
     }
-    clearReadError();
     gzipState = std::make_unique<GzipState>();
     gzipState->compress = mode == IOMode::Write;
     const int result = gzipState->compress

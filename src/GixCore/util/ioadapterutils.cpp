@@ -43,7 +43,7 @@ IOAdapter* IOAdapterUtils::openAdapter(const GUrl& url, GixOpStatus& os, IOMode 
     std::unique_ptr<IOAdapter> adapter(factory->createAdapter());
     RECOVERY_CHECK(adapter != nullptr, QStringLiteral("IO adapter is NULL!"), nullptr);
     if (!adapter->open(url, mode)) {
-        os.setError(detectionError(url));
+        os.setError(adapter->hasReadError() ? adapter->getReadError() : detectionError(url));
         return nullptr;
     }
     return adapter.release();

@@ -17,7 +17,8 @@ public:
     static QString adapterIdForUrl(const GUrl& url);
 
     // An open adapter owned by the caller, or null with
-    // "Failed to detect IO adapter for %1" on the status.
+    // "Failed to detect IO adapter for %1" on the status; a file that exists
+    // but cannot be read gets the adapter's reason instead.
     static IOAdapter* openAdapter(const GUrl& url, GixOpStatus& os, IOMode mode = IOMode::Read);
 
     // Up to `size` bytes from the start of the file; empty when it cannot be read.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/ioadapter.h"
@@ -33,6 +35,40 @@ bool isWhitespace(char c) {
     return TerminatorSets::whitespace().test(static_cast<unsigned char>(c));
 }
 
+constexpr unsigned char kDelete = 0x7f;
+constexpr unsigned char kFirstNonAscii = 0x80;
+
+// No text file holds control codes other than white space; sequence data is
+// ASCII too, while a header may carry a description in any 8-bit encoding.
+bool isControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < ' ' && !isWhitespace(c)) || byte == kDelete;
+}
+
+bool isBinarySequenceByte(char c) {
+    return isControl(c) || static_cast<unsigned char>(c) >= kFirstNonAscii;
+}
+
+qint64 countLineFeeds(const char* data, qint64 length) {
+    return std::count(data, data + length, '\n');
+}
+
+// Errors that point at a line of the input name the file and the line; but
+// a line of garbage from damaged compressed data gets the damage reported.
+void setLineError(IOAdapter* adapter, qint64 lineNumber, const char* message, GixOpStatus& os) {
+    if (adapter->readErrorAhead()) {
+        os.setError(adapter->getReadError());
+        return;
+    }
+    os.setError(QCoreApplication::translate("Format10N", "%1, line %2: %3")
+                    .arg(adapter->urlText())
+                    .arg(lineNumber)
+                    .arg(QCoreApplication::translate("Format10N", message)));
+}
+
+const char* const kLineTooLong = QT_TRANSLATE_NOOP("Format10N", "Line is too long");
+const char* const kBinaryData = QT_TRANSLATE_NOOP("Format10N", "Binary data where text is expected");
+
 // A read error is no end of the input: the rest of the file is missing.
 bool failedRead(IOAdapter* adapter, GixOpStatus& os) {
     if (!adapter->hasReadError()) {
@@ -42,8 +78,10 @@ bool failedRead(IOAdapter* adapter, GixOpStatus& os) {
     return true;
 }
 
-// Reads the sequence bytes of one record, handing on full chunks as they fill.
-void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSize, char* line, GixOpStatus& os) {
+// Reads the sequence bytes of one record, handing on full chunks as they
+// fill; `lineNumber` follows the line breaks it consumes.
+void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSize, char* line, qint64& lineNumber,
+                  GixOpStatus& os) {
     QByteArray chunk;
     chunk.reserve(chunkSize);
     qint64 chunkPosition = adapter->position();
@@ -58,28 +96,27 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
             }
             return;
         }
-        if (chunk.size() + pieceLength < chunkSize) {
-            for (qint64 i = 0; i < pieceLength; i++) {
-                if (!isWhitespace(line[i])) {
-                    chunk.append(line[i]);
-                }
+        // The whole piece, unless the chunk fills before its end.
+        qint64 examined = 0;
+        while (examined < pieceLength && chunk.size() < chunkSize) {
+            const char c = line[examined++];
+            if (c == '\n') {
+                lineNumber++;
+            } else if (isBinarySequenceByte(c)) {
+                setLineError(adapter, lineNumber, kBinaryData, os);
+                return;
             }
-        } else {
-            qint64 examined = 0;
-            while (examined < pieceLength && chunk.size() < chunkSize) {
-                if (!isWhitespace(line[examined])) {
-                    chunk.append(line[examined]);
-                }
-                examined++;
+            if (!isWhitespace(c)) {
+                chunk.append(c);
             }
-            if (examined < pieceLength) {
-                adapter->skip(examined - pieceLength);
-            }
-            if (chunk.size() == chunkSize) {
-                callback->onFastaData(chunkPosition, true, chunk.constData(), chunk.size(), os);
-                chunk.clear();
-                chunkPosition = adapter->position();
-            }
+        }
+        if (examined < pieceLength) {
+            adapter->skip(examined - pieceLength);
+        }
+        if (chunk.size() == chunkSize) {
+            callback->onFastaData(chunkPosition, true, chunk.constData(), chunk.size(), os);
+            chunk.clear();
+            chunkPosition = adapter->position();
         }
         if (os.isCanceledOrFailed()) {
             return;
@@ -94,8 +131,15 @@ void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaPa
     RECOVERY_CHECK(adapter->isOpen(), QStringLiteral("IO adapter is not open %1").arg(adapter->urlText()), );
     RECOVERY_CHECK(callback != nullptr, QStringLiteral("FastaParserCallback is NULL!"), );
     char line[kLineBufferSize];
+    qint64 lineNumber = 1;
     while (true) {
-        adapter->readUntil(line, kMaxReadBytes, nonWhitespace(), TerminatorMode::Exclude);
+        // White space of any length: a run longer than one read must not be
+        // taken for a header line.
+        qint64 blankLength = 0;
+        do {
+            blankLength = adapter->readUntil(line, kMaxReadBytes, nonWhitespace(), TerminatorMode::Exclude);
+            lineNumber += countLineFeeds(line, blankLength);
+        } while (blankLength == kMaxReadBytes);
         const qint64 headerPosition = adapter->position();
         bool lineBreakFound = false;
         const qint64 headerLength =
@@ -107,12 +151,17 @@ void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaPa
             return;
         }
         if (!lineBreakFound) {
-            os.setError(QCoreApplication::translate("Format10N", "Line is too long"));
+            setLineError(adapter, lineNumber, kLineTooLong, os);
+            return;
+        }
+        if (std::any_of(line, line + headerLength, isControl)) {
+            setLineError(adapter, lineNumber, kBinaryData, os);
             return;
         }
         callback->onFastaData(headerPosition, false, line, static_cast<int>(headerLength), os);
         RECOVERY_CHECK(!os.hasError(), os.getError(), );
-        readSequence(adapter, callback, settings.chunkSize, line, os);
+        lineNumber += countLineFeeds(line, headerLength);
+        readSequence(adapter, callback, settings.chunkSize, line, lineNumber, os);
         if (os.isCanceledOrFailed() || adapter->atEnd()) {
             return;
         }

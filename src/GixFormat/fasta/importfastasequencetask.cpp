@@ -15,11 +15,19 @@ ImportFastaSequenceTask::ImportFastaSequenceTask(const QString& dbiUrl, const QS
       alias(alias) {
 }
 
+void ImportFastaSequenceTask::run() {
+    FastaImportTask::run();
+    if (!stateInfo.isCanceledOrFailed() && !sequenceDataSeen) {
+        stateInfo.setError(tr("FASTA file contains no sequence: %1").arg(getFastaUrl().getURLString()));
+    }
+}
+
 void ImportFastaSequenceTask::onFastaData(qint64 position, bool isSequence, const char* data, int length,
                                           GixOpStatus& os) {
     FastaImportTask::onFastaData(position, isSequence, data, length, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), );
     if (isSequence) {
+        sequenceDataSeen = true;
         return;
     }
     headerCount++;

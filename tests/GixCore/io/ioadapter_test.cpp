@@ -133,6 +133,18 @@ TEST_P(IOAdapterTest, AtEndOfAnEmptyFileConsumesNothing) {
     EXPECT_EQ('z', c);
 }
 
+TEST_P(IOAdapterTest, SkipBeforeTheStartFailsAndKeepsThePosition) {
+    auto adapter = adapterOver(QByteArray("0123456789abcdefghij"));
+    ASSERT_NE(nullptr, adapter);
+    char buffer[5];
+    ASSERT_EQ(5, adapter->readBlock(buffer, sizeof(buffer)));
+    EXPECT_FALSE(adapter->skip(-10));
+    EXPECT_EQ(5, adapter->position());
+    char next = 0;
+    ASSERT_TRUE(adapter->readChar(&next));
+    EXPECT_EQ('5', next);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, IOAdapterTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Gzip" : "Plain"; });
 

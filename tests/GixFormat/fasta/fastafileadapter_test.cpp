@@ -105,6 +105,7 @@ TEST_F(ParseFastaTest, EdgesOfTheRecordStructure) {
         QByteArray content;
         QList<QByteArray> headers;
         QList<QByteArray> sequences;
+        // %1 is the file.
         QString error;
     };
     const std::vector<Case> cases = {
@@ -112,13 +113,24 @@ TEST_F(ParseFastaTest, EdgesOfTheRecordStructure) {
         {QByteArray(), {}, {}, QString()},
         {"ACGT\nTT\n", {"ACGT\n"}, {"TT"}, QString()},
         {">a\nAC>b\nGG", {">a\n", ">b\n"}, {"AC", "GG"}, QString()},
-        {">only header", {}, {}, QStringLiteral("Line is too long")},
-        {">" + QByteArray(5000, 'h') + "\nAC\n", {}, {}, QStringLiteral("Line is too long")},
-        {">a\nAC\n>" + QByteArray(5000, 'h') + "\n", {">a\n"}, {"AC"}, QStringLiteral("Line is too long")},
+        {">only header", {}, {}, QStringLiteral("%1, line 1: Line is too long")},
+        {">" + QByteArray(5000, 'h') + "\nAC\n", {}, {}, QStringLiteral("%1, line 1: Line is too long")},
+        {">a\nAC\n\n>" + QByteArray(5000, 'h') + "\n", {">a\n"}, {"AC"}, QStringLiteral("%1, line 4: Line is too long")},
+        // A description may be in any 8-bit encoding; sequence data is ASCII.
+        {">d\xc3\xa9\nAC\n", {">d\xc3\xa9\n"}, {"AC"}, QString()},
+        {">a\nAC\r\nG\x01T\n", {">a\n"}, {""}, QStringLiteral("%1, line 3: Binary data where text is expected")},
+        {">a\nA\xc3\xa9\n", {">a\n"}, {""}, QStringLiteral("%1, line 2: Binary data where text is expected")},
+        {QByteArray(">a\nAC\n>b\0\n", 10), {">a\n"}, {"AC"}, QStringLiteral("%1, line 3: Binary data where text is expected")},
+        // White space longer than one read before a header.
+        {QByteArray(5000, '\n') + ">a\nAC\n", {">a\n"}, {"AC"}, QString()},
+        {QByteArray(9000, ' ') + ">a\nAC\n", {">a\n"}, {"AC"}, QString()},
+        {QByteArray(5000, '\n'), {}, {}, QString()},
     };
     for (const Case& c : cases) {
         RecordingCallback callback;
-        EXPECT_EQ(c.error, parse(writeFile(c.content), callback)) << c.content.left(40).toStdString();
+        const QString path = writeFile(c.content);
+        const QString error = c.error.isEmpty() ? QString() : c.error.arg(path);
+        EXPECT_EQ(error, parse(path, callback)) << c.content.left(40).toStdString();
         QList<QByteArray> headers;
         QList<QByteArray> sequences;
         for (const Record& record : callback.records) {
