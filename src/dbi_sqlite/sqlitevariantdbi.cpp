@@ -50,6 +50,27 @@ const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
 
 constexpr qint64 kNoCount = -1;
 
+// The columns of a Variant row, and the rows of one grouped insert.
+constexpr int kVariantColumns = 6;
+constexpr int kRowsPerInsert = 64;
+
+QString multiRowInsert() {
+    QString text = QStringLiteral("INSERT INTO Variant(track, startPos, endPos, refData, obsData, publicId) VALUES ");
+    for (int row = 0; row < kRowsPerInsert; row++) {
+        text += row == 0 ? QStringLiteral("(?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?)");
+    }
+    return text;
+}
+
+// The five value columns from `first` on; the track is bound apart.
+void bindVariant(SQLiteQuery& query, int first, const GixVariant& variant) {
+    query.bindInt64(first, variant.startPos);
+    query.bindInt64(first + 1, variant.endPos);
+    query.bindBlob(first + 2, variant.refData, false);
+    query.bindBlob(first + 3, variant.obsData, false);
+    query.bindString(first + 4, variant.publicId);
+}
+
 QString sql(const char* text) {
     return QString::fromLatin1(text);
 }
@@ -185,21 +206,42 @@ void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIt
 void SQLiteVariantDbi::insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants,
                                       GixOpStatus& status) {
     forgetRowRun(trackId);
+    // Rows go in groups through one statement of many rows, which costs
+    // SQLite far less per row than a statement per row; the rest one by one.
+    // The track stays bound, and the variants outlive their step, so their
+    // bytes need no copy.
+    SQLiteQuery groupInsert(multiRowInsert(), connection, status);
+    for (int row = 0; row < kRowsPerInsert; row++) {
+        groupInsert.bindDataId(row * kVariantColumns + 1, trackId);
+    }
     SQLiteQuery insert(sql(kInsertVariant), connection, status);
-    // The track stays bound; the variant outlives its step, so its bytes
-    // need no copy.
     insert.bindDataId(1, trackId);
-    while (variants.hasNext() && !status.isCanceledOrFailed()) {
-        const GixVariant variant = variants.next();
-        insert.reset(false);
-        insert.bindInt64(2, variant.startPos);
-        insert.bindInt64(3, variant.endPos);
-        insert.bindBlob(4, variant.refData, false);
-        insert.bindBlob(5, variant.obsData, false);
-        insert.bindString(6, variant.publicId);
-        insert.update();
-        if (status.hasError()) {
+    QList<GixVariant> group;
+    group.reserve(kRowsPerInsert);
+    while (!status.isCanceledOrFailed()) {
+        group.clear();
+        // A cancel stops the reading; what was read before it is stored.
+        while (group.size() < kRowsPerInsert && variants.hasNext() && !status.isCanceled()) {
+            group.append(variants.next());
+        }
+        if (group.isEmpty()) {
             break;
+        }
+        if (group.size() == kRowsPerInsert) {
+            groupInsert.reset(false);
+            for (int row = 0; row < kRowsPerInsert; row++) {
+                bindVariant(groupInsert, row * kVariantColumns + 2, group.at(row));
+            }
+            groupInsert.update();
+            continue;
+        }
+        for (const GixVariant& variant : std::as_const(group)) {
+            insert.reset(false);
+            bindVariant(insert, 2, variant);
+            insert.update();
+            if (status.hasError()) {
+                break;
+            }
         }
     }
     // A page read meanwhile may have seen part of the rows.
