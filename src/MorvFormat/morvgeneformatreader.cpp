@@ -197,7 +197,9 @@ void checkIndexable(const QList<FeatureWithKeys>& features, const QString& geneN
             os.setError(tr("Gene %1 in %2 has a region outside the supported coordinates: %3..%4")
                             .arg(geneName, urlText)
                             .arg(region.start)
-                            .arg(region.start + region.length - 1));
+                            // The last position, in this order so that an end
+                            // near the 64-bit limit does not overflow.
+                            .arg(region.start + (region.length - 1)));
             return;
         }
     }

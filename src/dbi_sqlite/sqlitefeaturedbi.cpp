@@ -21,12 +21,12 @@ namespace {
 // SQLite keeps each statement's text in sqlite_master, so every file carries
 // exactly these texts, irregular blanks included.
 const char* const kSchemaStatements[] = {
-    "CREATE TABLE Feature (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, parent INTEGER, sequence INTEGER NOT "
-    "NULL,  rversion INTEGER NOT NULL DEFAULT 0, lversion INTEGER NOT NULL DEFAULT 0, strand INTEGER NOT NULL "
-    "DEFAULT 0, start INTEGER NOT NULL DEFAULT 0, len INTEGER NOT NULL DEFAULT 0,  FOREIGN KEY(sequence) "
-    "REFERENCES Object(id))",
-    "CREATE TABLE FeatureKey (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, feature INTEGER NOT NULL,  name "
-    "TEXT NOT NULL, value TEXT NOT NULL,  FOREIGN KEY(feature) REFERENCES Feature(id))",
+    ("CREATE TABLE Feature (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, parent INTEGER, sequence INTEGER NOT "
+     "NULL,  rversion INTEGER NOT NULL DEFAULT 0, lversion INTEGER NOT NULL DEFAULT 0, strand INTEGER NOT NULL "
+     "DEFAULT 0, start INTEGER NOT NULL DEFAULT 0, len INTEGER NOT NULL DEFAULT 0,  FOREIGN KEY(sequence) "
+     "REFERENCES Object(id))"),
+    ("CREATE TABLE FeatureKey (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, feature INTEGER NOT NULL,  name "
+     "TEXT NOT NULL, value TEXT NOT NULL,  FOREIGN KEY(feature) REFERENCES Feature(id))"),
     "CREATE VIRTUAL TABLE FeatureLocationRTreeIndex USING rtree_i32(id, start, end)",
     // A feature's keys and children, and a sequence's features, are read by
     // these columns.

@@ -29,11 +29,16 @@ public:
         QMutexLocker locker(&mutex);
         events.append(event);
     }
+    // A copy of its own: a shared copy released outside the lock races with
+    // add() growing the shared array in place.
     QStringList all() const {
         QMutexLocker locker(&mutex);
-        return events;
+        return QStringList(events.cbegin(), events.cend());
     }
-    int count(const QString& event) const { return all().count(event); }
+    int count(const QString& event) const {
+        QMutexLocker locker(&mutex);
+        return static_cast<int>(events.count(event));
+    }
     void clear() {
         QMutexLocker locker(&mutex);
         events.clear();

@@ -164,6 +164,8 @@ TEST_F(MorvGeneFormatReaderTest, ReportsEachMalformedPart) {
          QStringLiteral("Region outside the supported coordinates: 0..9223372036854775807")},
         {"GN A ~ EB -9000000000000000000 ~ EE 9000000000000000000 ~ > end",
          QStringLiteral("Exon outside the supported coordinates: -9000000000000000000..9000000000000000000")},
+        {"GN A ~ EB 150 ~ EE 9223372036854775807 ~ > end",
+         QStringLiteral("Gene A in %1 has a region outside the supported coordinates: 150..9223372036854775807")},
         {"GN A ~ LO x + 1..3 1..3000000000 ~ > end",
          QStringLiteral("Gene A in %1 has a region outside the supported coordinates: 1..3000000000")},
         // Exon lists of empty entries give no exons; other keys are ignored.

@@ -1,0 +1,198 @@
+// parseFasta over a plain file. The input is the file; its last byte also
+// picks the chunk size (1 to 64 bytes, or the import's 1 MiB from 0xC0 on),
+// so that small inputs fill chunks. What the parser hands on is compared with
+// the records of the file as the format defines them: after any white space,
+// a header line (at most 4,094 bytes before its line break, else "Line is too
+// long"), then the sequence up to the next '>' without its white space.
+// Control bytes, and non-ASCII bytes in sequence data, are binary data; both
+// errors name the line where they are.
+
+#include <QList>
+
+#include <memory>
+
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+#include "GixCore/util/terminatorsets.h"
+#include "GixFormat/fasta/fastafileadapter.h"
+#include "GixFormat/fasta/fastaparsercallback.h"
+#include "support/fuzzsupport.h"
+
+using namespace Gix;
+
+namespace {
+
+constexpr int kMaxHeaderLine = 4094;
+constexpr int kImportChunkSize = 1048576;
+const QString kLineTooLong = QStringLiteral("Line is too long");
+const QString kBinaryData = QStringLiteral("Binary data where text is expected");
+
+struct Record {
+    qint64 headerPosition = 0;
+    QByteArray header;
+    QByteArray sequence;
+    QList<int> chunkSizes;
+};
+
+struct Expected {
+    QList<Record> records;
+    // Empty when the whole file reads; otherwise the error's last part, and
+    // the line it names.
+    QString error;
+    int errorLine = 0;
+    // The last record was cut short by an error in its sequence data, of
+    // which only full chunks arrive.
+    bool lastRecordCut = false;
+};
+
+bool isWhitespace(char c) {
+    return TerminatorSets::whitespace().test(static_cast<unsigned char>(c));
+}
+
+bool isLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Text files hold no control codes but white space; sequence data is ASCII.
+bool isControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < ' ' && !isWhitespace(c)) || byte == 0x7f;
+}
+
+bool isBinarySequenceByte(char c) {
+    return isControl(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+Expected failure(Expected expected, const QByteArray& file, int at, const QString& error) {
+    expected.error = error;
+    expected.errorLine = 1 + static_cast<int>(file.left(at).count('\n'));
+    return expected;
+}
+
+Expected recordsOf(const QByteArray& file) {
+    Expected expected;
+    int at = 0;
+    while (true) {
+        while (at < file.size() && isWhitespace(file.at(at))) {
+            at++;
+        }
+        if (at == file.size()) {
+            return expected;
+        }
+        int lineEnd = at;
+        while (lineEnd < file.size() && !isLineBreak(file.at(lineEnd))) {
+            lineEnd++;
+        }
+        if (lineEnd == file.size() || lineEnd - at > kMaxHeaderLine) {
+            return failure(expected, file, at, kLineTooLong);
+        }
+        Record record;
+        record.headerPosition = at;
+        record.header = file.mid(at, lineEnd - at);
+        for (char c : std::as_const(record.header)) {
+            if (isControl(c)) {
+                return failure(expected, file, at, kBinaryData);
+            }
+        }
+        int next = file.indexOf('>', lineEnd);
+        if (next < 0) {
+            next = file.size();
+        }
+        for (int i = lineEnd; i < next; i++) {
+            if (isBinarySequenceByte(file.at(i))) {
+                expected.records.append(record);
+                expected.lastRecordCut = true;
+                return failure(expected, file, i, kBinaryData);
+            }
+            if (!isWhitespace(file.at(i))) {
+                record.sequence.append(file.at(i));
+            }
+        }
+        expected.records.append(record);
+        at = next;
+    }
+}
+
+class RecordingCallback : public FastaParserCallback {
+public:
+    void onFastaData(qint64 position, bool isSequence, const char* data, int length, GixOpStatus&) override {
+        FUZZ_CHECK(length > 0, QStringLiteral("empty %1").arg(isSequence ? "chunk" : "header"));
+        if (!isSequence) {
+            Record record;
+            record.headerPosition = position;
+            record.header = QByteArray(data, length);
+            records.append(record);
+            return;
+        }
+        FUZZ_CHECK(!records.isEmpty(), QStringLiteral("sequence before any header"));
+        records.last().sequence.append(data, length);
+        records.last().chunkSizes.append(length);
+    }
+
+    QList<Record> records;
+};
+
+QString describe(int index, const char* what) {
+    return QStringLiteral("record %1: %2").arg(index).arg(QLatin1String(what));
+}
+
+void compare(const QList<Record>& got, const Expected& expected, int chunkSize) {
+    FUZZ_CHECK(got.size() == expected.records.size(),
+               QStringLiteral("%1 records, expected %2").arg(got.size()).arg(expected.records.size()));
+    for (int i = 0; i < got.size(); i++) {
+        const Record& record = got.at(i);
+        const Record& wanted = expected.records.at(i);
+        // The header line comes with its line breaks.
+        QByteArray line = record.header;
+        while (!line.isEmpty() && isLineBreak(line.back())) {
+            line.chop(1);
+        }
+        FUZZ_CHECK(line == wanted.header && line.size() < record.header.size(), describe(i, "header"));
+        FUZZ_CHECK(record.headerPosition == wanted.headerPosition, describe(i, "header position"));
+        const bool cut = expected.lastRecordCut && i + 1 == got.size();
+        if (cut) {
+            FUZZ_CHECK(wanted.sequence.startsWith(record.sequence), describe(i, "sequence before the error"));
+        } else {
+            FUZZ_CHECK(record.sequence == wanted.sequence, describe(i, "sequence"));
+        }
+        for (int chunk = 0; chunk < record.chunkSizes.size(); chunk++) {
+            const bool last = chunk + 1 == record.chunkSizes.size() && !cut;
+            FUZZ_CHECK(last ? record.chunkSizes.at(chunk) <= chunkSize : record.chunkSizes.at(chunk) == chunkSize,
+                       describe(i, "chunk size"));
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    initFuzzContext();
+    const QByteArray file = inputBytes(data, size);
+    FastaParserSettings settings;
+    if (size > 0 && data[size - 1] < 0xC0) {
+        settings.chunkSize = data[size - 1] % 64 + 1;
+    } else {
+        settings.chunkSize = kImportChunkSize;
+    }
+    const QString path = scratchPath(QStringLiteral("input.fa"));
+    FUZZ_CHECK(writeScratchFile(path, file), path);
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
+    FUZZ_CHECK(adapter != nullptr, os.getError());
+
+    RecordingCallback callback;
+    parseFasta(adapter.get(), &callback, settings, os);
+
+    const Expected expected = recordsOf(file);
+    const QString errorText = os.getError();
+    if (expected.error.isEmpty()) {
+        FUZZ_CHECK(errorText.isEmpty(), QStringLiteral("error \"%1\"").arg(errorText));
+    } else {
+        const QString wanted = QStringLiteral(", line %1: %2").arg(expected.errorLine).arg(expected.error);
+        FUZZ_CHECK(errorText.endsWith(wanted),
+                   QStringLiteral("error \"%1\", expected \"...%2\"").arg(errorText, wanted));
+    }
+    compare(callback.records, expected, settings.chunkSize);
+    return 0;
+}

@@ -1,0 +1,59 @@
+// The gene file reader as the feature import drives it: the header, then
+// records until the end of the file or the first error. The input is the
+// file. Every record read without an error must be a gene followed by parts
+// with a length of at least 1, all within the 32-bit positions of the
+// feature index, and must move the reader forward.
+
+#include <limits>
+#include <memory>
+
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+#include "MorvFormat/morvgeneformatreader.h"
+#include "support/fuzzsupport.h"
+
+using namespace Gix;
+
+namespace {
+
+constexpr qint64 kMinIndexed = std::numeric_limits<qint32>::min();
+constexpr qint64 kMaxIndexed = std::numeric_limits<qint32>::max();
+
+void checkGene(const QList<FeatureWithKeys>& gene, qint64 record) {
+    FUZZ_CHECK(!gene.isEmpty(), QStringLiteral("record %1: empty without an error").arg(record));
+    for (int i = 0; i < gene.size(); i++) {
+        const GixRegion& region = gene.at(i).feature.location.region;
+        const QString where =
+            QStringLiteral("record %1 part %2: %3 length %4").arg(record).arg(i).arg(region.start).arg(region.length);
+        FUZZ_CHECK(region.length >= (i == 0 ? 0 : 1), where);
+        FUZZ_CHECK(region.start >= kMinIndexed && region.endPos() <= kMaxIndexed, where);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    initFuzzContext();
+    const QString path = scratchPath(QStringLiteral("input.gene"));
+    FUZZ_CHECK(writeScratchFile(path, reinterpret_cast<const char*>(data), static_cast<qint64>(size)), path);
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
+    FUZZ_CHECK(adapter != nullptr, os.getError());
+
+    MorvGeneFormatReader::readGeneHeader(adapter.get(), os);
+    for (qint64 record = 0; !os.isCanceledOrFailed(); record++) {
+        const qint64 before = adapter->position();
+        const QList<FeatureWithKeys> gene = MorvGeneFormatReader::readNextGene(adapter.get(), os);
+        if (os.isCanceledOrFailed()) {
+            break;
+        }
+        checkGene(gene, record);
+        FUZZ_CHECK(adapter->position() > before, QStringLiteral("record %1 did not move the reader").arg(record));
+        if (adapter->atEnd()) {
+            break;
+        }
+    }
+    FUZZ_CHECK(!adapter->hasReadError(), adapter->getReadError());
+    return 0;
+}

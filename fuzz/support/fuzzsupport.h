@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Gix {
+
+// Ends the run with a crash the fuzzer records: a broken promise of the code
+// under test is as much a finding as a sanitizer report.
+[[noreturn]] void fuzzFailure(const char* condition, const QString& detail, const char* file, int line);
+
+#define FUZZ_CHECK(condition, detail)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            ::Gix::fuzzFailure(#condition, (detail), __FILE__, __LINE__);                                              \
+        }                                                                                                              \
+    } while (false)
+
+// The process-wide setup every target needs, done once: the adapter
+// registry published in the application context, and a recovery check
+// logged by the code under test turned into a failure, since input alone
+// must never reach a condition that "must not occur".
+void initFuzzContext();
+
+// A path in a scratch directory that lives as long as the process, on a
+// memory file system when there is one: targets read their input through
+// the real file adapters.
+QString scratchPath(const QString& fileName);
+
+// Writes the bytes to the path, replacing the file; false when it cannot.
+bool writeScratchFile(const QString& path, const char* data, qint64 size);
+inline bool writeScratchFile(const QString& path, const QByteArray& data) {
+    return writeScratchFile(path, data.constData(), data.size());
+}
+
+QByteArray fileBytes(const QString& path);
+
+// A byte array over the fuzzer's input, for messages and comparisons.
+inline QByteArray inputBytes(const uint8_t* data, size_t size) {
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));
+}
+
+} // namespace Gix

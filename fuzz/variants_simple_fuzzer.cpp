@@ -1,0 +1,7 @@
+// readVariants of the "Simple SNP format" reader; the input is the file.
+
+#include "support/variantsfuzzer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return Gix::fuzzVariants(Gix::DelimitedDataVariationReader::simpleSnpColumns(), data, size);
+}
