@@ -1,12 +1,16 @@
 #include "MorvGui/variationnavigatorwidget.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressDialog>
 #include <QSpacerItem>
 #include <QTableView>
 #include <QToolButton>
@@ -16,11 +20,14 @@
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/filters/variationfilterwidget.h"
+#include "MorvGui/mainwindow.h"
+#include "MorvGui/recomputefiltertask.h"
 #include "MorvGui/snptablemodel.h"
 #include "MorvGui/variationfilterdialogcontroller.h"
 #include "MorvGui/variationnavigatorimpl.h"
@@ -34,6 +41,39 @@ QFont pointSizeFont(int pointSize, bool italic = false) {
     font.setPointSize(pointSize);
     font.setItalic(italic);
     return font;
+}
+
+// The controller reports its share done in percent.
+constexpr int kProgressMaximum = 100;
+
+// A progress dialog that the user cannot close: hiding it would end its
+// modality and let input reach the main window in the middle of a
+// computation. It goes when its owner destroys it.
+class ComputationProgressDialog : public QProgressDialog {
+public:
+    ComputationProgressDialog(const QString& label, QWidget* parent)
+        : QProgressDialog(label, QString(), 0, kProgressMaximum, parent) {
+        setObjectName(QStringLiteral("filterProgressDialog"));
+        setWindowTitle(VariationNavigatorWidget::tr("Variation Navigator"));
+        setWindowModality(Qt::ApplicationModal);
+        setCancelButton(nullptr);
+        setAutoReset(false);
+        setAutoClose(false);
+        setMinimumDuration(0);
+    }
+
+    // Escape.
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Over the main window; over the panel's own window without one.
+QWidget* progressParent(QWidget* panel) {
+    MainWindow* mainWindow = AppContext::instance->getMainWindow();
+    QMainWindow* qMainWindow = mainWindow == nullptr ? nullptr : mainWindow->getQMainWindow();
+    return qMainWindow != nullptr ? static_cast<QWidget*>(qMainWindow) : panel->window();
 }
 
 // The controller reports storage errors only on the status; the navigator
@@ -94,9 +134,8 @@ void VariationNavigatorWidget::buildForm() {
 }
 
 void VariationNavigatorWidget::attachSession(Session* session) {
-    GixOpStatusImpl os;
-    controller->setSession(session, os);
-    logFailure("Cannot compute the variation filters", os);
+    runComputation(tr("Computing the variation filters..."),
+                   [this, session](GixOpStatus& os) { controller->setSession(session, os); });
 
     // Filled once: the filters are registered at start-up, and a later
     // session keeps the filter chosen before.
@@ -107,11 +146,34 @@ void VariationNavigatorWidget::attachSession(Session* session) {
         }
     }
 
-    model->setController(controller);
     model->resetModel();
     snpTableView->setModel(model);
     snpTableView->verticalHeader()->hide();
     snpTableView->show();
+}
+
+void VariationNavigatorWidget::recomputeFilter(VariationFilter* filter) {
+    runComputation(tr("Computing the variation filter..."),
+                   [this, filter](GixOpStatus& os) { controller->recomputeFilter(filter, os); });
+}
+
+// The dialog is shown at once and the hook lets the events run, so the main
+// window repaints while its input is blocked by the dialog.
+void VariationNavigatorWidget::runComputation(const QString& label,
+                                              const std::function<void(GixOpStatus&)>& compute) {
+    // The rows go while the results are rewritten.
+    model->setController(nullptr);
+    ComputationProgressDialog progress(label, progressParent(this));
+    progress.show();
+    controller->setProgressHook([&progress](int percent) {
+        progress.setValue(percent);
+        QCoreApplication::processEvents();
+    });
+    GixOpStatusImpl os;
+    compute(os);
+    controller->setProgressHook(nullptr);
+    logFailure("Cannot compute the variation filters", os);
+    model->setController(controller);
 }
 
 void VariationNavigatorWidget::detachSession() {
@@ -155,10 +217,12 @@ void VariationNavigatorWidget::sl_filterProperties() {
         return;
     }
     filter->setParameters(dialog.getParameters());
-    GixOpStatusImpl os;
-    controller->recomputeCurrentFilter(os);
-    logFailure("Cannot compute the variation filter", os);
-    model->resetModel();
+    TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
+    if (scheduler == nullptr) {
+        recomputeFilter(filter);
+        return;
+    }
+    scheduler->registerTopLevelTask(new RecomputeFilterTask(this, filter));
 }
 
 } // namespace Gix

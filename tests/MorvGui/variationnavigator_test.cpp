@@ -4,6 +4,8 @@
 #include <QDockWidget>
 #include <QPushButton>
 #include <QHeaderView>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "GixPrivate/appcontextimpl.h"
+#include "GixPrivate/taskschedulerimpl.h"
 #include "MorvCore/createsessionsettings.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/simplevariationfilter.h"
@@ -40,6 +43,54 @@ namespace {
 const QString kAll = QStringLiteral("All");
 const QString kGene = QStringLiteral("Gene filter");
 const QString kRegion = QStringLiteral("Region filter");
+
+// Watches the navigator's progress dialog: how it was shown, and whether
+// the main window repainted while the filters were computed.
+class ComputationWatcher : public QObject {
+public:
+    ComputationWatcher(QWidget* mainWindow, const VariationFilterController* controller)
+        : mainWindow(mainWindow), controller(controller) {
+        qApp->installEventFilter(this);
+    }
+    ~ComputationWatcher() override { qApp->removeEventFilter(this); }
+
+    // Run when the dialog shows.
+    std::function<void()> onShown;
+    int shown = 0;
+    QWidget* parent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    // Table rows offered when the dialog showed.
+    int rowsWhenShown = -1;
+    int paintsWhileComputing = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("filterProgressDialog")) {
+            auto* dialog = qobject_cast<QProgressDialog*>(watched);
+            if (dialog != nullptr) {
+                shown++;
+                parent = dialog->parentWidget();
+                modality = dialog->windowModality();
+                auto* view = mainWindow->findChild<QTableView*>(QStringLiteral("snpTableView"));
+                rowsWhenShown = view == nullptr || view->model() == nullptr ? 0 : view->model()->rowCount();
+                // A repaint asked for now happens only if the computation
+                // lets the events run.
+                mainWindow->update();
+                QCoreApplication::postEvent(mainWindow, new QEvent(QEvent::UpdateRequest));
+                if (onShown) {
+                    onShown();
+                }
+            }
+        } else if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+                   static_cast<QWidget*>(watched)->window() == mainWindow && controller->isComputing()) {
+            paintsWhileComputing++;
+        }
+        return false;
+    }
+
+private:
+    QWidget* mainWindow;
+    const VariationFilterController* controller;
+};
 
 // What a run of the filter parameters dialog ended with.
 struct DialogOutcome {
@@ -153,6 +204,8 @@ protected:
         child<QToolButton>("setupFilterButton")->click();
         // The dialog is gone; a timer still waiting for it would outlive `outcome`.
         timer->stop();
+        // An accepted change is recomputed by a task of its own.
+        EXPECT_TRUE(waitFor([this] { return tasks.scheduler().getTopLevelTasks().isEmpty(); }));
         return outcome;
     }
     static void clickButton(QDialog* dialog, QDialogButtonBox::StandardButton which) {
@@ -165,6 +218,18 @@ protected:
     static void type(QLineEdit* field, const QString& text) {
         field->clear();
         QTest::keyClicks(field, text);
+    }
+
+    // A VCF of `count` SNPs on chr1 at 1, 2 ...
+    QString manySnps(int count) {
+        QByteArray text("##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+        for (int i = 1; i <= count; i++) {
+            text += "chr1\t" + QByteArray::number(i) + "\trs" + QByteArray::number(i) + "\tA\tG\t50\tPASS\t.\n";
+        }
+        return writeFile(QStringLiteral("many.vcf"), text);
+    }
+    const VariationFilterController* controller() const {
+        return navigator.getWidget() == nullptr ? nullptr : navigator.getWidget()->getController();
     }
 
     VariationFilterRegistry filterRegistry;
@@ -336,6 +401,51 @@ TEST_F(VariationNavigatorTest, DoubleClickedRowOpensItsReport) {
     auto* chromosome = report->findChild<QLabel*>(QStringLiteral("chromosomeLabel"));
     ASSERT_NE(nullptr, chromosome);
     EXPECT_EQ(QStringLiteral("chr1"), chromosome->text());
+}
+
+// The first attach makes the panel and its controller: the watcher looks at
+// the second.
+TEST_F(VariationNavigatorTest, AttachShowsAModalProgressDialogOverTheMainWindowWhichKeepsRepainting) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    QWidget* window = mainWindow.getQMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString session = createSession(QStringLiteral("many.morvs"), manySnps(20000));
+    ComputationWatcher watcher(window, controller());
+    loadSession(session);
+
+    EXPECT_EQ(1, watcher.shown);
+    EXPECT_EQ(window, watcher.parent);
+    EXPECT_EQ(Qt::ApplicationModal, watcher.modality);
+    EXPECT_EQ(0, watcher.rowsWhenShown);
+    EXPECT_GT(watcher.paintsWhileComputing, 0);
+    EXPECT_EQ(nullptr, window->findChild<QProgressDialog*>());
+    EXPECT_EQ(20000, table()->model()->rowCount());
+}
+
+// The close is registered while the recomputation runs; it must wait for it
+// to end rather than pull the session from under it.
+TEST_F(VariationNavigatorTest, SessionCloseAskedForDuringARecomputeWaitsForItsEnd) {
+    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(20000)));
+    ASSERT_EQ(20000, table()->model()->rowCount());
+    ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
+    watcher.onShown = [] { AppContext::instance->getTaskScheduler()->registerTopLevelTask(new CloseSessionTask()); };
+    bool closedWhileComputing = false;
+    bool closed = false;
+    QObject receiver;
+    QObject::connect(AppContext::instance, &AppContext::si_sessionChanged, &receiver, [&] {
+        closed = AppContext::instance->getSession() == nullptr;
+        closedWhileComputing = closedWhileComputing || controller()->isComputing();
+    });
+
+    const DialogOutcome outcome = runParametersDialog(kRegion, [](VariationFilterDialogController* dialog) {
+        type(edit(dialog, "startPosEdit"), QStringLiteral("1"));
+        type(edit(dialog, "endPosEdit"), QStringLiteral("15000"));
+    });
+    ASSERT_TRUE(outcome.shown);
+    EXPECT_EQ(1, watcher.shown);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(closedWhileComputing);
+    EXPECT_EQ(0, table()->model()->rowCount());
 }
 
 TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {

@@ -1,10 +1,9 @@
 #include "MorvCore/filters/genefilter.h"
 
-#include "GixCore/dbi/gixregion.h"
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
-#include "MorvCore/filters/genelookup.h"
+#include "MorvCore/filters/geneplaceindex.h"
 #include "MorvCore/filters/variationfilterwidget.h"
 
 namespace Gix {
@@ -24,19 +23,28 @@ bool GeneFilter::checkVariant(const GixVariant& variant, GixOpStatus& os) {
     if (place == Place::Any) {
         return true;
     }
-    RECOVERY_CHECK(lookup != nullptr, QStringLiteral("Feature dbi is NULL"), false);
-    const GixRegion at(variant.startPos, 1);
+    RECOVERY_CHECK(featureDbi != nullptr, QStringLiteral("Feature dbi is NULL"), false);
+    if (place == Place::Unknown || os.isCanceledOrFailed()) {
+        return false;
+    }
+    if (index == nullptr) {
+        auto loaded = std::make_unique<GenePlaceIndex>();
+        loaded->load(featureDbi, sequenceId, os);
+        if (os.isCanceledOrFailed()) {
+            return false;
+        }
+        index = std::move(loaded);
+    }
+    const GenePlaceIndex::Places places = index->placesAt(variant.startPos);
     switch (place) {
     case Place::Gene:
-        return lookup->hasGeneAt(at, os);
-    case Place::OutsideGenes: {
-        const bool inGene = lookup->hasGeneAt(at, os);
-        return !os.isCanceledOrFailed() && !inGene;
-    }
+        return places.inGene;
+    case Place::OutsideGenes:
+        return !places.inGene;
     case Place::Exon:
-        return lookup->placesAt(variant.startPos, os).inExon;
+        return places.inExon;
     case Place::Intron:
-        return lookup->placesAt(variant.startPos, os).inIntron;
+        return places.inIntron;
     case Place::Any:
     case Place::Unknown:
         break;
@@ -63,8 +71,10 @@ void GeneFilter::setParameters(const QVariantMap& parameters) {
     place = index < 0 ? Place::Unknown : places[index];
 }
 
-void GeneFilter::setGenomeScope(GixFeatureDbi* featureDbi, const GixDataId& sequenceId) {
-    lookup = featureDbi == nullptr ? nullptr : std::make_unique<GeneLookup>(featureDbi, sequenceId);
+void GeneFilter::setGenomeScope(GixFeatureDbi* newFeatureDbi, const GixDataId& newSequenceId) {
+    featureDbi = newFeatureDbi;
+    sequenceId = newSequenceId;
+    index.reset();
 }
 
 } // namespace Gix

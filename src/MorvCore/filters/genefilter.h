@@ -8,7 +8,7 @@
 
 namespace Gix {
 
-class GeneLookup;
+class GenePlaceIndex;
 
 // Where a variant's start position lies relative to the genes of its
 // chromosome. The location is one of five texts, in this order:
@@ -19,9 +19,10 @@ class GeneLookup;
 //   "Untranslated region (UTR)"   no gene is there.
 // Any other text lets no variant pass. A variant covered by two genes can
 // pass both "Exon" and "Intron". The genes are those of the genome scope
-// (VariationFilter::setGenomeScope); without a feature store every lookup
-// fails a recovery check and the variant does not pass, and so does a
-// variant whose lookup meets a storage error.
+// (VariationFilter::setGenomeScope), read into memory (GenePlaceIndex) at
+// the first variant of a scope that needs them; without a feature store
+// every lookup fails a recovery check and the variant does not pass, and so
+// does a variant whose status failed or whose read met a storage error.
 class GeneFilter : public VariationFilter {
     Q_OBJECT
 public:
@@ -40,8 +41,7 @@ public:
     // "LOCATION_PARAMETER" as text; the location stays when the key is
     // absent.
     void setParameters(const QVariantMap& parameters) override;
-    // Starts a new lookup: gene records read for one scope are not used for
-    // another.
+    // Forgets the genes read for the previous scope.
     void setGenomeScope(GixFeatureDbi* featureDbi, const GixDataId& sequenceId) override;
 
     QString getLocation() const { return location; }
@@ -53,8 +53,10 @@ private:
     QString location;
     // Decided once per parameter change rather than per variant.
     Place place = Place::Any;
-    // Null while the scope has no feature store.
-    std::unique_ptr<GeneLookup> lookup;
+    GixFeatureDbi* featureDbi = nullptr;
+    GixDataId sequenceId;
+    // Null until a variant of the scope needs it, and after a failed read.
+    std::unique_ptr<GenePlaceIndex> index;
 };
 
 } // namespace Gix

@@ -1,7 +1,5 @@
 #include "MorvCore/filters/genelookup.h"
 
-#include <QHash>
-
 #include <memory>
 
 #include "GixCore/dbi/gixfeaturedbi.h"
@@ -77,51 +75,6 @@ QList<GeneInfo> GeneLookup::findGenes(const GixRegion& region, GixOpStatus& os) 
     return os.isCanceledOrFailed() ? QList<GeneInfo>() : genes;
 }
 
-bool GeneLookup::hasGeneAt(const GixRegion& region, GixOpStatus& os) {
-    if (featureDbi == nullptr || region.length <= 0 || os.isCanceledOrFailed()) {
-        return false;
-    }
-    const qint64 count = featureDbi->countFeatures(regionQuery(region), os);
-    return !os.isCanceledOrFailed() && count > 0;
-}
-
-GeneLookup::Places GeneLookup::placesAt(qint64 position, GixOpStatus& os) {
-    if (featureDbi == nullptr || os.isCanceledOrFailed()) {
-        return Places();
-    }
-    loadCodingRegions(os);
-    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(regionQuery(GixRegion(position, 1)), os);
-    if (features == nullptr || os.isCanceledOrFailed()) {
-        return Places();
-    }
-    // Per gene found: whether one of its exons is there.
-    QHash<GixDataId, bool> exonHereByGene;
-    while (features->hasNext()) {
-        const GixFeature feature = features->next();
-        if (os.isCanceledOrFailed()) {
-            return Places();
-        }
-        const GixDataId geneId = geneIdOf(feature, os);
-        if (os.isCanceledOrFailed()) {
-            return Places();
-        }
-        bool& exonHere = exonHereByGene[geneId];
-        if (feature.id != geneId && !codingRegions.contains(feature.id)) {
-            exonHere = true;
-        }
-    }
-    if (os.isCanceledOrFailed()) {
-        return Places();
-    }
-    Places places;
-    places.inGene = !exonHereByGene.isEmpty();
-    for (bool exonHere : std::as_const(exonHereByGene)) {
-        places.inExon = places.inExon || exonHere;
-        places.inIntron = places.inIntron || !exonHere;
-    }
-    return places;
-}
-
 GixFeature GeneLookup::topLevelAncestor(const GixFeature& feature, GixOpStatus& os) {
     GixFeature current = feature;
     QSet<GixDataId> climbed{current.id};
@@ -134,21 +87,6 @@ GixFeature GeneLookup::topLevelAncestor(const GixFeature& feature, GixOpStatus& 
         current = parent;
     }
     return current;
-}
-
-GixDataId GeneLookup::geneIdOf(const GixFeature& feature, GixOpStatus& os) {
-    if (feature.parentId.isEmpty()) {
-        geneIds.insert(feature.id);
-        return feature.id;
-    }
-    if (geneIds.contains(feature.parentId)) {
-        return feature.parentId;
-    }
-    const GixFeature gene = topLevelAncestor(feature, os);
-    if (!os.isCanceledOrFailed() && gene.parentId.isEmpty()) {
-        geneIds.insert(gene.id);
-    }
-    return gene.id;
 }
 
 // One key query for the whole sequence instead of reading the keys of every

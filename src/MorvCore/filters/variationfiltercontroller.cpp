@@ -8,6 +8,8 @@
 #include "GixCore/dbi/filteredvarianttrack.h"
 #include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixregion.h"
 #include "GixCore/dbi/gixsequence.h"
 #include "GixCore/dbi/gixsequencedbi.h"
@@ -27,6 +29,7 @@ namespace Gix {
 namespace {
 
 const char* const kColumnNames[VariationFilterController::kColumnCount] = {"PublicID", "Position", "Ref", "Observed"};
+const char* const kComputingMessage = "Variation filters are being computed";
 
 // Allele bytes as text, up to the first zero byte.
 QString alleleText(const QByteArray& bytes) {
@@ -89,6 +92,20 @@ private:
 
 } // namespace
 
+struct VariationFilterController::Computation {
+    // One more user of each database: should the session go while the
+    // progress hook runs, the stores in use stay valid until the
+    // computation has unwound.
+    GixDbiConnection sessionConnection;
+    GixDbiConnection genomeConnection;
+    GixFeatureDbi* featureDbi = nullptr;
+    qint64 variantsToFilter = 0;
+    qint64 variantsFiltered = 0;
+    qint64 nextReport = 0;
+    // Set by a detach meanwhile.
+    bool stopRequested = false;
+};
+
 VariationFilterController::VariationFilterController(VariationFilterRegistry* registry, QObject* parent)
     : QObject(parent), registry(registry) {
     const QList<VariationFilter*> filters = registry == nullptr ? QList<VariationFilter*>() : registry->getFilters();
@@ -100,6 +117,7 @@ VariationFilterController::~VariationFilterController() = default;
 
 void VariationFilterController::setSession(Session* newSession, GixOpStatus& os) {
     RECOVERY_CHECK(newSession != nullptr, QStringLiteral("Session is NULL"), );
+    RECOVERY_CHECK(!isComputing(), QLatin1String(kComputingMessage), );
     if (os.isCanceledOrFailed()) {
         return;
     }
@@ -122,10 +140,21 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
     if (os.isCanceledOrFailed()) {
         return;
     }
-    for (VariationFilter* filter : registry->getFilters()) {
+    const QList<VariationFilter*> filters = registry->getFilters();
+    const auto storesResults = [](const VariationFilter* filter) {
+        return filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName);
+    };
+    startComputation(initialTracks, int(std::count_if(filters.cbegin(), filters.cend(), storesResults)));
+    for (VariationFilter* filter : filters) {
         GixOpStatusImpl filterStatus;
         applyFilter(filter, initialTracks, filterStatus);
         keepFirstError(os, filterStatus);
+        if (computation->stopRequested) {
+            break;
+        }
+    }
+    if (finishComputation()) {
+        return;
     }
     GixOpStatusImpl refreshStatus;
     refresh(refreshStatus);
@@ -135,28 +164,49 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
 void VariationFilterController::detachSession() {
     disconnect(sessionDestroyed);
     session = nullptr;
+    clearRows();
+    // The computation still reads and writes through the stores; it lets go
+    // of them when it has stopped.
+    if (isComputing()) {
+        computation->stopRequested = true;
+        return;
+    }
     variantDbi = nullptr;
     filterTableDbi = nullptr;
-    clearRows();
 }
 
+// While the filters run, the choice is only noted: the refresh at the end
+// shows it.
 void VariationFilterController::setCurrentFilter(const QString& displayName, GixOpStatus& os) {
     VariationFilter* filter = registry == nullptr ? nullptr : registry->getFilter(displayName);
     RECOVERY_CHECK(filter != nullptr, QStringLiteral("No filter with the name found"), );
     currentFilter = filter;
-    refresh(os);
+    if (!isComputing()) {
+        refresh(os);
+    }
 }
 
 void VariationFilterController::recomputeCurrentFilter(GixOpStatus& os) {
+    recomputeFilter(currentFilter, os);
+}
+
+void VariationFilterController::recomputeFilter(VariationFilter* filter, GixOpStatus& os) {
     if (session == nullptr || os.isCanceledOrFailed()) {
         return;
     }
-    RECOVERY_CHECK(currentFilter != nullptr, QStringLiteral("Filter is not set"), );
+    RECOVERY_CHECK(filter != nullptr, QStringLiteral("Filter is not set"), );
+    RECOVERY_CHECK(!isComputing(), QLatin1String(kComputingMessage), );
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
     if (os.isCanceledOrFailed()) {
         return;
     }
-    applyFilter(currentFilter, initialTracks, os);
+    // The filter's tracks, which the rows may come from, are about to go.
+    clearRows();
+    startComputation(initialTracks, 1);
+    applyFilter(filter, initialTracks, os);
+    if (finishComputation()) {
+        return;
+    }
     GixOpStatusImpl refreshStatus;
     refresh(refreshStatus);
     keepFirstError(os, refreshStatus);
@@ -223,26 +273,78 @@ QString VariationFilterController::getChromosomeName(int row) const {
     return tracks.at(trackIndexOf(row)).chromosome;
 }
 
-// "Default" has no tracks of its own: its view is the imported tracks.
+// The sizes that the progress counts against come from a status of their
+// own: a failed count makes the progress coarse, not the computation fail.
+void VariationFilterController::startComputation(const QList<GixVariantTrack>& initialTracks, int filterCount) {
+    computation = std::make_unique<Computation>();
+    computation->sessionConnection = session->getConnection();
+    Database* genome = session->database();
+    if (genome != nullptr && genome->dbi() != nullptr) {
+        GixOpStatusImpl holdStatus;
+        computation->genomeConnection = GixDbiConnection(genome->dbi()->getDbiRef(), holdStatus);
+        computation->featureDbi = computation->genomeConnection.isOpen()
+                                      ? computation->genomeConnection.dbi->getFeatureDbi()
+                                      : nullptr;
+    }
+    computation->nextReport = kProgressInterval;
+    // Counting costs a pass over the track index: only for someone to tell.
+    if (!progressHook) {
+        return;
+    }
+    GixOpStatusImpl countStatus;
+    for (const GixVariantTrack& track : initialTracks) {
+        computation->variantsToFilter += std::max<qint64>(0, variantDbi->countVariants(track.id, countStatus));
+    }
+    computation->variantsToFilter *= filterCount;
+    progressHook(0);
+}
+
+bool VariationFilterController::finishComputation() {
+    const bool stopped = computation->stopRequested;
+    if (stopped) {
+        variantDbi = nullptr;
+        filterTableDbi = nullptr;
+    }
+    // Releases the databases last, once nothing points into them.
+    computation.reset();
+    return stopped;
+}
+
+bool VariationFilterController::variantFiltered() {
+    computation->variantsFiltered++;
+    if (computation->variantsFiltered < computation->nextReport) {
+        return false;
+    }
+    computation->nextReport = computation->variantsFiltered + kProgressInterval;
+    if (progressHook) {
+        const qint64 total = std::max(computation->variantsToFilter, computation->variantsFiltered);
+        progressHook(int(computation->variantsFiltered * 100 / total));
+    }
+    return computation->stopRequested;
+}
+
+// "Default" has no tracks of its own: its view is the imported tracks. The
+// earlier tracks go and the new ones come in one transaction, so that a
+// failure, or a stop, leaves the earlier results whole.
 void VariationFilterController::applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks,
                                             GixOpStatus& os) {
     const QString filterName = filter->getFilterName();
     if (filterName == QLatin1String(AllVariantsFilter::kFilterName)) {
         return;
     }
+    std::unique_ptr<GixDbiTransaction> transaction = computation->sessionConnection.dbi->startTransaction(os);
     FilterTableUtils::removeFilteredTracks(filterName, filterTableDbi, variantDbi, os);
-    if (os.isCanceledOrFailed()) {
-        return;
-    }
-    GixFeatureDbi* featureDbi = genomeFeatureDbi();
     for (const GixVariantTrack& initialTrack : initialTracks) {
-        filter->setGenomeScope(featureDbi, initialTrack.sequence);
-        filterTrack(filter, initialTrack, os);
-        if (os.isCanceledOrFailed()) {
+        if (os.isCanceledOrFailed() || computation->stopRequested) {
             break;
         }
+        filter->setGenomeScope(computation->featureDbi, initialTrack.sequence);
+        filterTrack(filter, initialTrack, os);
     }
     filter->setGenomeScope(nullptr, GixDataId());
+    if (computation->stopRequested && !os.isCanceledOrFailed()) {
+        os.setCanceled(true);
+    }
 }
 
 // An imported track none of whose variants passes gets no derived track
@@ -269,6 +371,9 @@ void VariationFilterController::filterTrack(VariationFilter* filter, const GixVa
             if (os.isCanceledOrFailed()) {
                 return;
             }
+        }
+        if (variantFiltered()) {
+            return;
         }
     }
     // The iterator reports a failed step only on the status.
@@ -375,14 +480,6 @@ int VariationFilterController::trackIndexOf(int row) const {
     auto after = std::upper_bound(tracks.cbegin(), tracks.cend(), row,
                                   [](int value, const TrackRows& rows) { return value < rows.firstRow; });
     return int(after - tracks.cbegin()) - 1;
-}
-
-GixFeatureDbi* VariationFilterController::genomeFeatureDbi() const {
-    Database* genome = session->database();
-    if (genome == nullptr || genome->dbi() == nullptr) {
-        return nullptr;
-    }
-    return genome->dbi()->getFeatureDbi();
 }
 
 // A name that cannot be read leaves the rows without it; it does not fail

@@ -6,13 +6,15 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/dbi/gixvarianttrack.h"
 
 namespace Gix {
 
 class FilterTableDbi;
-class GixFeatureDbi;
 class GixOpStatus;
 class GixVariantDbi;
 class Session;
@@ -34,8 +36,11 @@ class VariationFilterRegistry;
 // Operations that read or write storage take a status: each filter and the
 // table read run with a status of their own, so that one failure does not
 // keep the others from being done, and the first error is reported on `os`.
-// Without a session the controller has no stores and 0 rows. Used on the
-// GUI thread only; filters run synchronously inside the calls.
+// Each filter's results are replaced in one transaction: on an error the
+// results stored before stay as they were. Without a session the controller
+// has no stores and 0 rows. Used on the GUI thread only; filters run
+// synchronously inside the calls, reporting to the progress hook now and
+// then.
 class VariationFilterController : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +51,16 @@ public:
     static constexpr int kWindowSize = 200;
     static constexpr int kCacheCapacity = 800;
     static constexpr int kEvictionCount = 400;
+    // Variants filtered between two calls of the progress hook.
+    static constexpr int kProgressInterval = 8192;
+
+    // Told the share of the computation done, 0 ... 100, when it starts and
+    // every kProgressInterval variants; it may let the GUI run (process
+    // events). It must not call into the controller except for
+    // detachSession(), which, like the session's destruction, stops the
+    // computation: the filter being computed keeps its earlier results, and
+    // the session's databases stay open until the computation has unwound.
+    using ProgressHook = std::function<void(int percent)>;
 
     // Starts with the registry's first filter (with untranslated names the
     // "All" filter); with none a recovery check fails with "NO filters
@@ -64,7 +79,8 @@ public:
     void setSession(Session* session, GixOpStatus& os);
     // Drops the session's stores, tracks and cached rows; afterwards the
     // controller never touches them and reports 0 rows. Call it before the
-    // session closes; the session's destruction also does it.
+    // session closes; the session's destruction also does it. During a
+    // computation it stops it (see ProgressHook).
     void detachSession();
 
     // Shows the filter registered under `displayName`, from the results
@@ -74,7 +90,17 @@ public:
     // Recomputes the current filter alone, after its parameters changed, and
     // shows it. Does nothing without a session.
     void recomputeCurrentFilter(GixOpStatus& os);
+    // Recomputes `filter`, one of the registry's, alone and shows the
+    // current filter. Does nothing without a session.
+    void recomputeFilter(VariationFilter* filter, GixOpStatus& os);
     VariationFilter* getCurrentFilter() const { return currentFilter; }
+
+    void setProgressHook(const ProgressHook& hook) { progressHook = hook; }
+    // True while setSession() or a recompute runs the filters. Meanwhile the
+    // controller has no rows, and a setSession() or a recompute from inside
+    // the progress hook fails a recovery check with "Variation filters are
+    // being computed" and does nothing.
+    bool isComputing() const { return computation != nullptr; }
 
     int getRowCount() const { return rowCount; }
     int getColumnCount() const { return kColumnCount; }
@@ -105,6 +131,16 @@ private:
         int rowCount = 0;
     };
 
+    // The state of one run of the filters.
+    struct Computation;
+
+    void startComputation(const QList<GixVariantTrack>& initialTracks, int filterCount);
+    // Ends the computation; true when the session was detached meanwhile,
+    // and the controller has now let go of its stores.
+    bool finishComputation();
+    // Counts one variant filtered and calls the progress hook when it is
+    // due; true when the computation is to stop.
+    bool variantFiltered();
     void applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks, GixOpStatus& os);
     void filterTrack(VariationFilter* filter, const GixVariantTrack& initialTrack, GixOpStatus& os);
     void refresh(GixOpStatus& os);
@@ -114,7 +150,6 @@ private:
     void evictCache(int count);
     // The index in `tracks` of the track holding `row`, a valid row.
     int trackIndexOf(int row) const;
-    GixFeatureDbi* genomeFeatureDbi() const;
     QString chromosomeName(const GixVariantTrack& track) const;
 
     VariationFilterRegistry* registry;
@@ -123,6 +158,8 @@ private:
     GixVariantDbi* variantDbi = nullptr;
     FilterTableDbi* filterTableDbi = nullptr;
     QMetaObject::Connection sessionDestroyed;
+    ProgressHook progressHook;
+    std::unique_ptr<Computation> computation;
 
     QList<TrackRows> tracks;
     int rowCount = 0;

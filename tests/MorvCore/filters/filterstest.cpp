@@ -31,27 +31,29 @@ FiltersTest::~FiltersTest() {
 }
 
 QString FiltersTest::genomePath() {
-    if (!genome.isEmpty()) {
-        return genome;
+    if (genome.isEmpty()) {
+        genome = createGenome(QStringLiteral("genome.morvdb"), {QStringLiteral("chr1"), QStringLiteral("chr2")});
     }
-    const QString path = GUrl(dir.filePath(QStringLiteral("genome.morvdb"))).getURLString();
+    return genome;
+}
+
+QString FiltersTest::createGenome(const QString& fileName, const QStringList& chromosomes) {
+    const QString path = GUrl(dir.filePath(fileName)).getURLString();
     GixOpStatusImpl os;
     GixDbiConnection connection = Database::createDatabase(GUrl(path), os);
-    for (const char* name : {"chr1", "chr2"}) {
+    for (const QString& name : chromosomes) {
         GixSequence sequence;
-        sequence.name = QLatin1String(name);
+        sequence.name = name;
         connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
     }
     EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
-    for (const char* name : {"chr1", "chr2"}) {
-        const QString alias = QLatin1String(name);
-        ImportFeaturesTask import(GUrl(path), alias,
-                                  GUrl(testDataPath(QStringLiteral("filters/%1.gene").arg(alias))), false);
+    for (const QString& name : chromosomes) {
+        ImportFeaturesTask import(GUrl(path), name, GUrl(testDataPath(QStringLiteral("filters/%1.gene").arg(name))),
+                                  false);
         import.run();
         EXPECT_EQ(QString(), import.getError());
     }
-    genome = path;
-    return genome;
+    return path;
 }
 
 GixDataId FiltersTest::sequenceId(GixDbi* genomeDbi, const QString& name) {

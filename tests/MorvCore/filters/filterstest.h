@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -44,6 +45,10 @@ protected:
 
     // Creates the genome database once and returns its path.
     QString genomePath();
+    // A genome database `fileName` in the temporary directory with one
+    // sequence per name, holding the genes of tests/data/filters/<name>.gene;
+    // returns its path.
+    QString createGenome(const QString& fileName, const QStringList& chromosomes);
     static GixDataId sequenceId(GixDbi* genome, const QString& name);
 
     static QByteArray vcf(const QList<SnpLine>& lines);

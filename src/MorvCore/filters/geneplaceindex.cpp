@@ -1,0 +1,260 @@
+#include "MorvCore/filters/geneplaceindex.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <memory>
+
+#include "GixCore/dbi/gixdatatype.h"
+#include "GixCore/dbi/gixfeature.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixfeaturequery.h"
+#include "GixCore/globals/gixopstatus.h"
+
+namespace Gix {
+
+namespace {
+
+const char* const kNameKey = "name";
+// The value of the key "name" that marks a gene's coding region.
+const char* const kCodingRegionName = "CDS";
+
+constexpr quint8 kInGene = 0x1;
+constexpr quint8 kInExon = 0x2;
+constexpr quint8 kInIntron = 0x4;
+
+// What the sweep needs of a feature. Features are known by their row ids:
+// every id of the store has the feature type, and row id 0 is no feature.
+struct Part {
+    qint64 id = 0;
+    qint64 parentId = 0;
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
+// The top-level ancestors of the parts of one sequence, climbing through
+// the parts themselves and reading from the store only the parents that lie
+// elsewhere (each once).
+class AncestorFinder {
+public:
+    AncestorFinder(GixFeatureDbi* featureDbi, const std::vector<Part>& parts) : featureDbi(featureDbi), parts(parts) {
+        indexById.reserve(qsizetype(parts.size()));
+        for (size_t i = 0; i < parts.size(); i++) {
+            indexById.insert(parts[i].id, i);
+        }
+    }
+
+    // The feature reached by climbing parent links from `part`. A parent
+    // missing from the store, or a chain that loops, ends the climb at the
+    // last feature reached.
+    qint64 topLevelAncestor(const Part& part, GixOpStatus& os) {
+        qint64 current = part.id;
+        qint64 parent = part.parentId;
+        // Chains are short (a gene and its parts), so a small array is the
+        // cheapest set.
+        QVarLengthArray<qint64, 4> climbed{current};
+        while (parent != 0 && !climbed.contains(parent)) {
+            qint64 grandparent = 0;
+            if (!parentOf(parent, grandparent, os)) {
+                break;
+            }
+            climbed.append(parent);
+            current = parent;
+            parent = grandparent;
+        }
+        return current;
+    }
+
+private:
+    // False when `id` is not a stored feature or the read failed.
+    bool parentOf(qint64 id, qint64& parent, GixOpStatus& os) {
+        const auto local = indexById.constFind(id);
+        if (local != indexById.constEnd()) {
+            parent = parts[local.value()].parentId;
+            return true;
+        }
+        const auto known = foreignParents.constFind(id);
+        if (known != foreignParents.constEnd()) {
+            parent = known.value();
+            return !missing.contains(id);
+        }
+        const GixFeature feature = featureDbi->getFeature(makeDataId(id, GixDataTypes::Feature), os);
+        if (os.isCanceledOrFailed()) {
+            return false;
+        }
+        foreignParents.insert(id, dbIdOf(feature.parentId));
+        if (feature.id.isEmpty()) {
+            missing.insert(id);
+            return false;
+        }
+        parent = dbIdOf(feature.parentId);
+        return true;
+    }
+
+    GixFeatureDbi* featureDbi;
+    const std::vector<Part>& parts;
+    QHash<qint64, size_t> indexById;
+    QHash<qint64, qint64> foreignParents;
+    QSet<qint64> missing;
+};
+
+bool readParts(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, std::vector<Part>& parts, GixOpStatus& os) {
+    GixFeatureQuery query;
+    query.sequenceId = sequenceId;
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);
+    if (features == nullptr || os.isCanceledOrFailed()) {
+        return false;
+    }
+    while (features->hasNext()) {
+        const GixFeature feature = features->next();
+        if (os.isCanceledOrFailed()) {
+            return false;
+        }
+        const GixRegion& region = feature.location.region;
+        parts.push_back(Part{dbIdOf(feature.id), dbIdOf(feature.parentId), region.start, region.endPos()});
+    }
+    // The iterator reports a failed step only on the status.
+    return !os.isCanceledOrFailed();
+}
+
+bool readCodingRegions(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, QSet<qint64>& codingRegions,
+                       GixOpStatus& os) {
+    GixFeatureQuery query;
+    query.sequenceId = sequenceId;
+    query.keyName = QLatin1String(kNameKey);
+    query.keyValue = QLatin1String(kCodingRegionName);
+    query.keyValueCompareOp = GixComparisonOp::Equal;
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);
+    if (features == nullptr || os.isCanceledOrFailed()) {
+        return false;
+    }
+    while (features->hasNext()) {
+        codingRegions.insert(dbIdOf(features->next().id));
+    }
+    return !os.isCanceledOrFailed();
+}
+
+} // namespace
+
+// A feature of a gene starting (+1) or ending (-1) at a position.
+struct GenePlaceIndex::Boundary {
+    qint64 position = 0;
+    qint32 gene = 0;
+    qint8 delta = 0;
+    bool exon = false;
+};
+
+void GenePlaceIndex::load(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, GixOpStatus& os) {
+    segments.clear();
+    lastSegment = 0;
+    if (featureDbi == nullptr || os.isCanceledOrFailed()) {
+        return;
+    }
+    std::vector<Boundary> boundaries;
+    int geneCount = 0;
+    if (readBoundaries(featureDbi, sequenceId, boundaries, geneCount, os)) {
+        sweep(boundaries, geneCount);
+    }
+}
+
+// The features are held only until their boundaries are known.
+bool GenePlaceIndex::readBoundaries(GixFeatureDbi* featureDbi, const GixDataId& sequenceId,
+                                    std::vector<Boundary>& boundaries, int& geneCount, GixOpStatus& os) {
+    std::vector<Part> parts;
+    QSet<qint64> codingRegions;
+    if (!readParts(featureDbi, sequenceId, parts, os) ||
+        !readCodingRegions(featureDbi, sequenceId, codingRegions, os)) {
+        return false;
+    }
+    boundaries.reserve(2 * parts.size());
+    QHash<qint64, qint32> geneNumbers;
+    AncestorFinder ancestors(featureDbi, parts);
+    for (const Part& part : parts) {
+        const qint64 gene = ancestors.topLevelAncestor(part, os);
+        if (os.isCanceledOrFailed()) {
+            return false;
+        }
+        // A region that contains no position changes nothing.
+        if (part.end <= part.start) {
+            continue;
+        }
+        auto number = geneNumbers.constFind(gene);
+        if (number == geneNumbers.constEnd()) {
+            number = geneNumbers.insert(gene, qint32(geneNumbers.size()));
+        }
+        const bool exon = part.id != gene && !codingRegions.contains(part.id);
+        boundaries.push_back(Boundary{part.start, number.value(), +1, exon});
+        boundaries.push_back(Boundary{part.end, number.value(), -1, exon});
+    }
+    geneCount = int(geneNumbers.size());
+    return true;
+}
+
+// Walks the boundaries in position order, counting per gene how many of its
+// features and of its exons cover the position, and how many genes have any
+// and an exon there; a segment starts wherever the places change.
+void GenePlaceIndex::sweep(std::vector<Boundary>& boundaries, int geneCount) {
+    std::sort(boundaries.begin(), boundaries.end(),
+              [](const Boundary& a, const Boundary& b) { return a.position < b.position; });
+    std::vector<int> featuresHere(size_t(geneCount), 0);
+    std::vector<int> exonsHere(size_t(geneCount), 0);
+    int genesHere = 0;
+    int genesWithExonHere = 0;
+    quint8 previous = 0;
+    for (size_t i = 0; i < boundaries.size();) {
+        const qint64 position = boundaries[i].position;
+        for (; i < boundaries.size() && boundaries[i].position == position; i++) {
+            const Boundary& boundary = boundaries[i];
+            int& features = featuresHere[size_t(boundary.gene)];
+            genesHere -= features > 0;
+            features += boundary.delta;
+            genesHere += features > 0;
+            if (boundary.exon) {
+                int& exons = exonsHere[size_t(boundary.gene)];
+                genesWithExonHere -= exons > 0;
+                exons += boundary.delta;
+                genesWithExonHere += exons > 0;
+            }
+        }
+        // Every exon is counted among its gene's features too, so a gene with
+        // an exon here is among the genes here.
+        const quint8 places = (genesHere > 0 ? kInGene : 0) | (genesWithExonHere > 0 ? kInExon : 0) |
+                              (genesHere > genesWithExonHere ? kInIntron : 0);
+        if (places != previous) {
+            segments.push_back(Segment{position, places});
+            previous = places;
+        }
+    }
+}
+
+bool GenePlaceIndex::segmentCovers(size_t index, qint64 position) const {
+    return index < segments.size() && segments[index].start <= position &&
+           (index + 1 == segments.size() || position < segments[index + 1].start);
+}
+
+GenePlaceIndex::Places GenePlaceIndex::placesAt(qint64 position) {
+    if (!segmentCovers(lastSegment, position)) {
+        // A track sorted by position mostly moves on to the next segment.
+        if (segmentCovers(lastSegment + 1, position)) {
+            lastSegment++;
+        } else {
+            const auto after =
+                std::upper_bound(segments.cbegin(), segments.cend(), position,
+                                 [](qint64 value, const Segment& segment) { return value < segment.start; });
+            if (after == segments.cbegin()) {
+                return Places();
+            }
+            lastSegment = size_t(after - segments.cbegin()) - 1;
+        }
+    }
+    const quint8 places = segments[lastSegment].places;
+    Places result;
+    result.inGene = (places & kInGene) != 0;
+    result.inExon = (places & kInExon) != 0;
+    result.inIntron = (places & kInIntron) != 0;
+    return result;
+}
+
+} // namespace Gix
