@@ -17,15 +17,19 @@ const int kPlaceholderSentences = 11;
 
 } // namespace
 
-void applyCaptionStyle(QLabel* label) {
+void applyHeadingStyle(QLabel* label, const QColor& color) {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, kCaptionColor);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, kCaptionColor);
+    palette.setColor(QPalette::Active, QPalette::WindowText, color);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledTextColor);
     label->setPalette(palette);
+}
+
+void applyCaptionStyle(QLabel* label) {
+    applyHeadingStyle(label, kCaptionColor);
 }
 
 void applyValueStyle(QLabel* label) {

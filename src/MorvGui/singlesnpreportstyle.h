@@ -2,11 +2,14 @@
 
 #include <QString>
 
+class QColor;
 class QLabel;
 
 namespace Gix {
 namespace SingleSnpReportNS {
 
+// Bold text of `color`, grey while disabled.
+void applyHeadingStyle(QLabel* label, const QColor& color);
 // Bold blue-grey caption text.
 void applyCaptionStyle(QLabel* label);
 // Black plain text the user can select. Plain, so that a gene note with

@@ -20,6 +20,7 @@
 #include "MorvGui/singlesnpreportoverviewwidget.h"
 #include "MorvGui/singlesnpreportreport1section.h"
 #include "MorvGui/singlesnpreportsectionwidget.h"
+#include "MorvGui/singlesnpreportstyle.h"
 
 namespace Gix {
 
@@ -28,7 +29,6 @@ using namespace SingleSnpReportNS;
 namespace {
 
 const QColor kPublicIdColor(112, 146, 190);
-const QColor kDisabledTextColor(141, 138, 136);
 const int kPublicIdPointSize = 16;
 
 // The genes at the variant's start on `sequenceId`. A lookup error only
@@ -58,15 +58,10 @@ void setWhiteBackground(QWidget* window) {
 QLabel* createPublicIdLabel(QWidget* parent) {
     auto* label = new QLabel(QStringLiteral("SNP ID"), parent);
     label->setObjectName(QStringLiteral("publicIdLabel"));
+    applyHeadingStyle(label, kPublicIdColor);
     QFont font = label->font();
     font.setPointSize(kPublicIdPointSize);
-    font.setBold(true);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, kPublicIdColor);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, kPublicIdColor);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledTextColor);
-    label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;

@@ -30,6 +30,15 @@ QString keyValue(const QList<GixFeatureKey>& keys, const char* name) {
 
 } // namespace
 
+GixFeatureQuery codingRegionQuery(const GixDataId& sequenceId) {
+    GixFeatureQuery query;
+    query.sequenceId = sequenceId;
+    query.keyName = QLatin1String(kNameKey);
+    query.keyValue = QLatin1String(kCodingRegionName);
+    query.keyValueCompareOp = GixComparisonOp::Equal;
+    return query;
+}
+
 GeneLookup::GeneLookup(GixFeatureDbi* featureDbi, const GixDataId& sequenceId)
     : featureDbi(featureDbi), sequenceId(sequenceId) {
 }
@@ -95,12 +104,7 @@ void GeneLookup::loadCodingRegions(GixOpStatus& os) {
     if (codingRegionsLoaded) {
         return;
     }
-    GixFeatureQuery query;
-    query.sequenceId = sequenceId;
-    query.keyName = QLatin1String(kNameKey);
-    query.keyValue = QLatin1String(kCodingRegionName);
-    query.keyValueCompareOp = GixComparisonOp::Equal;
-    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(codingRegionQuery(sequenceId), os);
     if (features == nullptr || os.isCanceledOrFailed()) {
         return;
     }

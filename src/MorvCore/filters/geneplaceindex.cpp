@@ -12,14 +12,11 @@
 #include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/dbi/gixfeaturequery.h"
 #include "GixCore/globals/gixopstatus.h"
+#include "MorvCore/filters/geneinfo.h"
 
 namespace Gix {
 
 namespace {
-
-const char* const kNameKey = "name";
-// The value of the key "name" that marks a gene's coding region.
-const char* const kCodingRegionName = "CDS";
 
 constexpr quint8 kInGene = 0x1;
 constexpr quint8 kInExon = 0x2;
@@ -121,12 +118,7 @@ bool readParts(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, std::vect
 
 bool readCodingRegions(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, QSet<qint64>& codingRegions,
                        GixOpStatus& os) {
-    GixFeatureQuery query;
-    query.sequenceId = sequenceId;
-    query.keyName = QLatin1String(kNameKey);
-    query.keyValue = QLatin1String(kCodingRegionName);
-    query.keyValueCompareOp = GixComparisonOp::Equal;
-    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(codingRegionQuery(sequenceId), os);
     if (features == nullptr || os.isCanceledOrFailed()) {
         return false;
     }
