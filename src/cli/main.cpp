@@ -13,6 +13,7 @@
 #include "cli/createsessioncommand.h"
 #include "cli/genescommand.h"
 #include "cli/infocommand.h"
+#include "cli/interruption.h"
 #include "cli/variantscommand.h"
 
 using namespace Gix;
@@ -33,7 +34,8 @@ const char* const kHelp =
     "  morv info FILE\n"
     "      Lists the sequences of a genome database or the tracks of a session.\n"
     "  morv variants SESSION.morvs [--filter all | region:START-END | gene:any|gene|exon|intron|utr]\n"
-    "      The SNPs a filter lets through, as the navigator lists them.\n"
+    "      The SNPs a filter lets through, as the navigator lists them; the session\n"
+    "      file is left as it is.\n"
     "  morv genes GENOME.morvdb CHROMOSOME POSITION\n"
     "      The genes at a position, as the SNP report shows them, and whether it is in an exon.\n"
     "  morv --help | --version\n"
@@ -85,10 +87,13 @@ int main(int argc, char** argv) {
 
     ApplicationServices services;
     services.start(QCoreApplication::arguments());
-    // Ctrl+C cancels the running work, which then ends as a failure.
+    // Ctrl+C or SIGTERM cancels the running work, which then ends as a
+    // failure.
     QuitSignalWatcher quitSignalWatcher;
-    QObject::connect(&quitSignalWatcher, &QuitSignalWatcher::si_quitRequested,
-                     [] { AppContext::instance->getTaskScheduler()->cancelAllTasks(); });
+    QObject::connect(&quitSignalWatcher, &QuitSignalWatcher::si_quitRequested, [] {
+        Interruption::request();
+        AppContext::instance->getTaskScheduler()->cancelAllTasks();
+    });
 
     QTextStream out(stdout);
     const CliStatus status = runCommand(arguments, out);

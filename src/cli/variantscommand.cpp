@@ -4,14 +4,21 @@
 
 #include <memory>
 
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixregion.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
+#include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvCore/filters/variationfilter.h"
-#include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "cli/interruption.h"
 
 namespace Gix {
 
@@ -20,6 +27,9 @@ namespace {
 // The gene filter's five locations, by the words the command line uses, in
 // the order of GeneFilter::locationNames().
 const char* const kLocationWords[] = {"any", "gene", "exon", "intron", "utr"};
+
+// Variants filtered between two looks for an interruption.
+constexpr int kVariantsBetweenChecks = 4096;
 
 struct FilterChoice {
     QString displayName;
@@ -59,6 +69,58 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
     return false;
 }
 
+QString chromosomeName(const Session& session, const GixVariantTrack& track) {
+    Database* genome = session.database();
+    GixSequenceDbi* sequences = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getSequenceDbi();
+    if (sequences == nullptr) {
+        return QString();
+    }
+    GixOpStatusImpl nameStatus;
+    const GixSequence sequence = sequences->getSequenceObject(track.sequence, nameStatus);
+    return nameStatus.hasError() ? QString() : sequence.name;
+}
+
+// Prints what `filter` lets through in the navigator's row order (track
+// after track, each in insertion order), as the filter controller would
+// list it, but without storing the results: a look must not change the
+// session file. True when interrupted.
+bool listPassingVariants(Session& session, VariationFilter* filter, QTextStream& out, GixOpStatus& os) {
+    GixDbi* dbi = session.dbi();
+    GixVariantDbi* variantDbi = dbi == nullptr ? nullptr : dbi->getVariantDbi();
+    FilterTableDbi* filterTableDbi = dbi == nullptr ? nullptr : dbi->getFilterTableDbi();
+    const QList<GixVariantTrack> tracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
+    if (os.isCanceledOrFailed()) {
+        return false;
+    }
+    Database* genome = session.database();
+    GixFeatureDbi* featureDbi = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getFeatureDbi();
+    out << "chromosome\tpublic_id\tposition\tref\tobserved\n";
+    qint64 seen = 0;
+    bool interrupted = false;
+    for (const GixVariantTrack& track : tracks) {
+        const QString chromosome = chromosomeName(session, track);
+        filter->setGenomeScope(featureDbi, track.sequence);
+        std::unique_ptr<GixDbiIterator<GixVariant>> variants = variantDbi->getVariants(track.id, GixRegion::whole(), os);
+        while (variants != nullptr && !os.isCanceledOrFailed() && variants->hasNext()) {
+            if (++seen % kVariantsBetweenChecks == 0 && Interruption::requested()) {
+                interrupted = true;
+                break;
+            }
+            const GixVariant variant = variants->next();
+            if (os.isCanceledOrFailed() || !filter->checkVariant(variant, os) || os.isCanceledOrFailed()) {
+                continue;
+            }
+            out << chromosome << '\t' << variant.publicId << '\t' << variant.startPos << '\t'
+                << QString::fromLatin1(variant.refData) << '\t' << QString::fromLatin1(variant.obsData) << '\n';
+        }
+        filter->setGenomeScope(nullptr, GixDataId());
+        if (interrupted || os.isCanceledOrFailed()) {
+            break;
+        }
+    }
+    return interrupted;
+}
+
 } // namespace
 
 CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
@@ -94,27 +156,14 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     }
     filter->setParameters(choice.parameters);
 
-    CliStatus status = CliStatus::success();
-    {
-        VariationFilterController controller(registry);
-        controller.setSession(session.get(), os);
-        if (!os.hasError()) {
-            controller.setCurrentFilter(choice.displayName, os);
-        }
-        if (!os.hasError()) {
-            out << "chromosome\tpublic_id\tposition\tref\tobserved\n";
-            for (int row = 0; row < controller.getRowCount() && !os.hasError(); row++) {
-                const GixVariant variant = controller.getVariant(row, os);
-                out << controller.getChromosomeName(row) << '\t' << variant.publicId << '\t' << variant.startPos << '\t'
-                    << QString::fromLatin1(variant.refData) << '\t' << QString::fromLatin1(variant.obsData) << '\n';
-            }
-        }
-        controller.detachSession();
-        if (os.hasError()) {
-            status = CliStatus::failure(os.getError());
-        }
+    const bool interrupted = listPassingVariants(*session, filter, out, os);
+    if (os.hasError()) {
+        return CliStatus::failure(os.getError());
     }
-    return status;
+    if (interrupted) {
+        return CliStatus::failure(QObject::tr("Interrupted"));
+    }
+    return CliStatus::success();
 }
 
 } // namespace Gix

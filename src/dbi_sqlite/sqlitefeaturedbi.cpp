@@ -135,19 +135,25 @@ bool buildFeatureStatement(const QString& selectClause, const GixFeatureQuery& q
         conditions.append(column + op + QStringLiteral("?") + QString::number(statement.parameters.size()));
     };
 
+    const bool byRegion = query.intersectRegion.length > 0;
+    // With a region the location index must drive the search: an index on
+    // the sequence, or on the parent of every top-level feature, would have
+    // SQLite walk every feature of a chromosome, one location lookup each.
+    // The unary plus keeps these columns' indexes out of the plan.
+    const QString broadColumnPrefix = byRegion ? QStringLiteral("+") : QString();
     if (!query.parentId.isEmpty()) {
         if (!checkDataIdType(query.parentId, GixDataTypes::Feature, status)) {
             return false;
         }
         addCondition(QStringLiteral("f.parent"), QStringLiteral("="), dbIdOf(query.parentId));
     } else if (query.topLevelOnly) {
-        addCondition(QStringLiteral("f.parent"), QStringLiteral("="), qint64(0));
+        addCondition(broadColumnPrefix + QStringLiteral("f.parent"), QStringLiteral("="), qint64(0));
     }
     if (!query.sequenceId.isEmpty()) {
         if (!checkDataIdType(query.sequenceId, GixDataTypes::Sequence, status)) {
             return false;
         }
-        addCondition(QStringLiteral("f.sequence"), QStringLiteral("="), dbIdOf(query.sequenceId));
+        addCondition(broadColumnPrefix + QStringLiteral("f.sequence"), QStringLiteral("="), dbIdOf(query.sequenceId));
     }
     const bool byKey = !query.keyName.isEmpty() || !query.keyValue.isEmpty();
     if (!query.keyName.isEmpty()) {
@@ -156,7 +162,6 @@ bool buildFeatureStatement(const QString& selectClause, const GixFeatureQuery& q
     if (!query.keyValue.isEmpty()) {
         addCondition(QStringLiteral("fk.value"), comparisonText(query.keyValueCompareOp), query.keyValue);
     }
-    const bool byRegion = query.intersectRegion.length > 0;
     if (byRegion) {
         statement.parameters.push_back(query.intersectRegion.start);
         statement.parameters.push_back(query.intersectRegion.endPos());

@@ -1,9 +1,12 @@
 #include "dbi_sqlite/sqlitevariantdbi.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "dbi_sqlite/sqlitel10n.h"
 #include "dbi_sqlite/sqliteobjectdbi.h"
@@ -44,7 +47,6 @@ const char* const kSelectVariantPage = "SELECT startPos, endPos, refData, obsDat
 const char* const kSelectVariantRun = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
                                       "WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid";
 const char* const kSelectRowRun = "SELECT MIN(rowid), MAX(rowid), COUNT(*) FROM Variant WHERE track = ?1";
-const char* const kCountVariants = "SELECT COUNT(*) FROM Variant WHERE track = ?1 ";
 const char* const kDeleteVariants = "DELETE FROM Variant WHERE track = ?1";
 const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
 
@@ -266,6 +268,15 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
         return nullptr;
     }
     if (region.isWhole()) {
+        // A run of row ids is read straight from the table, not through the
+        // track index and a lookup per row.
+        const RowRun run = rowRun(trackId, status);
+        if (status.hasError()) {
+            return nullptr;
+        }
+        if (run.contiguous) {
+            return getVariants(trackId, 0, run.count, status);
+        }
         auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariants), connection, status);
         query->bindDataId(1, trackId);
         return variantIterator(std::move(query), status);
@@ -311,12 +322,14 @@ SQLiteVariantDbi::RowRun SQLiteVariantDbi::rowRun(const GixDataId& trackId, GixO
     query.bindDataId(1, trackId);
     RowRun run;
     if (query.step()) {
-        const qint64 count = query.getInt64(2);
+        run.count = query.getInt64(2);
         run.firstRowId = query.getInt64(0);
-        run.contiguous = count > 0 && query.getInt64(1) - run.firstRowId + 1 == count;
+        run.contiguous = run.count > 0 && query.getInt64(1) - run.firstRowId + 1 == run.count;
         query.ensureDone();
     }
-    if (!status.hasError()) {
+    // Inside a transaction the rows read may yet be rolled back, and a
+    // track created afterwards may get the same id.
+    if (!status.hasError() && sqlite3_get_autocommit(connection->handle) != 0) {
         QMutexLocker locker(&rowRunsLock);
         rowRuns.insert(trackId, run);
     }
@@ -332,9 +345,9 @@ qint64 SQLiteVariantDbi::countVariants(const GixDataId& trackId, GixOpStatus& st
     if (status.hasError()) {
         return kNoCount;
     }
-    SQLiteQuery query(sql(kCountVariants), connection, status);
-    query.bindDataId(1, trackId);
-    return query.selectInt64(kNoCount);
+    // The count comes with the row run, which paging reads anyway.
+    const RowRun run = rowRun(trackId, status);
+    return status.hasError() ? kNoCount : run.count;
 }
 
 void SQLiteVariantDbi::removeTrack(const GixDataId& trackId, GixOpStatus& status) {

@@ -56,6 +56,7 @@ private:
     // Where a track's rows lie in the Variant table.
     struct RowRun {
         qint64 firstRowId = 0;
+        qint64 count = 0;
         // The rows are exactly the row ids firstRowId ... firstRowId + count - 1.
         bool contiguous = false;
     };

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include "support/qtprinters.h"
 #include "support/scopedioadapterregistry.h"
 
@@ -103,6 +105,7 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
                           path("demo.morvdb"), sample("demo.vcf")},
                          dir.path())
                      .exitCode);
+    const QByteArray sessionBefore = fileBytes(path("demo.morvs"));
     // The counts of the samples' README.
     struct Case {
         const char* filter;
@@ -125,6 +128,7 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
                       lines);
         }
     }
+    EXPECT_TRUE(fileBytes(path("demo.morvs")) == sessionBefore) << "the session file changed";
     const MorvRun bad = runMorv(
         {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QStringLiteral("gene:nearby")}, dir.path());
     EXPECT_EQ(2, bad.exitCode);
@@ -259,6 +263,38 @@ TEST_F(MorvToolTest, FailuresExitOneAndUsageErrorsTwo) {
         EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
     }
+}
+
+// The child blocks on a full pipe while the signal arrives, and meets it at
+// its next look for an interruption once the pipe drains: long before its
+// last row.
+TEST_F(MorvToolTest, VariantsStopsOnSigtermWithAFailure) {
+    constexpr int kSnps = 50000;
+    QFile vcf(path("many.vcf"));
+    ASSERT_TRUE(vcf.open(QIODevice::WriteOnly));
+    vcf.write("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+    for (int i = 1; i <= kSnps; i++) {
+        vcf.write(QByteArrayLiteral("chr1\t") + QByteArray::number(i) + "\t.\tA\tG\t.\t.\t.\n");
+    }
+    vcf.close();
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("many.morvs"), QStringLiteral("--db"),
+                          path("demo.morvdb"), path("many.vcf")},
+                         dir.path())
+                     .exitCode);
+
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(MORV_PATH), {QStringLiteral("variants"), path("many.morvs")});
+    ASSERT_TRUE(process.waitForReadyRead(60000));
+    ASSERT_EQ(0, ::kill(pid_t(process.processId()), SIGTERM));
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+    EXPECT_EQ(1, process.exitCode());
+    EXPECT_EQ(QStringLiteral("morv: error: Interrupted\n"), QString::fromLocal8Bit(process.readAllStandardError()));
+    const qsizetype lines = process.readAllStandardOutput().count('\n');
+    EXPECT_GT(lines, 0);
+    EXPECT_LT(lines, kSnps);
 }
 
 TEST_F(MorvToolTest, HelpAndVersion) {
