@@ -43,6 +43,8 @@ const QString kCountClause = QStringLiteral("SELECT COUNT(*)");
 const char* const kSelectFeatureTail = " FROM Feature AS f WHERE id = ?1";
 // Keys come back in the order they were added, so that a later key of a
 // name can stand for the feature's current value.
+const char* const kSelectAllSpans = "SELECT id, parent, start, len FROM Feature";
+const char* const kSelectSpans = "SELECT id, parent, start, len FROM Feature WHERE sequence = ?1";
 const char* const kSelectKeys = "SELECT name, value FROM FeatureKey WHERE feature = ?1 ORDER BY id";
 const char* const kInsertFeature =
     "INSERT INTO Feature(parent, sequence, strand, start, len) VALUES(?1, ?2, ?3, ?4, ?5)";
@@ -273,6 +275,26 @@ std::unique_ptr<GixDbiIterator<GixFeature>> SQLiteFeatureDbi::getFeatures(const 
     }
     return std::make_unique<SqlRSIterator<GixFeature>>(std::move(select), std::make_unique<SqlFeatureRSLoader>(),
                                                        nullptr, GixFeature());
+}
+
+std::vector<GixFeatureSpan> SQLiteFeatureDbi::getFeatureSpans(const GixDataId& sequenceId, GixOpStatus& status) {
+    std::vector<GixFeatureSpan> spans;
+    const bool anySequence = sequenceId.isEmpty();
+    if (status.hasError() || (!anySequence && !checkDataIdType(sequenceId, GixDataTypes::Sequence, status))) {
+        return spans;
+    }
+    SQLiteQuery query(sql(anySequence ? kSelectAllSpans : kSelectSpans), connection, status);
+    if (!anySequence) {
+        query.bindDataId(1, sequenceId);
+    }
+    while (query.step()) {
+        spans.push_back(GixFeatureSpan{query.getInt64(0), query.getInt64(1),
+                                       GixRegion(query.getInt64(2), query.getInt64(3))});
+    }
+    if (status.hasError()) {
+        spans.clear();
+    }
+    return spans;
 }
 
 QList<GixFeatureKey> SQLiteFeatureDbi::getFeatureKeys(const GixDataId& featureId, GixOpStatus& status) {

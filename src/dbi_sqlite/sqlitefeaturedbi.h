@@ -21,6 +21,7 @@ public:
     qint64 countFeatures(const GixFeatureQuery& query, GixOpStatus& status) override;
     std::unique_ptr<GixDbiIterator<GixFeature>> getFeatures(const GixFeatureQuery& query,
                                                             GixOpStatus& status) override;
+    std::vector<GixFeatureSpan> getFeatureSpans(const GixDataId& sequenceId, GixOpStatus& status) override;
     QList<GixFeatureKey> getFeatureKeys(const GixDataId& featureId, GixOpStatus& status) override;
 
     void createFeature(GixFeature& feature, const QList<GixFeatureKey>& keys, GixOpStatus& status) override;

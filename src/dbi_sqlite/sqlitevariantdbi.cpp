@@ -46,7 +46,10 @@ const char* const kSelectVariantPage = "SELECT startPos, endPos, refData, obsDat
                                        "WHERE track = ?1 ORDER BY rowid LIMIT ?2 OFFSET ?3";
 const char* const kSelectVariantRun = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
                                       "WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid";
-const char* const kSelectRowRun = "SELECT MIN(rowid), MAX(rowid), COUNT(*) FROM Variant WHERE track = ?1";
+// Three subqueries: one aggregate of all three would read every row id of the
+// track, while MIN and MAX alone are two index seeks and COUNT only counts.
+const char* const kSelectRowRun = "SELECT (SELECT MIN(rowid) FROM Variant WHERE track = ?1), (SELECT MAX(rowid) FROM "
+                                  "Variant WHERE track = ?1), (SELECT COUNT(*) FROM Variant WHERE track = ?1)";
 const char* const kDeleteVariants = "DELETE FROM Variant WHERE track = ?1";
 const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
 

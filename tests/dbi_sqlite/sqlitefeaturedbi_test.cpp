@@ -150,6 +150,34 @@ TEST_F(SQLiteFeatureDbiTest, RegionQueriesStartFromTheLocationIndex) {
     }
 }
 
+// Spans as "id parent start+length", sorted.
+QStringList spanTexts(const std::vector<GixFeatureSpan>& spans) {
+    QStringList texts;
+    for (const GixFeatureSpan& span : spans) {
+        texts.append(QStringLiteral("%1 %2 %3+%4").arg(span.id).arg(span.parentId).arg(span.region.start).arg(span.region.length));
+    }
+    texts.sort();
+    return texts;
+}
+
+TEST_F(SQLiteFeatureDbiTest, SpansGiveEveryFeatureOfTheSequenceWithItsParent) {
+    const GixFeature gene = create(100, 50);
+    const GixFeature exon = create(110, 10, gene.id);
+    const GixFeature other = create(5, 7, GixDataId(), kChromosome2);
+    const QString geneText = QStringLiteral("%1 0 100+50").arg(dbIdOf(gene.id));
+    const QString exonText = QStringLiteral("%1 %2 110+10").arg(dbIdOf(exon.id)).arg(dbIdOf(gene.id));
+    const QString otherText = QStringLiteral("%1 0 5+7").arg(dbIdOf(other.id));
+    EXPECT_EQ((QStringList{geneText, exonText}), spanTexts(featureDbi->getFeatureSpans(kChromosome1, status)));
+    EXPECT_EQ((QStringList{otherText}), spanTexts(featureDbi->getFeatureSpans(kChromosome2, status)));
+    QStringList all{geneText, exonText, otherText};
+    all.sort();
+    EXPECT_EQ(all, spanTexts(featureDbi->getFeatureSpans(GixDataId(), status)));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+
+    EXPECT_TRUE(featureDbi->getFeatureSpans(gene.id, status).empty());
+    EXPECT_TRUE(status.hasError());
+}
+
 TEST_F(SQLiteFeatureDbiTest, StoredFeatureReadsBackWithItsFields) {
     const GixFeature gene = create(10, 500);
     GixFeature exon;

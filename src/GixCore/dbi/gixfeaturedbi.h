@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -12,10 +13,20 @@
 #include "GixCore/dbi/gixfeaturekey.h"
 #include "GixCore/dbi/gixfeaturelocation.h"
 #include "GixCore/dbi/gixfeaturequery.h"
+#include "GixCore/dbi/gixregion.h"
 
 namespace Gix {
 
 class GixOpStatus;
+
+// What a sweep over a whole sequence needs of a feature: its row ids and its
+// region.
+struct GixFeatureSpan {
+    qint64 id = 0;
+    // 0 for a top-level feature.
+    qint64 parentId = 0;
+    GixRegion region;
+};
 
 // Storage of sequence annotations: features with a location, an optional
 // parent feature and named text keys, found by a GixFeatureQuery.
@@ -38,6 +49,12 @@ public:
     // `status`, which must outlive it.
     virtual std::unique_ptr<GixDbiIterator<GixFeature>> getFeatures(const GixFeatureQuery& query,
                                                                     GixOpStatus& status) = 0;
+    // The spans of the features on `sequenceId` (empty: on every sequence),
+    // in no particular order;
+    // empty, with the error on `status`, when the read fails. For sweeps
+    // over a whole chromosome, which need no feature objects; the default
+    // reads them through getFeatures().
+    virtual std::vector<GixFeatureSpan> getFeatureSpans(const GixDataId& sequenceId, GixOpStatus& status);
     // The keys in the order they were added.
     virtual QList<GixFeatureKey> getFeatureKeys(const GixDataId& featureId, GixOpStatus& status) = 0;
 

@@ -98,22 +98,15 @@ private:
 };
 
 bool readParts(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, std::vector<Part>& parts, GixOpStatus& os) {
-    GixFeatureQuery query;
-    query.sequenceId = sequenceId;
-    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);
-    if (features == nullptr || os.isCanceledOrFailed()) {
+    const std::vector<GixFeatureSpan> spans = featureDbi->getFeatureSpans(sequenceId, os);
+    if (os.isCanceledOrFailed()) {
         return false;
     }
-    while (features->hasNext()) {
-        const GixFeature feature = features->next();
-        if (os.isCanceledOrFailed()) {
-            return false;
-        }
-        const GixRegion& region = feature.location.region;
-        parts.push_back(Part{dbIdOf(feature.id), dbIdOf(feature.parentId), region.start, region.endPos()});
+    parts.reserve(spans.size());
+    for (const GixFeatureSpan& span : spans) {
+        parts.push_back(Part{span.id, span.parentId, span.region.start, span.region.endPos()});
     }
-    // The iterator reports a failed step only on the status.
-    return !os.isCanceledOrFailed();
+    return true;
 }
 
 bool readCodingRegions(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, QSet<qint64>& codingRegions,
