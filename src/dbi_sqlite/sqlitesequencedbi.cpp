@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "GixCore/globals/gcountertimer.h"
@@ -10,6 +12,7 @@
 #include "GixCore/globals/greportablecounter.h"
 #include "GixCore/globals/gtimer.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "dbi_sqlite/sqlitel10n.h"
 #include "dbi_sqlite/sqliteobjectdbi.h"
@@ -42,12 +45,14 @@ const char* const kSelectChunks = "SELECT sstart, send, data FROM SequenceData W
 // Where a position lies on the boundary of two chunks both match; the write
 // deletes both, so the head must start at the earlier chunk and the tail end
 // with the later one, or the bytes of the other are lost.
-const char* const kSelectHeadStart = "SELECT sstart FROM SequenceData WHERE sequence = ?1 AND sstart <= ?2 AND send "
-                                     ">= ?2 ORDER BY sstart LIMIT 1";
+const char* const kSelectHeadStart = "SELECT sstart, send FROM SequenceData WHERE sequence = ?1 AND sstart <= ?2 AND "
+                                     "send >= ?2 ORDER BY sstart LIMIT 1";
 const char* const kSelectTailEnd = "SELECT send FROM SequenceData WHERE sequence = ?1 AND sstart <= ?2 AND send >= "
                                    "?2 ORDER BY send DESC LIMIT 1";
 const char* const kDeleteChunks = "DELETE FROM SequenceData WHERE sequence = ?1  AND ((sstart >= ?2 AND sstart <= "
                                   "?3) OR (?2 >= sstart  AND send >= ?2))";
+// The chunks from the region's start on, when a full chunk ending there stays.
+const char* const kDeleteChunksFrom = "DELETE FROM SequenceData WHERE sequence = ?1 AND sstart >= ?2 AND sstart <= ?3";
 const char* const kShiftChunks =
     "UPDATE SequenceData SET sstart = sstart + ?1, send = send + ?1 WHERE sequence = ?2 AND sstart >= ?3";
 const char* const kInsertChunk = "INSERT INTO SequenceData(sequence, sstart, send, data) VALUES(?1, ?2, ?3, ?4)";
@@ -248,6 +253,18 @@ void SQLiteSequenceDbi::updateSequenceData(const GixDataId& id, const GixRegion&
     if (status.hasError()) {
         return;
     }
+    replaceRegion(id, region, data, status);
+    // The chunks just written are not read again while a chromosome is
+    // imported; kept, they would fill the page cache to its bound (about
+    // 200 MB) whatever the chromosome's length. Dirty pages of an enclosing
+    // transaction stay.
+    if (sqlite3_get_autocommit(connection->handle) != 0) {
+        sqlite3_db_release_memory(connection->handle);
+    }
+}
+
+void SQLiteSequenceDbi::replaceRegion(const GixDataId& id, const GixRegion& region, const QByteArray& data,
+                                      GixOpStatus& status) {
     SQLiteTransaction transaction(connection, status);
     SQLiteQuery lengthQuery(sql(kSelectLength), connection, status);
     lengthQuery.bindDataId(1, id);
@@ -272,10 +289,22 @@ void SQLiteSequenceDbi::updateSequenceData(const GixDataId& id, const GixRegion&
     SQLiteQuery headQuery(sql(kSelectHeadStart), connection, status);
     headQuery.bindDataId(1, id);
     headQuery.bindInt64(2, region.start);
-    qint64 firstStart = headQuery.selectInt64(kNoChunk);
+    qint64 firstStart = kNoChunk;
+    qint64 firstEnd = kNoChunk;
+    if (headQuery.step()) {
+        firstStart = headQuery.getInt64(0);
+        firstEnd = headQuery.getInt64(1);
+        headQuery.ensureDone();
+    }
+    if (status.hasError()) {
+        return;
+    }
+    const bool keepsFullChunk = firstEnd == region.start && firstEnd - firstStart == ChunkSize;
     QByteArray head;
     if (firstStart < 0) {
         firstStart = 0;
+    } else if (keepsFullChunk) {
+        firstStart = region.start;
     } else {
         head = getSequenceData(id, GixRegion(firstStart, region.start - firstStart), status);
     }
@@ -289,7 +318,7 @@ void SQLiteSequenceDbi::updateSequenceData(const GixDataId& id, const GixRegion&
         tail = getSequenceData(id, GixRegion(regionEnd, lastEnd - regionEnd), status);
     }
 
-    SQLiteQuery deleteQuery(sql(kDeleteChunks), connection, status);
+    SQLiteQuery deleteQuery(sql(keepsFullChunk ? kDeleteChunksFrom : kDeleteChunks), connection, status);
     deleteQuery.bindDataId(1, id);
     deleteQuery.bindInt64(2, region.start);
     deleteQuery.bindInt64(3, regionEnd);

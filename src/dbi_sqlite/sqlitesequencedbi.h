@@ -9,7 +9,8 @@ namespace Gix {
 // its bytes in contiguous chunks of at most ChunkSize bytes covering 0 to
 // length. An update rewrites the chunks it touches, cut into ChunkSize
 // pieces from the start of the first one, so a sequence appended to in
-// small blocks keeps full chunks.
+// small blocks keeps full chunks. A full chunk that ends where the update
+// starts would be cut again exactly as it is, and stays untouched.
 class SQLiteSequenceDbi : public GixSequenceDbi, public SQLiteChildDBICommon {
 public:
     static constexpr qint64 ChunkSize = 1048576;
@@ -30,7 +31,8 @@ public:
 
 private:
     QByteArray readChunks(const GixDataId& id, const GixRegion& region, GixOpStatus& status);
-    void writeChunks(const GixDataId& id, qint64 firstStart, const QByteArray& bytes, GixOpStatus& status);
+    // updateSequenceData's work, in one transaction.
+    void replaceRegion(const GixDataId& id, const GixRegion& region, const QByteArray& data, GixOpStatus& status);
 };
 
 } // namespace Gix

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqliteobjectdbi.h"
 #include "dbi_sqlite/sqlitequery.h"
 #include "dbi_sqlite/sqlitesequencedbi.h"
@@ -161,6 +164,53 @@ TEST_F(SQLiteSequenceDbiTest, SmallAppendsKeepOneMegabyteChunksAndRaiseTheVersio
               chunks(id));
     EXPECT_EQ(expected, read(id));
     EXPECT_EQ(11, object(id).version);
+}
+
+// The SequenceData rows SQLite inserts and deletes while it is alive.
+class ChunkWriteRecorder {
+public:
+    explicit ChunkWriteRecorder(SQLiteConnection* connection) : handle(connection->handle) {
+        sqlite3_update_hook(handle, &ChunkWriteRecorder::onUpdate, this);
+    }
+    ~ChunkWriteRecorder() { sqlite3_update_hook(handle, nullptr, nullptr); }
+
+    int inserted = 0;
+    int deleted = 0;
+
+private:
+    static void onUpdate(void* self, int operation, const char*, const char* table, sqlite3_int64) {
+        ChunkWriteRecorder* recorder = static_cast<ChunkWriteRecorder*>(self);
+        if (qstrcmp(table, "SequenceData") != 0) {
+            return;
+        }
+        recorder->inserted += operation == SQLITE_INSERT;
+        recorder->deleted += operation == SQLITE_DELETE;
+    }
+
+    sqlite3* handle;
+};
+
+// Rewriting a full chunk that ends where an append starts would cut it again
+// exactly as it is: it stays, so an import writes each byte once.
+TEST_F(SQLiteSequenceDbiTest, AppendsLeaveTheFullChunksBeforeThemAlone) {
+    const GixDataId id = createSequence();
+    append(id, pattern(2 * kMiB));
+    {
+        ChunkWriteRecorder recorder(db.connection());
+        append(id, "ACGTACGTAC");
+        EXPECT_EQ(1, recorder.inserted);
+        EXPECT_EQ(0, recorder.deleted);
+    }
+    {
+        // The short last chunk is the head of the next append.
+        ChunkWriteRecorder recorder(db.connection());
+        append(id, "GGCCA");
+        EXPECT_EQ(1, recorder.inserted);
+        EXPECT_EQ(1, recorder.deleted);
+    }
+    EXPECT_EQ((std::vector<Chunk>{{0, kMiB, kMiB}, {kMiB, 2 * kMiB, kMiB}, {2 * kMiB, 2 * kMiB + 15, 15}}), chunks(id));
+    EXPECT_EQ(pattern(2 * kMiB) + "ACGTACGTACGGCCA", read(id));
+    EXPECT_EQ(2 * kMiB + 15, object(id).length);
 }
 
 TEST_F(SQLiteSequenceDbiTest, ReadsCopyExactlyTheRegion) {
