@@ -5,7 +5,10 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/recoverycheck.h"
 
 namespace Gix {
@@ -15,6 +18,16 @@ Database::Database(const GixDbiConnection& connection)
 }
 
 Database::~Database() = default;
+
+QString Database::sequenceName(const GixDataId& sequenceId) const {
+    GixSequenceDbi* sequenceDbi = dbi() == nullptr ? nullptr : dbi()->getSequenceDbi();
+    if (sequenceDbi == nullptr) {
+        return QString();
+    }
+    GixOpStatusImpl nameStatus;
+    const GixSequence sequence = sequenceDbi->getSequenceObject(sequenceId, nameStatus);
+    return nameStatus.hasError() ? QString() : sequence.name;
+}
 
 GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {
     const QString urlText = url.getURLString();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
+#include "GixCore/dbi/gixdataid.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/globals/gurl.h"
 
@@ -28,6 +30,9 @@ public:
 
     // The open database; owned by the pool, valid while this object lives.
     GixDbi* dbi() const { return connection.dbi; }
+    // The name of the sequence (a chromosome's alias); empty when it cannot
+    // be read, which callers show rather than fail on.
+    QString sequenceName(const GixDataId& sequenceId) const;
 
     // Creates a new database file with the default schema and the marker.
     // An existing file at `url` is never touched: that is the error

@@ -6,8 +6,6 @@
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixregion.h"
-#include "GixCore/dbi/gixsequence.h"
-#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -69,17 +67,6 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
     return false;
 }
 
-QString chromosomeName(const Session& session, const GixVariantTrack& track) {
-    Database* genome = session.database();
-    GixSequenceDbi* sequences = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getSequenceDbi();
-    if (sequences == nullptr) {
-        return QString();
-    }
-    GixOpStatusImpl nameStatus;
-    const GixSequence sequence = sequences->getSequenceObject(track.sequence, nameStatus);
-    return nameStatus.hasError() ? QString() : sequence.name;
-}
-
 // Prints what `filter` lets through in the navigator's row order (track
 // after track, each in insertion order), as the filter controller would
 // list it, but without storing the results: a look must not change the
@@ -98,7 +85,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, QTextStream&
     qint64 seen = 0;
     bool interrupted = false;
     for (const GixVariantTrack& track : tracks) {
-        const QString chromosome = chromosomeName(session, track);
+        const QString chromosome = genome == nullptr ? QString() : genome->sequenceName(track.sequence);
         filter->setGenomeScope(featureDbi, track.sequence);
         std::unique_ptr<GixDbiIterator<GixVariant>> variants = variantDbi->getVariants(track.id, GixRegion::whole(), os);
         while (variants != nullptr && !os.isCanceledOrFailed() && variants->hasNext()) {

@@ -11,8 +11,6 @@
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixregion.h"
-#include "GixCore/dbi/gixsequence.h"
-#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/logcategories.h"
@@ -485,14 +483,8 @@ int VariationFilterController::trackIndexOf(int row) const {
 // A name that cannot be read leaves the rows without it; it does not fail
 // the view.
 QString VariationFilterController::chromosomeName(const GixVariantTrack& track) const {
-    Database* genome = session->database();
-    GixSequenceDbi* sequenceDbi = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getSequenceDbi();
-    if (sequenceDbi == nullptr) {
-        return QString();
-    }
-    GixOpStatusImpl nameStatus;
-    const GixSequence sequence = sequenceDbi->getSequenceObject(track.sequence, nameStatus);
-    return nameStatus.hasError() ? QString() : sequence.name;
+    const Database* genome = session->database();
+    return genome == nullptr ? QString() : genome->sequenceName(track.sequence);
 }
 
 } // namespace Gix
