@@ -113,6 +113,15 @@ std::unique_ptr<GixDbiIterator<GixVariant>> variantIterator(std::unique_ptr<SQLi
                                                        nullptr, GixVariant());
 }
 
+// The rows with ids `first` ... `end` - 1, straight from the table.
+std::unique_ptr<GixDbiIterator<GixVariant>> rowIdRangeIterator(qint64 first, qint64 end, SQLiteConnection* connection,
+                                                               GixOpStatus& status) {
+    auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantRun), connection, status);
+    query->bindInt64(1, first);
+    query->bindInt64(2, end);
+    return variantIterator(std::move(query), status);
+}
+
 } // namespace
 
 SQLiteVariantDbi::SQLiteVariantDbi(SQLiteDbi* dbi)
@@ -278,7 +287,7 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
             return nullptr;
         }
         if (run.contiguous) {
-            return getVariants(trackId, 0, run.count, status);
+            return rowIdRangeIterator(run.firstRowId, run.firstRowId + run.count, connection, status);
         }
         auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariants), connection, status);
         query->bindDataId(1, trackId);
@@ -301,10 +310,8 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
         return nullptr;
     }
     if (run.contiguous) {
-        auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantRun), connection, status);
-        query->bindInt64(1, run.firstRowId + std::max<qint64>(offset, 0));
-        query->bindInt64(2, run.firstRowId + std::max<qint64>(offset, 0) + std::max<qint64>(count, 0));
-        return variantIterator(std::move(query), status);
+        const qint64 first = run.firstRowId + std::max<qint64>(offset, 0);
+        return rowIdRangeIterator(first, first + std::max<qint64>(count, 0), connection, status);
     }
     auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantPage), connection, status);
     query->bindDataId(1, trackId);

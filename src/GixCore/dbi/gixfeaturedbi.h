@@ -50,11 +50,10 @@ public:
     virtual std::unique_ptr<GixDbiIterator<GixFeature>> getFeatures(const GixFeatureQuery& query,
                                                                     GixOpStatus& status) = 0;
     // The spans of the features on `sequenceId` (empty: on every sequence),
-    // in no particular order;
-    // empty, with the error on `status`, when the read fails. For sweeps
-    // over a whole chromosome, which need no feature objects; the default
-    // reads them through getFeatures().
-    virtual std::vector<GixFeatureSpan> getFeatureSpans(const GixDataId& sequenceId, GixOpStatus& status);
+    // in no particular order; empty, with the error on `status`, when the
+    // read fails. For sweeps over a whole chromosome, which need no feature
+    // objects.
+    virtual std::vector<GixFeatureSpan> getFeatureSpans(const GixDataId& sequenceId, GixOpStatus& status) = 0;
     // The keys in the order they were added.
     virtual QList<GixFeatureKey> getFeatureKeys(const GixDataId& featureId, GixOpStatus& status) = 0;
 

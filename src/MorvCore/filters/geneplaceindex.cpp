@@ -22,14 +22,9 @@ constexpr quint8 kInGene = 0x1;
 constexpr quint8 kInExon = 0x2;
 constexpr quint8 kInIntron = 0x4;
 
-// What the sweep needs of a feature. Features are known by their row ids:
-// every id of the store has the feature type, and row id 0 is no feature.
-struct Part {
-    qint64 id = 0;
-    qint64 parentId = 0;
-    qint64 start = 0;
-    qint64 end = 0;
-};
+// Features are known by their row ids (GixFeatureSpan): every id of the
+// store has the feature type, and row id 0 is no feature.
+using Part = GixFeatureSpan;
 
 // The top-level ancestors of the parts of one sequence, climbing through
 // the parts themselves and reading from the store only the parents that lie
@@ -97,18 +92,6 @@ private:
     QSet<qint64> missing;
 };
 
-bool readParts(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, std::vector<Part>& parts, GixOpStatus& os) {
-    const std::vector<GixFeatureSpan> spans = featureDbi->getFeatureSpans(sequenceId, os);
-    if (os.isCanceledOrFailed()) {
-        return false;
-    }
-    parts.reserve(spans.size());
-    for (const GixFeatureSpan& span : spans) {
-        parts.push_back(Part{span.id, span.parentId, span.region.start, span.region.endPos()});
-    }
-    return true;
-}
-
 bool readCodingRegions(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, QSet<qint64>& codingRegions,
                        GixOpStatus& os) {
     std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(codingRegionQuery(sequenceId), os);
@@ -147,10 +130,9 @@ void GenePlaceIndex::load(GixFeatureDbi* featureDbi, const GixDataId& sequenceId
 // The features are held only until their boundaries are known.
 bool GenePlaceIndex::readBoundaries(GixFeatureDbi* featureDbi, const GixDataId& sequenceId,
                                     std::vector<Boundary>& boundaries, int& geneCount, GixOpStatus& os) {
-    std::vector<Part> parts;
+    const std::vector<Part> parts = featureDbi->getFeatureSpans(sequenceId, os);
     QSet<qint64> codingRegions;
-    if (!readParts(featureDbi, sequenceId, parts, os) ||
-        !readCodingRegions(featureDbi, sequenceId, codingRegions, os)) {
+    if (os.isCanceledOrFailed() || !readCodingRegions(featureDbi, sequenceId, codingRegions, os)) {
         return false;
     }
     boundaries.reserve(2 * parts.size());
@@ -162,7 +144,7 @@ bool GenePlaceIndex::readBoundaries(GixFeatureDbi* featureDbi, const GixDataId& 
             return false;
         }
         // A region that contains no position changes nothing.
-        if (part.end <= part.start) {
+        if (part.region.length <= 0) {
             continue;
         }
         auto number = geneNumbers.constFind(gene);
@@ -170,8 +152,8 @@ bool GenePlaceIndex::readBoundaries(GixFeatureDbi* featureDbi, const GixDataId& 
             number = geneNumbers.insert(gene, qint32(geneNumbers.size()));
         }
         const bool exon = part.id != gene && !codingRegions.contains(part.id);
-        boundaries.push_back(Boundary{part.start, number.value(), +1, exon});
-        boundaries.push_back(Boundary{part.end, number.value(), -1, exon});
+        boundaries.push_back(Boundary{part.region.start, number.value(), +1, exon});
+        boundaries.push_back(Boundary{part.region.endPos(), number.value(), -1, exon});
     }
     geneCount = int(geneNumbers.size());
     return true;
