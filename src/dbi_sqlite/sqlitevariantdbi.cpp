@@ -310,8 +310,11 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
         return nullptr;
     }
     if (run.contiguous) {
-        const qint64 first = run.firstRowId + std::max<qint64>(offset, 0);
-        return rowIdRangeIterator(first, first + std::max<qint64>(count, 0), connection, status);
+        // The range stops at the track's last row, as LIMIT and OFFSET over
+        // the track would: a negative count, like LIMIT's, sets no limit.
+        const qint64 end = run.firstRowId + run.count;
+        const qint64 first = std::min(end, run.firstRowId + std::max<qint64>(offset, 0));
+        return rowIdRangeIterator(first, count < 0 || count > end - first ? end : first + count, connection, status);
     }
     auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantPage), connection, status);
     query->bindDataId(1, trackId);

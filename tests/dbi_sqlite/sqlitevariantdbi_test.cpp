@@ -188,6 +188,32 @@ TEST_F(SQLiteVariantDbiTest, PagesSeeRowsAddedAfterAnEarlierPage) {
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
 }
 
+// A track read by row id ends at its own last row, not at the next track's.
+TEST_F(SQLiteVariantDbiTest, PagesEndWithTheirTrack) {
+    QList<GixVariant> own;
+    for (int i = 0; i < 300; ++i) {
+        own.append(makeVariant(i));
+    }
+    const GixVariantTrack track = createTrack(own);
+    createTrack({makeVariant(9000), makeVariant(9001)}, kChromosome2);
+    const struct {
+        qint64 offset;
+        qint64 count;
+        QList<qint64> starts;
+    } cases[] = {
+        {298, 10, {298, 299}},
+        {300, 2, {}},
+        // A negative count, as SQL's LIMIT takes it: no limit.
+        {297, -1, {297, 298, 299}},
+    };
+    for (const auto& page : cases) {
+        EXPECT_EQ(page.starts, startsOf(variantDbi->getVariants(track.id, page.offset, page.count, status)))
+            << page.offset << " " << page.count;
+    }
+    EXPECT_EQ(300, startsOf(variantDbi->getVariants(track.id, GixRegion::whole(), status)).size());
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
 TEST_F(SQLiteVariantDbiTest, RegionSelectsByStartPositionWhateverTheEnd) {
     const GixVariantTrack track = createTrack({makeVariant(99, 100), makeVariant(109, 0), makeVariant(100, 5000),
                                                makeVariant(110, 110), makeVariant(105, 50)});
