@@ -313,5 +313,98 @@ TEST_F(VariationFilterControllerTest, ComputationRefusesToStartAnotherFromItsPro
     EXPECT_EQ(10000, controller.getRowCount());
 }
 
+
+TEST_F(VariationFilterControllerTest, UnknownFilterNameLeavesTheCurrentFilter) {
+    LogRecorder log;
+    GixOpStatusImpl os;
+    VariationFilter* before = controller.getCurrentFilter();
+    controller.setCurrentFilter(QStringLiteral("Nothing"), os);
+    EXPECT_EQ(before, controller.getCurrentFilter());
+    EXPECT_EQ(1, log.recoveryChecks().filter(QStringLiteral("No filter with the name found")).size());
+}
+
+TEST_F(VariationFilterControllerTest, ClosedSessionGivesNoRowsAndIsNeverReadAgain) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    EXPECT_EQ(300, controller.getRowCount());
+    session.reset();
+
+    LogRecorder log;
+    GixOpStatusImpl os;
+    EXPECT_EQ(0, controller.getRowCount());
+    EXPECT_EQ(QString(), controller.getVariant(250, os).publicId);
+    EXPECT_TRUE(controller.getTrack(0).id.isEmpty());
+    controller.recomputeCurrentFilter(os);
+    controller.setCurrentFilter(kRegion, os);
+    EXPECT_EQ(0, controller.getRowCount());
+    EXPECT_EQ(QString(), os.getError());
+    EXPECT_EQ(QStringList(), log.texts());
+    EXPECT_EQ(QString(), controller.getData(0, 0));
+    EXPECT_EQ(1, log.recoveryChecks().filter(QStringLiteral("Row index is invalid!")).size());
+}
+
+// One read of the cache-window cases: the row and whether it misses the
+// cache.
+struct Read {
+    int row;
+    bool misses;
+};
+
+struct WindowCase {
+    const char* name;
+    QList<int> trackSizes;
+    QList<Read> reads;
+};
+
+// Rows are numbered over the tracks in table order; each file holds one
+// track, whose variants are called t<track>v<index>.
+TEST_F(VariationFilterControllerTest, RowsAreReadThroughWindowsOf200AndACacheOfAbout800) {
+    const std::vector<WindowCase> cases = {
+        {"the refresh loads 0-199; a forward miss at 500 loads 500-699, a backward one at 499 loads 300-499",
+         {1000},
+         {{0, false}, {199, false}, {500, true}, {699, false}, {499, true}, {300, false}, {299, true}}},
+        {"exactly 800 rows evict nothing; a window past 800 first drops the 400 oldest insertions",
+         {1000},
+         {{300, true}, {600, true}, {800, true}, {999, false}, {0, false},
+          // Drops 0-199 and 300-499, then loads 51-250.
+          {250, true}, {51, false}, {600, false}, {999, false}, {300, true},
+          // Drops 600-999, then loads 0-50 only.
+          {50, true}, {0, false}, {499, false}, {600, true}}},
+        {"windows stop at the last row and at row 0, and an eviction may split a window",
+         {1000},
+         {{900, true}, {999, false}, {899, true}, {700, false}, {699, true}, {500, false},
+          // Drops 0-199, 900-999 and 700-799, then loads 1-200.
+          {200, true}, {1, false}, {0, true}, {850, false}, {750, true}}},
+        {"windows run across tracks and stop at the last row",
+         {150, 100, 300},
+         {{149, false}, {150, false}, {199, false}, {200, true}, {249, false}, {250, false}, {399, false}, {400, true},
+          {549, false}, {100, false}, {0, false}}},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> files;
+        QStringList ids;
+        for (int track = 0; track < c.trackSizes.size(); track++) {
+            const QString prefix = QStringLiteral("t%1v").arg(track);
+            files.append(vcf(numbered(QStringLiteral("chr1"), c.trackSizes.at(track), prefix)));
+            for (int i = 0; i < c.trackSizes.at(track); i++) {
+                ids.append(prefix + QString::number(i));
+            }
+        }
+        session.reset();
+        QFile::remove(dir.filePath(QStringLiteral("session.morvs")));
+        attach(files);
+        ASSERT_EQ(ids.size(), controller.getRowCount());
+        for (const Read& read : c.reads) {
+            LogRecorder log;
+            EXPECT_EQ(ids.at(read.row), controller.getVariant(read.row).publicId) << read.row;
+            const QStringList misses = log.texts().filter(QStringLiteral("Updating cache of SNP filter for row = "));
+            EXPECT_EQ(read.misses ? QStringList{QStringLiteral("Updating cache of SNP filter for row = %1").arg(read.row)}
+                                  : QStringList(),
+                      misses)
+                << read.row;
+        }
+    }
+}
+
 } // namespace
 } // namespace Gix
