@@ -69,11 +69,18 @@ protected:
         ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
     }
 
+    // Creates a session with a wizard of its own and loads it on Finish.
+    void createAndLoadSession(const QString& sessionPath, const QString& genomePath) {
+        std::unique_ptr<StartupWizard> creator = makeWizard();
+        ASSERT_NO_FATAL_FAILURE(createSession(*creator, sessionPath, genomePath, vcf()));
+        creator->button(QWizard::FinishButton)->click();
+        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    }
+
     static QString currentSessionFile() {
         const Session* session = AppContext::instance->getSession();
         return session == nullptr ? QString() : session->dbi()->getDbiId();
     }
-    bool schedulerIdle() { return tasks.scheduler().getTopLevelTasks().isEmpty(); }
 
     static QByteArray fileBytes(const QString& path) {
         QFile file(path);
@@ -262,22 +269,15 @@ TEST_F(StartupWizardTest, ExistingFilesAreKeptUnlessTheUserAgrees) {
     wizard->next();
     ASSERT_TRUE(no->answered);
     EXPECT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
-    QFile file(typed);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QByteArray("keep me"), file.readAll());
+    EXPECT_EQ(QByteArray("keep me"), fileBytes(typed));
     EXPECT_TRUE(schedulerIdle());
 }
 
 TEST_F(StartupWizardTest, FilesOfTheOpenSessionAreNeverReplaced) {
     const QString genome = createGenome(QStringLiteral("genome.morvdb"));
     const QString sessionPath = filePath(QStringLiteral("open.morvs"));
-    {
-        std::unique_ptr<StartupWizard> creator = makeWizard();
-        createSession(*creator, sessionPath, genome, vcf());
-        creator->button(QWizard::FinishButton)->click();
-        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
-        ASSERT_EQ(sessionPath, currentSessionFile());
-    }
+    ASSERT_NO_FATAL_FAILURE(createAndLoadSession(sessionPath, genome));
+    ASSERT_EQ(sessionPath, currentSessionFile());
     std::unique_ptr<StartupWizard> wizard = makeWizard();
     wizard->next();
     StartupWizardNewSessionPage* page = newSession(*wizard);
@@ -307,12 +307,7 @@ TEST_F(StartupWizardTest, SaveSessionWritesALoadableCopyAndNeverOverTheOpenFiles
 
     const QString genome = createGenome(QStringLiteral("genome.morvdb"));
     const QString sessionPath = filePath(QStringLiteral("open.morvs"));
-    {
-        std::unique_ptr<StartupWizard> creator = makeWizard();
-        createSession(*creator, sessionPath, genome, vcf());
-        creator->button(QWizard::FinishButton)->click();
-        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(createAndLoadSession(sessionPath, genome));
     ASSERT_EQ(sessionPath, currentSessionFile());
     EXPECT_TRUE(saveAction->isEnabled());
 

@@ -178,14 +178,16 @@ protected:
     }
 
     // Opens the parameters dialog of `filterName`, lets `fill` change it,
-    // then clicks OK, answering a message box it shows, and Cancel when the
-    // dialog is still open after that; returns once the dialog is closed.
+    // then clicks `button`, answering a message box it shows, and Cancel
+    // when the dialog is still open after that; returns once the dialog is
+    // closed.
     DialogOutcome runParametersDialog(const QString& filterName,
-                                      const std::function<void(VariationFilterDialogController*)>& fill) {
+                                      const std::function<void(VariationFilterDialogController*)>& fill,
+                                      QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok) {
         filtersBox()->setCurrentText(filterName);
         DialogOutcome outcome;
         auto* timer = new QTimer(&boxAnswerers);
-        QObject::connect(timer, &QTimer::timeout, [this, timer, fill, &outcome] {
+        QObject::connect(timer, &QTimer::timeout, [this, timer, fill, button, &outcome] {
             auto* dialog = qobject_cast<VariationFilterDialogController*>(QApplication::activeModalWidget());
             if (dialog == nullptr) {
                 return;
@@ -194,7 +196,7 @@ protected:
             outcome.shown = true;
             fill(dialog);
             outcome.box = answerNextMessageBox(QStringLiteral("OK"));
-            clickButton(dialog, QDialogButtonBox::Ok);
+            clickButton(dialog, button);
             outcome.stayedOpen = dialog->isVisible();
             if (outcome.stayedOpen) {
                 clickButton(dialog, QDialogButtonBox::Cancel);
@@ -205,7 +207,7 @@ protected:
         // The dialog is gone; a timer still waiting for it would outlive `outcome`.
         timer->stop();
         // An accepted change is recomputed by a task of its own.
-        EXPECT_TRUE(waitFor([this] { return tasks.scheduler().getTopLevelTasks().isEmpty(); }));
+        EXPECT_TRUE(waitFor([this] { return schedulerIdle(); }));
         return outcome;
     }
     static void clickButton(QDialog* dialog, QDialogButtonBox::StandardButton which) {
@@ -358,21 +360,14 @@ TEST_F(VariationNavigatorTest, CancelledRegionDialogChangesNothing) {
     ASSERT_EQ(3, shown.size());
 
     bool shownBounds = false;
-    auto* timer = new QTimer(&boxAnswerers);
-    QObject::connect(timer, &QTimer::timeout, [timer, &shownBounds] {
-        auto* dialog = qobject_cast<VariationFilterDialogController*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        timer->stop();
-        shownBounds = edit(dialog, "startPosEdit")->text() == QLatin1String("110") &&
-                      edit(dialog, "endPosEdit")->text() == QLatin1String("200");
-        type(edit(dialog, "startPosEdit"), QStringLiteral("0"));
-        clickButton(dialog, QDialogButtonBox::Cancel);
-    });
-    timer->start(10);
-    child<QToolButton>("setupFilterButton")->click();
-    timer->stop();
+    runParametersDialog(
+        kRegion,
+        [&shownBounds](VariationFilterDialogController* dialog) {
+            shownBounds = edit(dialog, "startPosEdit")->text() == QLatin1String("110") &&
+                          edit(dialog, "endPosEdit")->text() == QLatin1String("200");
+            type(edit(dialog, "startPosEdit"), QStringLiteral("0"));
+        },
+        QDialogButtonBox::Cancel);
 
     EXPECT_TRUE(shownBounds);
     EXPECT_EQ(110, regionFilter()->getStartPos());

@@ -8,6 +8,7 @@
 
 #include "GixCore/globals/gurl.h"
 #include "GixPrivate/appcontextimpl.h"
+#include "GixPrivate/taskschedulerimpl.h"
 #include "MorvCore/createdatabasesettings.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/createdatabasetask.h"
@@ -46,6 +47,10 @@ QString WizardTest::createGenome(const QString& name) {
     };
     EXPECT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(path), inputs})));
     return path;
+}
+
+bool WizardTest::schedulerIdle() {
+    return tasks.scheduler().getTopLevelTasks().isEmpty();
 }
 
 std::shared_ptr<AnsweredBox> WizardTest::answerNextMessageBox(const QString& text) {

@@ -39,6 +39,7 @@ protected:
     // Clicks the button with `text` of the next modal message box; what the
     // box showed lands in the result once it was answered.
     std::shared_ptr<AnsweredBox> answerNextMessageBox(const QString& text);
+    bool schedulerIdle();
     // Waits until `condition` holds, running the event loop; false on timeout.
     template <typename Condition>
     static bool waitFor(Condition condition);
