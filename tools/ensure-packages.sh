@@ -31,13 +31,20 @@ morv_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# morv_build DIR [cmake options...]: configures DIR once, then builds it
-# incrementally.
-morv_build() {
+# morv_configure DIR [cmake options...]: configures DIR from the current
+# directory's sources unless DIR has a cache already; the options count only on
+# that first run, later ones keep what the cache holds.
+morv_configure() {
     local dir=$1
     shift
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S . -B "$dir" "$@"
     fi
-    cmake --build "$dir" -j"$(nproc)"
+}
+
+# morv_build DIR [cmake options...]: configures DIR once, then builds it
+# incrementally.
+morv_build() {
+    morv_configure "$@"
+    cmake --build "$1" -j"$(nproc)"
 }

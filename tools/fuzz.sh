@@ -32,9 +32,7 @@ source tools/ensure-packages.sh
 # gives the reports their source lines.
 morv_ensure_packages clang libclang-rt-14-dev llvm-14
 
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORV_FUZZ=ON
-fi
+CC=clang CXX=clang++ morv_configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORV_FUZZ=ON
 cmake --build build-fuzz --target morv_fuzzers -j"$(nproc)"
 
 scratch=${MORV_FUZZ_SCRATCH:-/tmp/morv-fuzz/$target}
