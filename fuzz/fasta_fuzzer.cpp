@@ -13,9 +13,9 @@
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
-#include "GixCore/util/ioadapterutils.h"
 #include "GixCore/util/terminatorsets.h"
 #include "GixFormat/fasta/fastafileadapter.h"
+#include "GixFormat/fasta/fastaimporttask.h"
 #include "GixFormat/fasta/fastaparsercallback.h"
 #include "support/fuzzsupport.h"
 
@@ -24,7 +24,6 @@ using namespace Gix;
 namespace {
 
 constexpr int kMaxHeaderLine = 4094;
-constexpr int kImportChunkSize = 1048576;
 const QString kLineTooLong = QStringLiteral("Line is too long");
 const QString kBinaryData = QStringLiteral("Binary data where text is expected");
 
@@ -173,14 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && data[size - 1] < 0xC0) {
         settings.chunkSize = data[size - 1] % 64 + 1;
     } else {
-        settings.chunkSize = kImportChunkSize;
+        settings.chunkSize = FastaImportTask::kChunkSize;
     }
-    const QString path = scratchPath(QStringLiteral("input.fa"));
-    FUZZ_CHECK(writeScratchFile(path, file), path);
+    const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.fa"), file);
     GixOpStatusImpl os;
-    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
-    FUZZ_CHECK(adapter != nullptr, os.getError());
-
     RecordingCallback callback;
     parseFasta(adapter.get(), &callback, settings, os);
 

@@ -9,7 +9,6 @@
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
-#include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/morvgeneformatreader.h"
 #include "support/fuzzsupport.h"
 
@@ -35,12 +34,8 @@ void checkGene(const QList<FeatureWithKeys>& gene, qint64 record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initFuzzContext();
-    const QString path = scratchPath(QStringLiteral("input.gene"));
-    FUZZ_CHECK(writeScratchFile(path, reinterpret_cast<const char*>(data), static_cast<qint64>(size)), path);
+    const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.gene"), inputBytes(data, size));
     GixOpStatusImpl os;
-    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
-    FUZZ_CHECK(adapter != nullptr, os.getError());
-
     MorvGeneFormatReader::readGeneHeader(adapter.get(), os);
     for (qint64 record = 0; !os.isCanceledOrFailed(); record++) {
         const qint64 before = adapter->position();

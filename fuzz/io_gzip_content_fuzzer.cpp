@@ -11,10 +11,8 @@
 
 #include <memory>
 
-#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/io/zlibadapter.h"
-#include "GixCore/util/ioadapterutils.h"
 #include "support/adapterexerciser.h"
 #include "support/fuzzsupport.h"
 
@@ -22,7 +20,6 @@ using namespace Gix;
 
 namespace {
 
-constexpr size_t kMaxScript = 63;
 constexpr int kGzipWindowBits = 15 + 16;
 constexpr int kZlibWindowBits = 15;
 constexpr int kMemoryLevel = 8;
@@ -52,11 +49,9 @@ QByteArray compressMember(const QByteArray& content, int level, bool zlibWrapper
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initFuzzContext();
-    const size_t scriptSize = size == 0 ? 0 : qMin<size_t>(data[size - 1] % (kMaxScript + 1), size - 1);
-    const size_t contentSize = size == 0 ? 0 : size - 1 - scriptSize;
-    const uint8_t* script = data + contentSize;
-    const auto layout = [&](size_t index) -> uint8_t { return index < scriptSize ? script[index] : 0; };
-    const QByteArray content(reinterpret_cast<const char*>(data), static_cast<int>(contentSize));
+    const ScriptedInput input = splitScriptedInput(data, size);
+    const QByteArray& content = input.content;
+    const auto layout = [&](size_t index) -> uint8_t { return index < input.scriptSize ? input.script[index] : 0; };
 
     StreamModel model;
     model.history = ZlibAdapter::kHistorySize;
@@ -64,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t shape = layout(0);
     int filler = 0;
     if (shape & 1) {
-        filler = qMax(0, ZlibAdapter::kHistorySize - layout(1) - static_cast<int>(contentSize) / 2);
+        filler = qMax(0, ZlibAdapter::kHistorySize - layout(1) - static_cast<int>(content.size()) / 2);
         model.bytes = QByteArray(filler, 'N');
         file += compressMember(model.bytes, shape & 2 ? 0 : Z_DEFAULT_COMPRESSION, false);
     }
@@ -78,15 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         begin = qMax(begin, end);
     }
 
-    const QString path = scratchPath(QStringLiteral("content.txt.gz"));
-    FUZZ_CHECK(writeScratchFile(path, file), path);
-    GixOpStatusImpl os;
-    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
-    FUZZ_CHECK(adapter != nullptr, os.getError());
-    if (filler > 0) {
-        QByteArray skipped(filler, Qt::Uninitialized);
-        FUZZ_CHECK(adapter->readBlock(skipped.data(), filler) == filler, QStringLiteral("filler"));
-    }
-    AdapterExerciser(*adapter, model, script, scriptSize).run();
+    const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("content.txt.gz"), file);
+    readPastFiller(*adapter, filler);
+    AdapterExerciser(*adapter, model, input.script, input.scriptSize).run();
     return 0;
 }

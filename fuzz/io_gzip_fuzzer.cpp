@@ -8,9 +8,8 @@
 
 #include <memory>
 
-#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
-#include "GixCore/util/ioadapterutils.h"
+#include "GixCore/io/zlibadapter.h"
 #include "support/adapterexerciser.h"
 #include "support/fuzzsupport.h"
 
@@ -33,7 +32,7 @@ const uint8_t kScript[] = {
 // The bytes before the first damage, and whether there was any.
 StreamModel inflateAll(const uint8_t* data, size_t size) {
     StreamModel model;
-    model.history = 32768;
+    model.history = ZlibAdapter::kHistorySize;
     z_stream stream = {};
     if (inflateInit2(&stream, kInflateWindowBits) != Z_OK) {
         fuzzFailure("inflateInit2", QString(), __FILE__, __LINE__);
@@ -76,11 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (model.bytes.size() >= kMaxInflated) {
         return 0;
     }
-    const QString path = scratchPath(QStringLiteral("input.txt.gz"));
-    FUZZ_CHECK(writeScratchFile(path, reinterpret_cast<const char*>(data), static_cast<qint64>(size)), path);
-    GixOpStatusImpl os;
-    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
-    FUZZ_CHECK(adapter != nullptr, os.getError());
+    const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.txt.gz"), inputBytes(data, size));
     AdapterExerciser(*adapter, model, kScript, sizeof(kScript)).run();
     return 0;
 }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr qint64 kStep = IOAdapter::kReadUntilStep;
 constexpr qint64 kDrainBlock = 4096;
+constexpr size_t kMaxScript = 63;
 
 TerminatorSet singleByte(char c) {
     TerminatorSet set;
@@ -40,7 +41,32 @@ QString describe(const char* operation, qint64 position) {
     return QStringLiteral("%1 at model position %2").arg(QLatin1String(operation)).arg(position);
 }
 
+// Where the read of a scan that stopped at `stop`, of at most `limit` bytes,
+// ended: the scan reads whole steps and pushes back what lies past the stop.
+// A scan that found nothing (`stop == limit`) ends at `limit`.
+qint64 scanReadEnd(qint64 stop, qint64 limit) {
+    return qMin(limit, (stop / kStep + 1) * kStep);
+}
+
 } // namespace
+
+ScriptedInput splitScriptedInput(const uint8_t* data, size_t size) {
+    const size_t scriptSize = size == 0 ? 0 : qMin<size_t>(data[size - 1] % (kMaxScript + 1), size - 1);
+    const size_t contentSize = size == 0 ? 0 : size - 1 - scriptSize;
+    ScriptedInput input;
+    input.content = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(contentSize));
+    input.script = data + contentSize;
+    input.scriptSize = scriptSize;
+    return input;
+}
+
+void readPastFiller(IOAdapter& adapter, qint64 filler) {
+    if (filler <= 0) {
+        return;
+    }
+    QByteArray skipped(static_cast<int>(filler), Qt::Uninitialized);
+    FUZZ_CHECK(adapter.readBlock(skipped.data(), filler) == filler, QStringLiteral("filler"));
+}
 
 AdapterExerciser::AdapterExerciser(IOAdapter& adapter, const StreamModel& model, const uint8_t* script,
                                    size_t scriptSize)
@@ -131,6 +157,14 @@ qint64 AdapterExerciser::available() const {
     return qMax<qint64>(0, model.bytes.size() - position);
 }
 
+qint64 AdapterExerciser::scanWhile(const TerminatorSet& set, bool inSet, qint64 from, qint64 end) const {
+    qint64 at = from;
+    while (at < end && set.test(static_cast<unsigned char>(model.bytes.at(position + at))) == inSet) {
+        at++;
+    }
+    return at;
+}
+
 bool AdapterExerciser::stoppedByError() {
     if (!adapter.hasReadError()) {
         return false;
@@ -190,21 +224,12 @@ void AdapterExerciser::readUntil(qint64 maxSize, int setIndex, int modeIndex) {
     expectBytes(buffer.data(), consumed, "readUntil");
 
     const qint64 limit = qMin(maxSize, available());
-    const auto isTerminator = [&](qint64 i) {
-        return set.test(static_cast<unsigned char>(model.bytes.at(static_cast<int>(position + i))));
-    };
-    qint64 first = 0;
-    while (first < limit && !isTerminator(first)) {
-        first++;
-    }
+    const qint64 first = scanWhile(set, false, 0, limit);
+    const qint64 readEnd = scanReadEnd(first, limit);
     qint64 expectedConsumed = first;
     qint64 expectedCount = first;
     if (first < limit && mode != TerminatorMode::Exclude) {
-        const qint64 stepEnd = qMin(limit, (first / kStep + 1) * kStep);
-        expectedConsumed = first;
-        while (expectedConsumed < stepEnd && isTerminator(expectedConsumed)) {
-            expectedConsumed++;
-        }
+        expectedConsumed = scanWhile(set, true, first, readEnd);
         expectedCount = mode == TerminatorMode::Include ? expectedConsumed : first;
     }
     if (model.complete) {
@@ -222,8 +247,6 @@ void AdapterExerciser::readUntil(qint64 maxSize, int setIndex, int modeIndex) {
                                      .arg(first < limit);
         FUZZ_CHECK(consumed == expectedConsumed && count == expectedCount && found == (first < limit), detail);
     }
-    // The step in which the scan stopped was read whole and pushed back.
-    const qint64 readEnd = first < limit ? qMin(limit, (first / kStep + 1) * kStep) : limit;
     furthest = qMax(furthest, position + readEnd);
     position += consumed;
     expectPosition("readUntil");
@@ -242,11 +265,7 @@ void AdapterExerciser::readLine(qint64 maxSize) {
     expectBytes(buffer.data(), count, "readLine");
     if (model.complete) {
         const qint64 limit = qMin(maxSize, available());
-        qint64 end = 0;
-        while (end < limit
-               && !TerminatorSets::lineBreaks().test(static_cast<unsigned char>(model.bytes.at(position + end)))) {
-            end++;
-        }
+        const qint64 end = scanWhile(TerminatorSets::lineBreaks(), false, 0, limit);
         qint64 expectedConsumed = end;
         if (end < limit) {
             expectedConsumed++;
@@ -256,7 +275,7 @@ void AdapterExerciser::readLine(qint64 maxSize) {
                 expectedConsumed++;
             }
         }
-        const qint64 readEnd = end < limit ? qMin(limit, (end / kStep + 1) * kStep) : limit;
+        const qint64 readEnd = scanReadEnd(end, limit);
         // A CR is followed by a look at the next byte.
         const qint64 lookedAt = end == limit ? end : model.bytes.at(position + end) == '\r' ? end + 2 : end + 1;
         furthest = qMax(furthest, position + qMin(qMax(readEnd, lookedAt), available()));

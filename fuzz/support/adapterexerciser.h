@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GixCore/util/terminatorsets.h"
+
 namespace Gix {
 
 class IOAdapter;
@@ -24,6 +26,21 @@ struct StreamModel {
     // Whether bytesLeft() knows the rest; -1 is its answer otherwise.
     bool knowsBytesLeft = false;
 };
+
+// A fuzzer input that holds content and a script for the exerciser: the last
+// byte tells how many bytes before it are the script (at most 63), the bytes
+// before the script are the content. Seed corpora depend on this layout.
+struct ScriptedInput {
+    QByteArray content;
+    const uint8_t* script = nullptr;
+    size_t scriptSize = 0;
+};
+
+ScriptedInput splitScriptedInput(const uint8_t* data, size_t size);
+
+// Reads the `filler` bytes that a target put before the content, checking
+// only that they all arrive, so that the exercise starts at the content.
+void readPastFiller(IOAdapter& adapter, qint64 filler);
 
 // The operations a parser performs, one script byte after another, then a
 // read to the end; every result is checked against the model.
@@ -50,6 +67,9 @@ private:
 
     // Whether the adapter failed, which ends the checks of a damaged stream.
     bool stoppedByError();
+    // The offset of the first byte in [from, end) from the position whose
+    // membership in the set is not `inSet`; `end` when there is none.
+    qint64 scanWhile(const TerminatorSet& set, bool inSet, qint64 from, qint64 end) const;
     void expectPosition(const char* operation);
     void expectBytes(const char* delivered, qint64 count, const char* operation);
     qint64 available() const;

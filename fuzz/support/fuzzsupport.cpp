@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/logmessage.h"
 #include "GixCore/globals/logserver.h"
+#include "GixCore/io/ioadapter.h"
 #include "GixCore/io/ioadapterregistry.h"
+#include "GixCore/util/ioadapterutils.h"
 #include "GixPrivate/appcontextimpl.h"
 
 namespace Gix {
@@ -72,6 +75,15 @@ bool writeScratchFile(const QString& path, const char* data, qint64 size) {
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<IOAdapter> openScratchInput(const QString& fileName, const QByteArray& bytes) {
+    const QString path = scratchPath(fileName);
+    FUZZ_CHECK(writeScratchFile(path, bytes), path);
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
+    FUZZ_CHECK(adapter != nullptr, os.getError());
+    return adapter;
 }
 
 } // namespace Gix

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Gix {
+
+class IOAdapter;
 
 // Ends the run with a crash the fuzzer records: a broken promise of the code
 // under test is as much a finding as a sanitizer report.
@@ -37,6 +40,12 @@ inline bool writeScratchFile(const QString& path, const QByteArray& data) {
 }
 
 QByteArray fileBytes(const QString& path);
+
+// The bytes as a scratch file of that name, opened through the registry as
+// the readers get their files. Never null: a file that cannot be written or
+// opened ends the run. A successful open sets no status, so callers start
+// their own.
+std::unique_ptr<IOAdapter> openScratchInput(const QString& fileName, const QByteArray& bytes);
 
 // A byte array over the fuzzer's input, for messages and comparisons.
 inline QByteArray inputBytes(const uint8_t* data, size_t size) {

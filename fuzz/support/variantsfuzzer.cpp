@@ -11,7 +11,6 @@
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
-#include "GixCore/util/ioadapterutils.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "support/fuzzsupport.h"
 
@@ -99,11 +98,8 @@ int fuzzVariants(const QMap<int, VariationColumnRole>& columns, const uint8_t* d
     FUZZ_CHECK(!openStatus.hasError(), openStatus.getError());
 
     const QByteArray file = inputBytes(data, size);
-    const QString path = scratchPath(QStringLiteral("input.snp"));
-    FUZZ_CHECK(writeScratchFile(path, file), path);
+    const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.snp"), file);
     GixOpStatusImpl os;
-    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
-    FUZZ_CHECK(adapter != nullptr, os.getError());
     reader->readVariants(adapter.get(), &session, &genome, os);
 
     const StoredTracks stored = storedTracks(session);
