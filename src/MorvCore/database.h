@@ -30,6 +30,8 @@ public:
 
     // The open database; owned by the pool, valid while this object lives.
     GixDbi* dbi() const { return connection.dbi; }
+    // A copy holds the database open for as long as it lives.
+    const GixDbiConnection& getConnection() const { return connection; }
     // The name of the sequence (a chromosome's alias); empty when it cannot
     // be read, which callers show rather than fail on.
     QString sequenceName(const GixDataId& sequenceId) const;

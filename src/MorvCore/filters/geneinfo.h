@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 #include "GixCore/dbi/gixdataid.h"
-#include "GixCore/dbi/gixfeaturequery.h"
 #include "GixCore/dbi/gixregion.h"
 
 namespace Gix {
@@ -41,11 +41,12 @@ public:
 // features. A region of length 0 or less overlaps nothing. Empty on a storage
 // error, which stays on `os`; a status that already failed gives an empty
 // list without touching storage.
-// The features of `sequenceId` that are a gene's coding region: those with
-// a key "name" of value "CDS".
-GixFeatureQuery codingRegionQuery(const GixDataId& sequenceId);
-
 QList<GeneInfo> findGenes(const GixRegion& region, const GixDataId& sequenceId, GixFeatureDbi* featureDbi,
                           GixOpStatus& os);
+
+// The row ids of the features of `sequenceId` that are a gene's coding
+// region: those with a key "name" of value "CDS". Empty on a storage error,
+// which stays on `os`.
+QSet<qint64> codingRegionIds(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, GixOpStatus& os);
 
 } // namespace Gix

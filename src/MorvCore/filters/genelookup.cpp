@@ -30,13 +30,23 @@ QString keyValue(const QList<GixFeatureKey>& keys, const char* name) {
 
 } // namespace
 
-GixFeatureQuery codingRegionQuery(const GixDataId& sequenceId) {
+// One key query for the whole sequence instead of reading the keys of every
+// descendant of every gene.
+QSet<qint64> codingRegionIds(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, GixOpStatus& os) {
     GixFeatureQuery query;
     query.sequenceId = sequenceId;
     query.keyName = QLatin1String(kNameKey);
     query.keyValue = QLatin1String(kCodingRegionName);
     query.keyValueCompareOp = GixComparisonOp::Equal;
-    return query;
+    QSet<qint64> ids;
+    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);
+    while (features != nullptr && !os.isCanceledOrFailed() && features->hasNext()) {
+        ids.insert(dbIdOf(features->next().id));
+    }
+    if (os.isCanceledOrFailed()) {
+        ids.clear();
+    }
+    return ids;
 }
 
 GeneLookup::GeneLookup(GixFeatureDbi* featureDbi, const GixDataId& sequenceId)
@@ -98,19 +108,11 @@ GixFeature GeneLookup::topLevelAncestor(const GixFeature& feature, GixOpStatus& 
     return current;
 }
 
-// One key query for the whole sequence instead of reading the keys of every
-// descendant of every gene.
 void GeneLookup::loadCodingRegions(GixOpStatus& os) {
     if (codingRegionsLoaded) {
         return;
     }
-    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(codingRegionQuery(sequenceId), os);
-    if (features == nullptr || os.isCanceledOrFailed()) {
-        return;
-    }
-    while (features->hasNext()) {
-        codingRegions.insert(features->next().id);
-    }
+    codingRegions = codingRegionIds(featureDbi, sequenceId, os);
     codingRegionsLoaded = !os.isCanceledOrFailed();
 }
 
@@ -122,7 +124,7 @@ GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
         return info;
     }
     for (const GixFeature& part : descendants) {
-        if (!codingRegions.contains(part.id)) {
+        if (!codingRegions.contains(dbIdOf(part.id))) {
             info.exons.append(part.location.region);
         }
     }

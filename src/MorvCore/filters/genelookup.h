@@ -48,7 +48,8 @@ private:
     GixFeatureDbi* featureDbi;
     GixDataId sequenceId;
     bool codingRegionsLoaded = false;
-    QSet<GixDataId> codingRegions;
+    // Row ids.
+    QSet<qint64> codingRegions;
 };
 
 } // namespace Gix

@@ -5,12 +5,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <memory>
 
 #include "GixCore/dbi/gixdatatype.h"
 #include "GixCore/dbi/gixfeature.h"
 #include "GixCore/dbi/gixfeaturedbi.h"
-#include "GixCore/dbi/gixfeaturequery.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "MorvCore/filters/geneinfo.h"
 
@@ -92,18 +90,6 @@ private:
     QSet<qint64> missing;
 };
 
-bool readCodingRegions(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, QSet<qint64>& codingRegions,
-                       GixOpStatus& os) {
-    std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(codingRegionQuery(sequenceId), os);
-    if (features == nullptr || os.isCanceledOrFailed()) {
-        return false;
-    }
-    while (features->hasNext()) {
-        codingRegions.insert(dbIdOf(features->next().id));
-    }
-    return !os.isCanceledOrFailed();
-}
-
 } // namespace
 
 // A feature of a gene starting (+1) or ending (-1) at a position.
@@ -131,8 +117,11 @@ void GenePlaceIndex::load(GixFeatureDbi* featureDbi, const GixDataId& sequenceId
 bool GenePlaceIndex::readBoundaries(GixFeatureDbi* featureDbi, const GixDataId& sequenceId,
                                     std::vector<Boundary>& boundaries, int& geneCount, GixOpStatus& os) {
     const std::vector<Part> parts = featureDbi->getFeatureSpans(sequenceId, os);
-    QSet<qint64> codingRegions;
-    if (os.isCanceledOrFailed() || !readCodingRegions(featureDbi, sequenceId, codingRegions, os)) {
+    if (os.isCanceledOrFailed()) {
+        return false;
+    }
+    const QSet<qint64> codingRegions = codingRegionIds(featureDbi, sequenceId, os);
+    if (os.isCanceledOrFailed()) {
         return false;
     }
     boundaries.reserve(2 * parts.size());

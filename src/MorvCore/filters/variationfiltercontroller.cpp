@@ -29,6 +29,11 @@ namespace {
 const char* const kColumnNames[VariationFilterController::kColumnCount] = {"PublicID", "Position", "Ref", "Observed"};
 const char* const kComputingMessage = "Variation filters are being computed";
 
+// "Default" has no tracks of its own: its view is the imported tracks.
+bool storesResults(const VariationFilter* filter) {
+    return filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName);
+}
+
 // Allele bytes as text, up to the first zero byte.
 QString alleleText(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.constData(), qstrnlen(bytes.constData(), uint(bytes.size())));
@@ -96,7 +101,6 @@ struct VariationFilterController::Computation {
     // computation has unwound.
     GixDbiConnection sessionConnection;
     GixDbiConnection genomeConnection;
-    GixFeatureDbi* featureDbi = nullptr;
     qint64 variantsToFilter = 0;
     qint64 variantsFiltered = 0;
     qint64 nextReport = 0;
@@ -139,9 +143,6 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
         return;
     }
     const QList<VariationFilter*> filters = registry->getFilters();
-    const auto storesResults = [](const VariationFilter* filter) {
-        return filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName);
-    };
     startComputation(initialTracks, int(std::count_if(filters.cbegin(), filters.cend(), storesResults)));
     for (VariationFilter* filter : filters) {
         GixOpStatusImpl filterStatus;
@@ -276,13 +277,9 @@ QString VariationFilterController::getChromosomeName(int row) const {
 void VariationFilterController::startComputation(const QList<GixVariantTrack>& initialTracks, int filterCount) {
     computation = std::make_unique<Computation>();
     computation->sessionConnection = session->getConnection();
-    Database* genome = session->database();
-    if (genome != nullptr && genome->dbi() != nullptr) {
-        GixOpStatusImpl holdStatus;
-        computation->genomeConnection = GixDbiConnection(genome->dbi()->getDbiRef(), holdStatus);
-        computation->featureDbi = computation->genomeConnection.isOpen()
-                                      ? computation->genomeConnection.dbi->getFeatureDbi()
-                                      : nullptr;
+    const Database* genome = session->database();
+    if (genome != nullptr) {
+        computation->genomeConnection = genome->getConnection();
     }
     computation->nextReport = kProgressInterval;
     // Counting costs a pass over the track index: only for someone to tell.
@@ -321,22 +318,22 @@ bool VariationFilterController::variantFiltered() {
     return computation->stopRequested;
 }
 
-// "Default" has no tracks of its own: its view is the imported tracks. The
-// earlier tracks go and the new ones come in one transaction, so that a
+// The earlier tracks go and the new ones come in one transaction, so that a
 // failure, or a stop, leaves the earlier results whole.
 void VariationFilterController::applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks,
                                             GixOpStatus& os) {
-    const QString filterName = filter->getFilterName();
-    if (filterName == QLatin1String(AllVariantsFilter::kFilterName)) {
+    if (!storesResults(filter)) {
         return;
     }
+    const QString filterName = filter->getFilterName();
     std::unique_ptr<GixDbiTransaction> transaction = computation->sessionConnection.dbi->startTransaction(os);
     FilterTableUtils::removeFilteredTracks(filterName, filterTableDbi, variantDbi, os);
     for (const GixVariantTrack& initialTrack : initialTracks) {
         if (os.isCanceledOrFailed() || computation->stopRequested) {
             break;
         }
-        filter->setGenomeScope(computation->featureDbi, initialTrack.sequence);
+        GixDbi* genomeDbi = computation->genomeConnection.dbi;
+        filter->setGenomeScope(genomeDbi == nullptr ? nullptr : genomeDbi->getFeatureDbi(), initialTrack.sequence);
         filterTrack(filter, initialTrack, os);
     }
     filter->setGenomeScope(nullptr, GixDataId());
