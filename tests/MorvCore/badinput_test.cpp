@@ -51,11 +51,6 @@ QString corpus(const char* name) {
     return testDataPath(QStringLiteral("bad/") + QLatin1String(name));
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 constexpr int kTenMegabytes = 10 * 1024 * 1024;
 
 // Every hostile input fails the task that reads it with the error the user

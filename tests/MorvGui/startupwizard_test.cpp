@@ -82,11 +82,6 @@ protected:
         return session == nullptr ? QString() : session->dbi()->getDbiId();
     }
 
-    static QByteArray fileBytes(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     QString vcf() const { return testDataPath(QStringLiteral("snp/two_chromosomes.vcf")); }
 };
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using Gix::fileBytes;
+
 struct MorvRun {
     int exitCode = -1;
     QString out;
@@ -35,11 +37,6 @@ MorvRun runMorv(const QStringList& arguments, const QString& workDir) {
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString sample(const char* name) {

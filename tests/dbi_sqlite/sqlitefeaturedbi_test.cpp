@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -11,7 +9,6 @@
 
 #include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
-#include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitequery.h"
 #include "support/qtprinters.h"
 #include "temporarysqlitedbi.h"
@@ -104,26 +101,6 @@ TEST_F(SQLiteFeatureDbiTest, RegionQueryReturnsExactlyTheOverlappingFeatures) {
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
 }
 
-// The texts of the statements SQLite runs while it is alive.
-class StatementRecorder {
-public:
-    explicit StatementRecorder(SQLiteConnection* connection) : handle(connection->handle) {
-        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &StatementRecorder::onTrace, this);
-    }
-    ~StatementRecorder() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
-
-    QStringList statements;
-
-private:
-    static int onTrace(unsigned, void* self, void* statement, void*) {
-        static_cast<StatementRecorder*>(self)->statements.append(
-            QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
-        return 0;
-    }
-
-    sqlite3* handle;
-};
-
 // A region query on a whole chromosome must start from the location index:
 // through the sequence's index SQLite would visit every feature of the
 // chromosome (about 0.6 s a lookup on a human one).
@@ -137,7 +114,7 @@ TEST_F(SQLiteFeatureDbiTest, RegionQueriesStartFromTheLocationIndex) {
     GixFeatureQuery topLevelAnywhere = regionQuery(100, 50);
     topLevelAnywhere.topLevelOnly = true;
     for (const GixFeatureQuery& query : {onChromosome, topLevel, topLevelAnywhere}) {
-        StatementRecorder recorder(db.connection());
+        StatementTrace recorder(db.connection());
         const QList<qint64> found = sortedStarts(query);
         EXPECT_EQ(query.topLevelOnly ? QList<qint64>{100} : (QList<qint64>{100, 110}), found);
         ASSERT_EQ(1, recorder.statements.size());

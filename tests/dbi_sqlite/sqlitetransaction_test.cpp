@@ -13,30 +13,6 @@
 namespace Gix {
 namespace {
 
-// Records the transaction statements that SQLite runs on a connection.
-class TransactionTrace {
-public:
-    explicit TransactionTrace(SQLiteConnection* connection)
-        : connection(connection) {
-        sqlite3_trace_v2(connection->handle, SQLITE_TRACE_STMT, &TransactionTrace::record, this);
-    }
-
-    ~TransactionTrace() { sqlite3_trace_v2(connection->handle, 0, nullptr, nullptr); }
-
-    QStringList statements;
-
-private:
-    static int record(unsigned, void* context, void*, void* sql) {
-        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-        if (text.contains(QLatin1String("TRANSACTION"))) {
-            static_cast<TransactionTrace*>(context)->statements.append(text);
-        }
-        return 0;
-    }
-
-    SQLiteConnection* connection;
-};
-
 class SQLiteTransactionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,7 +37,7 @@ protected:
 };
 
 TEST_F(SQLiteTransactionTest, NestedTransactionsIssueOneBeginAndOneCommit) {
-    TransactionTrace trace(db.connection());
+    StatementTrace trace(db.connection(), QStringLiteral("TRANSACTION"));
     GixOpStatusImpl status;
     {
         SQLiteTransaction outer(db.connection(), status);
@@ -80,7 +56,7 @@ TEST_F(SQLiteTransactionTest, NestedTransactionsIssueOneBeginAndOneCommit) {
 }
 
 TEST_F(SQLiteTransactionTest, ErrorOnTheOuterStatusRollsEverythingBack) {
-    TransactionTrace trace(db.connection());
+    StatementTrace trace(db.connection(), QStringLiteral("TRANSACTION"));
     GixOpStatusImpl status;
     {
         SQLiteTransaction outer(db.connection(), status);
@@ -139,7 +115,7 @@ TEST_F(SQLiteTransactionTest, DatabaseTransactionRollsBackOnCancelToo) {
 }
 
 TEST_F(SQLiteTransactionTest, TransactionOnAFailedStatusIsNotEntered) {
-    TransactionTrace trace(db.connection());
+    StatementTrace trace(db.connection(), QStringLiteral("TRANSACTION"));
     GixOpStatusImpl status;
     status.setError(QStringLiteral("earlier"));
     {
@@ -153,7 +129,7 @@ TEST_F(SQLiteTransactionTest, TransactionOnAFailedStatusIsNotEntered) {
 TEST_F(SQLiteTransactionTest, FailedBeginReportsTheErrorAndEndsNothing) {
     // A transaction that SQLite already has open makes our BEGIN fail.
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(db.connection()->handle, "BEGIN", nullptr, nullptr, nullptr));
-    TransactionTrace trace(db.connection());
+    StatementTrace trace(db.connection(), QStringLiteral("TRANSACTION"));
     GixOpStatusImpl status;
     {
         SQLiteTransaction transaction(db.connection(), status);

@@ -1,7 +1,8 @@
 #include "temporarysqlitedbi.h"
 
-#include <QFile>
+#include <sqlite3.h>
 
+#include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitequery.h"
 
 namespace Gix {
@@ -36,12 +37,22 @@ QStringList tableNames(SQLiteConnection* connection) {
     return query.selectStrings();
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray();
+StatementTrace::StatementTrace(SQLiteConnection* connection, const QString& word)
+    : connection(connection), word(word) {
+    sqlite3_trace_v2(connection->handle, SQLITE_TRACE_STMT, &StatementTrace::record, this);
+}
+
+StatementTrace::~StatementTrace() {
+    sqlite3_trace_v2(connection->handle, 0, nullptr, nullptr);
+}
+
+int StatementTrace::record(unsigned, void* context, void*, void* sql) {
+    auto* trace = static_cast<StatementTrace*>(context);
+    const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+    if (text.contains(trace->word)) {
+        trace->statements.append(text);
     }
-    return file.readAll();
+    return 0;
 }
 
 } // namespace Gix

@@ -7,6 +7,7 @@
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "dbi_sqlite/sqlitedbi.h"
+#include "support/scopedioadapterregistry.h"
 
 namespace Gix {
 
@@ -30,13 +31,26 @@ private:
     GixOpStatusImpl status;
 };
 
+// The texts of the statements SQLite starts on a connection while this
+// lives, those containing `word` when it is given.
+class StatementTrace {
+public:
+    explicit StatementTrace(SQLiteConnection* connection, const QString& word = QString());
+    ~StatementTrace();
+
+    QStringList statements;
+
+private:
+    static int record(unsigned, void* context, void*, void* sql);
+
+    SQLiteConnection* connection;
+    QString word;
+};
+
 // The init properties of a database at `path`.
 QHash<QString, QString> openProperties(const QString& path, bool create);
 
 // The tables of the database in the order of their creation.
 QStringList tableNames(SQLiteConnection* connection);
-
-// The whole content of a file, to show that opening left it untouched.
-QByteArray fileBytes(const QString& path);
 
 } // namespace Gix

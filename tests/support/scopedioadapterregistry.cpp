@@ -1,5 +1,7 @@
 #include "support/scopedioadapterregistry.h"
 
+#include <QFile>
+
 #include <memory>
 
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -19,6 +21,11 @@ ScopedIOAdapterRegistry::~ScopedIOAdapterRegistry() {
 
 QString testDataPath(const QString& relativePath) {
     return QStringLiteral(MORV_TEST_DATA_DIR "/") + relativePath;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString writeThroughAdapter(const QString& path, const QByteArray& content) {

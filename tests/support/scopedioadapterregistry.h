@@ -23,6 +23,9 @@ private:
 // The path of a file under tests/data.
 QString testDataPath(const QString& relativePath);
 
+// The bytes of the file at `path`; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
 // Writes `content` to `path` through the adapter its name selects, so a
 // name ending in ".gz" gets a gzip file; needs a published registry. Returns
 // `path`, or an empty text when the file could not be written.
