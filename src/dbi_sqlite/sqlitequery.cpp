@@ -47,7 +47,7 @@ SQLiteQuery::~SQLiteQuery() {
         sqlite3_finalize(statement);
         return;
     }
-    connection->giveBackStatement(sql.toUtf8(), statement);
+    connection->giveBackStatement(sqlText, statement);
 }
 
 void SQLiteQuery::prepare() {
@@ -58,12 +58,13 @@ void SQLiteQuery::prepare() {
         setError(queryError());
         return;
     }
-    const QByteArray text = sql.toUtf8();
-    statement = connection->takeStatement(text);
+    sqlText = sql.toUtf8();
+    statement = connection->takeStatement(sqlText);
     if (statement != nullptr) {
         return;
     }
-    if (sqlite3_prepare_v2(connection->handle, text.constData(), static_cast<int>(text.size()), &statement, nullptr)
+    if (sqlite3_prepare_v2(connection->handle, sqlText.constData(), static_cast<int>(sqlText.size()), &statement,
+                           nullptr)
         != SQLITE_OK) {
         statement = nullptr;
         setError(queryError());

@@ -112,6 +112,8 @@ private:
     GixOpStatus& status;
     sqlite3_stmt* statement = nullptr;
     QString sql;
+    // As prepared, and as the connection's statement cache knows it.
+    QByteArray sqlText;
 };
 
 } // namespace Gix

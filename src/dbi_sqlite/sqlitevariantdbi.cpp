@@ -179,7 +179,6 @@ void SQLiteVariantDbi::createVariantTrack(GixVariantTrack& track, GixDbiIterator
     storeTrack(track, variants, folder, status);
     // Also after a failed commit, which comes only once storeTrack returned.
     if (status.hasError()) {
-        forgetRowRun(track.id);
         track = unstored;
     }
 }
