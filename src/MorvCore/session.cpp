@@ -6,6 +6,7 @@
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/gurl.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "MorvCore/database.h"
 
@@ -16,6 +17,13 @@ Session::Session(std::unique_ptr<Database> database, const GixDbiConnection& con
 }
 
 Session::~Session() = default;
+
+bool Session::usesFile(const QString& path) const {
+    if (dbi() != nullptr && GUrl::sameLocalFile(path, dbi()->getDbiId())) {
+        return true;
+    }
+    return genome != nullptr && genome->dbi() != nullptr && GUrl::sameLocalFile(path, genome->dbi()->getDbiId());
+}
 
 GixDbiConnection Session::createSession(const GUrl& sessionUrl, const QString& databaseUrl, GixOpStatus& os) {
     const QString urlText = sessionUrl.getURLString();

@@ -38,6 +38,8 @@ public:
     // One more user of the session database, which keeps it open while the
     // copy lives, even past this session.
     const GixDbiConnection& getConnection() const { return connection; }
+    // Whether `path` names the session's own file or its genome database's.
+    bool usesFile(const QString& path) const;
 
     // Creates a new session database file with the default schema and both
     // markers; `databaseUrl` is not checked here. An existing file is never

@@ -19,8 +19,6 @@ public:
     // session uses, its own or its genome database, is never replaced: that
     // is reported in a message box and gives false.
     static bool allowsReplacing(QWidget* parent, const QString& path, const QString& confirmedPath);
-    // Whether two local paths name the same file, links and ".." resolved.
-    static bool sameFile(const QString& first, const QString& second);
 };
 
 } // namespace Gix

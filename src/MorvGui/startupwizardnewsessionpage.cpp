@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gurl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
 #include "GixCore/globals/settings.h"
 #include "MorvFormat/variationreaderregistry.h"
@@ -131,7 +132,7 @@ bool StartupWizardNewSessionPage::validatePage() {
     updateComponents();
     const CreateSessionSettings& settings = startupWizard->settings();
     const QString sessionPath = settings.sessionUrl.getURLString();
-    if (OverwriteQuestion::sameFile(sessionPath, settings.databaseUrl.getURLString())) {
+    if (GUrl::sameLocalFile(sessionPath, settings.databaseUrl.getURLString())) {
         QMessageBox::critical(this, QCoreApplication::translate("L10N", "Error!"),
                               tr("The session file must differ from the genome database file."));
         return false;

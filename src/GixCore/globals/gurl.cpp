@@ -104,6 +104,15 @@ QString GUrl::canonicalLocalPath(const QString& path) {
     return prefix + QLatin1Char('/') + keptParts.join(QLatin1Char('/'));
 }
 
+bool GUrl::sameLocalFile(const QString& first, const QString& second) {
+    const QFileInfo firstInfo(first);
+    const QFileInfo secondInfo(second);
+    if (firstInfo.exists() && secondInfo.exists()) {
+        return firstInfo.canonicalFilePath() == secondInfo.canonicalFilePath();
+    }
+    return firstInfo.absoluteFilePath() == secondInfo.absoluteFilePath();
+}
+
 QString GUrl::getURLString() const {
     return type == GUrlType::VirtualFile ? QString() : urlText;
 }

@@ -38,6 +38,8 @@ public:
 
     static GUrlType typeOf(const QString& urlText);
     static QString canonicalLocalPath(const QString& path);
+    // Whether two local paths name the same file, links and ".." resolved.
+    static bool sameLocalFile(const QString& first, const QString& second);
 
 private:
     friend QDataStream& operator<<(QDataStream& out, const GUrl& url);

@@ -1,26 +1,10 @@
 #include "MorvCore/tasks/savesessiontask.h"
 
-#include <QFileInfo>
-
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/globals/appcontext.h"
-#include "MorvCore/database.h"
 #include "MorvCore/session.h"
 
 namespace Gix {
-
-namespace {
-
-bool isSameFile(const QString& first, const QString& second) {
-    const QFileInfo firstInfo(first);
-    const QFileInfo secondInfo(second);
-    if (firstInfo.exists() && secondInfo.exists()) {
-        return firstInfo.canonicalFilePath() == secondInfo.canonicalFilePath();
-    }
-    return firstInfo.absoluteFilePath() == secondInfo.absoluteFilePath();
-}
-
-} // namespace
 
 SaveSessionTask::SaveSessionTask(const QString& targetUrl)
     : Task(tr("Save session"), TaskFlag::None), targetUrl(targetUrl) {
@@ -32,9 +16,7 @@ void SaveSessionTask::prepare() {
         stateInfo.setError(tr("No session is open"));
         return;
     }
-    const GixDbi* genome = session->database() == nullptr ? nullptr : session->database()->dbi();
-    if (isSameFile(targetUrl, session->dbi()->getDbiId()) ||
-        (genome != nullptr && isSameFile(targetUrl, genome->getDbiId()))) {
+    if (session->usesFile(targetUrl)) {
         stateInfo.setError(tr("The file %1 is in use by the open session.").arg(targetUrl));
         return;
     }
