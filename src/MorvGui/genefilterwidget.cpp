@@ -2,31 +2,21 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 #include "MorvCore/filters/genefilter.h"
+#include "MorvGui/filterwidgetform.h"
 
 namespace Gix {
 
 GeneFilterWidget::GeneFilterWidget(const QString& location, QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("GeneFilterWidget"));
-    resize(400, 300);
-    setWindowTitle(tr("Gene Filter"));
-
-    auto* verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    auto* groupBox = new QGroupBox(tr("SNP Location Parameters"), this);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    verticalLayout->addWidget(groupBox);
-
-    auto* gridLayout = new QGridLayout(groupBox);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    auto* label = new QLabel(tr("SNP Location:"), groupBox);
-    label->setObjectName(QStringLiteral("label"));
+    QGridLayout* gridLayout =
+        setUpFilterForm(this, "GeneFilterWidget", tr("Gene Filter"), tr("SNP Location Parameters"));
+    QWidget* groupBox = gridLayout->parentWidget();
+    QLabel* label = makeLabel(groupBox, "label", tr("SNP Location:"));
+    // Not a no-op: it also resets the control type QLabel sets (Label), which
+    // styles read for spacing.
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     gridLayout->addWidget(label, 0, 0);
     locationCombo = new QComboBox(groupBox);
@@ -34,7 +24,7 @@ GeneFilterWidget::GeneFilterWidget(const QString& location, QWidget* parent)
     locationCombo->addItems(GeneFilter::locationNames());
     gridLayout->addWidget(locationCombo, 0, 1);
     label->setBuddy(locationCombo);
-    gridLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0, 1, 2);
+    addClosingSpacer(gridLayout);
 
     locationCombo->setCurrentIndex(locationCombo->findText(location, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }

@@ -125,9 +125,7 @@ void MainWindowImpl::restoreGeometry() {
 }
 
 void MainWindowImpl::updateSessionActions() {
-    if (saveSessionAction != nullptr) {
-        saveSessionAction->setEnabled(AppContext::instance->getSession() != nullptr);
-    }
+    saveSessionAction->setEnabled(AppContext::instance->getSession() != nullptr);
 }
 
 void MainWindowImpl::shutdown() {
@@ -208,10 +206,8 @@ void MainWindowImpl::sl_startNewSessonWizard() {
 void MainWindowImpl::sl_loadSession() {
     // The same dialog as the startup wizard's "Load session from file".
     LastUsedDirHelper dirHelper;
-    const QString path = QFileDialog::getOpenFileName(
-        stub.get(), StartupWizardFirstPage::tr("Select session file"), dirHelper.dir,
-        StartupWizardFirstPage::tr("Morv sessions (*.%1);;All files (*)")
-            .arg(QStringLiteral("morvs")));
+    const QString path = QFileDialog::getOpenFileName(stub.get(), StartupWizardFirstPage::tr("Select session file"),
+                                                      dirHelper.dir, StartupWizardFirstPage::sessionFileFilter());
     if (path.isEmpty()) {
         return;
     }
@@ -230,10 +226,9 @@ void MainWindowImpl::sl_saveSession() {
     LastUsedDirHelper dirHelper;
     // An instance rather than the static call: the default suffix is then part
     // of the name the overwrite confirmation asks about.
-    QFileDialog dialog(stub.get(), tr("Save session as"), dirHelper.dir,
-                       StartupWizardFirstPage::tr("Morv sessions (*.%1);;All files (*)").arg(QStringLiteral("morvs")));
+    QFileDialog dialog(stub.get(), tr("Save session as"), dirHelper.dir, StartupWizardFirstPage::sessionFileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("morvs"));
+    dialog.setDefaultSuffix(QLatin1String(StartupWizardFirstPage::kSessionExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }

@@ -1,15 +1,13 @@
 #include "MorvGui/simplevariationfilterwidget.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 #include <QValidator>
 
 #include "GixCore/globals/gixopstatus.h"
 #include "MorvCore/filters/simplevariationfilter.h"
+#include "MorvGui/filterwidgetform.h"
 
 namespace Gix {
 
@@ -40,35 +38,20 @@ QLineEdit* makePositionEdit(QWidget* parent, const char* objectName, qint64 valu
     return edit;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
-
 } // namespace
 
 SimpleVariationFilterWidget::SimpleVariationFilterWidget(qint64 startPos, qint64 endPos, QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("SimpleVariationFilterWidget"));
-    resize(400, 300);
-    setWindowTitle(tr("Simple Filter"));
-
-    auto* verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    auto* groupBox = new QGroupBox(tr("Variation Parameters"), this);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    verticalLayout->addWidget(groupBox);
-
-    auto* gridLayout = new QGridLayout(groupBox);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    QGridLayout* gridLayout =
+        setUpFilterForm(this, "SimpleVariationFilterWidget", tr("Simple Filter"), tr("Variation Parameters"));
+    QWidget* groupBox = gridLayout->parentWidget();
     gridLayout->addWidget(makeLabel(groupBox, "label", tr("Region:")), 0, 0);
     startPosEdit = makePositionEdit(groupBox, "startPosEdit", startPos);
     gridLayout->addWidget(startPosEdit, 0, 1);
     gridLayout->addWidget(makeLabel(groupBox, "label_2", tr("-")), 0, 2);
     endPosEdit = makePositionEdit(groupBox, "endPosEdit", endPos);
     gridLayout->addWidget(endPosEdit, 0, 3);
-    gridLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0, 1, 4);
+    addClosingSpacer(gridLayout);
 }
 
 QVariantMap SimpleVariationFilterWidget::getParameters() {

@@ -11,22 +11,15 @@ namespace SingleSnpReportNS {
 
 namespace {
 
-QLabel* addCaption(QWidget* parent, QHBoxLayout* row, const char* objectName, const QString& text) {
-    auto* caption = new QLabel(text, parent);
-    caption->setObjectName(QLatin1String(objectName));
-    applyCaptionStyle(caption);
+// Puts `caption`, as wide as its text, and `value` side by side in a new row
+// at the bottom of `column`.
+void addRow(QVBoxLayout* column, const char* rowName, QLabel* caption, QLabel* value) {
     caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QLatin1String(rowName));
     row->addWidget(caption);
-    return caption;
-}
-
-QLabel* addValue(QWidget* parent, QHBoxLayout* row, const char* objectName, const QString& text) {
-    auto* value = new QLabel(parent);
-    value->setObjectName(QLatin1String(objectName));
-    applyValueStyle(value);
-    value->setText(text);
     row->addWidget(value);
-    return value;
+    column->addLayout(row);
 }
 
 } // namespace
@@ -37,21 +30,15 @@ GeneralInformationSection::GeneralInformationSection(QWidget* parent) : QWidget(
     verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
 
-    auto* chromosomeRow = new QHBoxLayout();
-    chromosomeRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    addCaption(this, chromosomeRow, "label_2", tr("Chromosome:"));
-    chromosomeLabel = addValue(this, chromosomeRow, "chromosomeLabel", QStringLiteral("chr00"));
-    verticalLayout->addLayout(chromosomeRow);
+    QLabel* chromosomeCaption = createCaptionLabel(this, "label_2", tr("Chromosome:"));
+    chromosomeLabel = createValueLabel(this, "chromosomeLabel", QStringLiteral("chr00"));
+    addRow(verticalLayout, "horizontalLayout_2", chromosomeCaption, chromosomeLabel);
 
-    auto* positionRow = new QHBoxLayout();
-    positionRow->setObjectName(QStringLiteral("horizontalLayout"));
-    addCaption(this, positionRow, "label", tr("Position:"));
-    positionLabel = addValue(this, positionRow, "positionLabel", QStringLiteral("000000000"));
-    verticalLayout->addLayout(positionRow);
+    QLabel* positionCaption = createCaptionLabel(this, "label", tr("Position:"));
+    positionLabel = createValueLabel(this, "positionLabel", QStringLiteral("000000000"));
+    addRow(verticalLayout, "horizontalLayout", positionCaption, positionLabel);
 
-    auto* overviewCaption = new QLabel(tr("Sequence Region Overview:"), this);
-    overviewCaption->setObjectName(QStringLiteral("label_3"));
-    applyCaptionStyle(overviewCaption);
+    QLabel* overviewCaption = createCaptionLabel(this, "label_3", tr("Sequence Region Overview:"));
     verticalLayout->addWidget(overviewCaption);
 }
 

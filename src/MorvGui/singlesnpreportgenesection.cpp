@@ -11,22 +11,11 @@ namespace SingleSnpReportNS {
 
 namespace {
 
-QLabel* addCaption(QWidget* parent, QGridLayout* grid, int row, const char* objectName, const QString& text) {
-    auto* caption = new QLabel(text, parent);
-    caption->setObjectName(QLatin1String(objectName));
-    applyCaptionStyle(caption);
+// Puts `caption`, at its cell's top left, and `value` side by side in `row`.
+void addRow(QGridLayout* grid, int row, QLabel* caption, QLabel* value) {
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(caption, row, 0);
-    return caption;
-}
-
-QLabel* addValue(QWidget* parent, QGridLayout* grid, int row, const char* objectName, const QString& text) {
-    auto* value = new QLabel(parent);
-    value->setObjectName(QLatin1String(objectName));
-    applyValueStyle(value);
-    value->setText(text);
     grid->addWidget(value, row, 1);
-    return value;
 }
 
 } // namespace
@@ -37,16 +26,18 @@ GeneSection::GeneSection(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
 
-    QLabel* nameCaption = addCaption(this, grid, 0, "label_5", tr("Name:"));
+    QLabel* nameCaption = createCaptionLabel(this, "label_5", tr("Name:"));
     nameCaption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    geneNameLabel = addValue(this, grid, 0, "geneNameLabel", QStringLiteral("ACCESSION (name.1)"));
+    geneNameLabel = createValueLabel(this, "geneNameLabel", QStringLiteral("ACCESSION (name.1)"));
+    addRow(grid, 0, nameCaption, geneNameLabel);
 
-    addCaption(this, grid, 1, "label_6", tr("Description:"));
-    descriptionLabel =
-        addValue(this, grid, 1, "descriptionLabel", QStringLiteral("The quick brown fox jumps over lazy dogs."));
+    QLabel* descriptionCaption = createCaptionLabel(this, "label_6", tr("Description:"));
+    descriptionLabel = createValueLabel(this, "descriptionLabel", QLatin1String(kPlaceholderSentence));
+    addRow(grid, 1, descriptionCaption, descriptionLabel);
 
-    addCaption(this, grid, 2, "label_7", tr("RefSeq\nSummary:"));
-    refSeqSummaryLabel = addValue(this, grid, 2, "refSeqSummaryLabel", placeholderParagraph());
+    QLabel* summaryCaption = createCaptionLabel(this, "label_7", tr("RefSeq\nSummary:"));
+    refSeqSummaryLabel = createValueLabel(this, "refSeqSummaryLabel", placeholderParagraph());
+    addRow(grid, 2, summaryCaption, refSeqSummaryLabel);
     refSeqSummaryLabel->setWordWrap(true);
 }
 

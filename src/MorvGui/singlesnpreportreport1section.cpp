@@ -13,11 +13,8 @@ Report1Section::Report1Section(QWidget* parent) : QWidget(parent) {
     resize(833, 76);
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
-    auto* paragraph = new QLabel(this);
-    paragraph->setObjectName(QStringLiteral("report1Label2"));
-    applyValueStyle(paragraph);
+    QLabel* paragraph = createValueLabel(this, "report1Label2", placeholderParagraph());
     paragraph->setWordWrap(true);
-    paragraph->setText(placeholderParagraph());
     layout->addWidget(paragraph);
 }
 

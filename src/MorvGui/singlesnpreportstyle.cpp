@@ -40,10 +40,26 @@ void applyValueStyle(QLabel* label) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
+QLabel* createCaptionLabel(QWidget* parent, const char* objectName, const QString& text) {
+    auto* caption = new QLabel(text, parent);
+    caption->setObjectName(QLatin1String(objectName));
+    applyCaptionStyle(caption);
+    return caption;
+}
+
+QLabel* createValueLabel(QWidget* parent, const char* objectName, const QString& text) {
+    auto* value = new QLabel(parent);
+    value->setObjectName(QLatin1String(objectName));
+    // The text after the style, so that it is never read as markup.
+    applyValueStyle(value);
+    value->setText(text);
+    return value;
+}
+
 QString placeholderParagraph() {
     QStringList sentences;
     for (int i = 0; i < kPlaceholderSentences; i++) {
-        sentences.append(QStringLiteral("The quick brown fox jumps over lazy dogs."));
+        sentences.append(QLatin1String(kPlaceholderSentence));
     }
     return sentences.join(QLatin1Char(' '));
 }

@@ -20,7 +20,6 @@ namespace Gix {
 namespace {
 
 const QLatin1String kRecentSessionsKey("session/recent/");
-const QLatin1String kSessionExtension("morvs");
 
 } // namespace
 
@@ -102,6 +101,10 @@ int StartupWizardFirstPage::nextId() const {
     return newSessionRB->isChecked() ? StartupWizard::NewSessionPageId : -1;
 }
 
+QString StartupWizardFirstPage::sessionFileFilter() {
+    return tr("Morv sessions (*.%1);;All files (*)").arg(QLatin1String(kSessionExtension));
+}
+
 void StartupWizardFirstPage::setChosenSessionFile(const QString& path) {
     checkSessionFileButton();
     sessionFileEdit->setText(path);
@@ -123,8 +126,7 @@ void StartupWizardFirstPage::sl_sessionFileButtonClicked() {
     checkSessionFileButton();
     LastUsedDirHelper dirHelper;
     const QString path =
-        QFileDialog::getOpenFileName(this, tr("Select session file"), dirHelper.dir,
-                                     tr("Morv sessions (*.%1);;All files (*)").arg(kSessionExtension));
+        QFileDialog::getOpenFileName(this, tr("Select session file"), dirHelper.dir, sessionFileFilter());
     if (path.isEmpty()) {
         return;
     }

@@ -16,6 +16,9 @@ class StartupWizard;
 class StartupWizardFirstPage : public QWizardPage {
     Q_OBJECT
 public:
+    // The suffix session files carry, without its dot.
+    static constexpr const char* kSessionExtension = "morvs";
+
     explicit StartupWizardFirstPage(StartupWizard* wizard);
 
     void initializePage() override;
@@ -24,6 +27,9 @@ public:
     bool isComplete() const override;
     // The new-session page for a new session, else none: Finish loads.
     int nextId() const override;
+
+    // The file dialog filter that offers session files first, then all files.
+    static QString sessionFileFilter();
 
     // Takes a path the open dialog returned.
     void setChosenSessionFile(const QString& path);
