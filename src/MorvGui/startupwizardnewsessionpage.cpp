@@ -21,13 +21,13 @@
 #include "MorvFormat/variationreaderregistry.h"
 #include "MorvGui/overwritequestion.h"
 #include "MorvGui/startupwizard.h"
+#include "MorvGui/startupwizardfirstpage.h"
 
 namespace Gix {
 
 namespace {
 
 const QLatin1String kRecentDatabasesKey("database/recent/");
-const QLatin1String kSessionExtension("morvs");
 const QLatin1String kDatabaseExtension("morvdb");
 const QLatin1String kDatabaseDirDomain("db");
 
@@ -190,7 +190,7 @@ void StartupWizardNewSessionPage::sl_sessionFileClicked() {
     LastUsedDirHelper dirHelper;
     const QString path =
         QFileDialog::getSaveFileName(this, tr("Select session file"), dirHelper.dir,
-                                     tr("Morv sessions (*.%1);;All files (*)").arg(kSessionExtension));
+                                     StartupWizardFirstPage::sessionFileFilter());
     if (path.isEmpty()) {
         return;
     }
