@@ -19,6 +19,7 @@
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
 
 namespace Gix {
 
@@ -35,25 +36,6 @@ QString lineTooLong() {
 
 // Variant positions are indexed as 32-bit numbers.
 constexpr qint64 kMaxPosition = std::numeric_limits<qint32>::max();
-
-// Errors of one line name the file and the line; but a line of garbage from
-// damaged compressed data gets the damage reported.
-void setLineError(IOAdapter* adapter, qint64 fileLine, const QString& message, GixOpStatus& os) {
-    if (adapter->readErrorAhead()) {
-        os.setError(adapter->getReadError());
-        return;
-    }
-    os.setError(
-        QCoreApplication::translate("Format10N", "%1, line %2: %3").arg(adapter->urlText()).arg(fileLine).arg(message));
-}
-
-// No text file holds control codes other than white space.
-bool holdsBinaryData(const QByteArray& line) {
-    return std::any_of(line.cbegin(), line.cend(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < ' ' && !TerminatorSets::whitespace().test(byte)) || byte == 0x7f;
-    });
-}
 
 // A text that is no number in the indexed range is a damaged line: stored as
 // position 0, or wrapped, it would put a variant at a wrong place.
@@ -304,15 +286,15 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
             return;
         }
         if (result == LineResult::TooLong) {
-            setLineError(adapter, fileLine, lineTooLong(), os);
+            IOAdapterUtils::setLineError(adapter, fileLine, lineTooLong(), os);
             return;
         }
         if (result == LineResult::End) {
             break;
         }
-        if (holdsBinaryData(line)) {
-            setLineError(adapter, fileLine,
-                         QCoreApplication::translate("Format10N", "Binary data where text is expected"), os);
+        if (IOAdapterUtils::holdsBinaryData(line.constData(), line.size())) {
+            IOAdapterUtils::setLineError(adapter, fileLine,
+                                         QCoreApplication::translate("Format10N", "Binary data where text is expected"), os);
             return;
         }
         if (line.startsWith('#')) {
@@ -370,11 +352,11 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
             continue;
         }
         if (badPosition != nullptr) {
-            setLineError(adapter, fileLine,
-                         tr("Invalid position: %1 (a whole number from 0 to %2 is expected)")
-                             .arg(QString::fromLatin1(*badPosition))
-                             .arg(kMaxPosition),
-                         os);
+            IOAdapterUtils::setLineError(adapter, fileLine,
+                                         tr("Invalid position: %1 (a whole number from 0 to %2 is expected)")
+                                             .arg(QString::fromLatin1(*badPosition))
+                                             .arg(kMaxPosition),
+                                         os);
             return;
         }
         if (variant.publicId.isEmpty()) {

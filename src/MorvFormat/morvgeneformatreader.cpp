@@ -205,14 +205,6 @@ void checkIndexable(const QList<FeatureWithKeys>& features, const QString& geneN
     }
 }
 
-// A record of garbage from damaged compressed data fails before the damage
-// shows: the damage is what the user should be told.
-void preferReadError(IOAdapter* adapter, GixOpStatus& os) {
-    if (os.hasError() && !adapter->hasReadError() && adapter->readErrorAhead()) {
-        os.setError(adapter->getReadError());
-    }
-}
-
 } // namespace
 
 GeneHeader MorvGeneFormatReader::readGeneHeader(const GUrl& url, GixOpStatus& os) {
@@ -242,7 +234,7 @@ GeneHeader MorvGeneFormatReader::readGeneHeader(IOAdapter* adapter, GixOpStatus&
 QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(IOAdapter* adapter, GixOpStatus& os) {
     const QList<Field> fields = readFields(adapter, os);
     if (os.isCanceledOrFailed()) {
-        preferReadError(adapter, os);
+        IOAdapterUtils::preferReadError(adapter, os);
         return {};
     }
     if (fields.isEmpty()) {
@@ -293,7 +285,7 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(IOAdapter* adapter, Gi
     if (!os.isCanceledOrFailed()) {
         checkIndexable(output, geneName, adapter->urlText(), os);
     }
-    preferReadError(adapter, os);
+    IOAdapterUtils::preferReadError(adapter, os);
     return output;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 
 #include "GixCore/globals/appcontext.h"
@@ -59,6 +60,39 @@ QByteArray IOAdapterUtils::readFileHeader(const GUrl& url, int size) {
     const qint64 read = adapter->readBlock(header.data(), size);
     header.resize(static_cast<int>(qMax<qint64>(0, read)));
     return header;
+}
+
+const TerminatorSet& IOAdapterUtils::binaryDataBytes() {
+    static const TerminatorSet set = [] {
+        constexpr unsigned char kDelete = 0x7f;
+        TerminatorSet result;
+        for (unsigned char byte = 0; byte < ' '; byte++) {
+            result.set(byte);
+        }
+        result &= ~TerminatorSets::whitespace();
+        result.set(kDelete);
+        return result;
+    }();
+    return set;
+}
+
+bool IOAdapterUtils::holdsBinaryData(const char* data, qint64 length) {
+    const TerminatorSet& binary = binaryDataBytes();
+    return std::any_of(data, data + length, [&binary](char c) { return binary.test(static_cast<unsigned char>(c)); });
+}
+
+void IOAdapterUtils::setLineError(IOAdapter* adapter, qint64 lineNumber, const QString& message, GixOpStatus& os) {
+    os.setError(QCoreApplication::translate("Format10N", "%1, line %2: %3")
+                    .arg(adapter->urlText())
+                    .arg(lineNumber)
+                    .arg(message));
+    preferReadError(adapter, os);
+}
+
+void IOAdapterUtils::preferReadError(IOAdapter* adapter, GixOpStatus& os) {
+    if (os.hasError() && !adapter->hasReadError() && adapter->readErrorAhead()) {
+        os.setError(adapter->getReadError());
+    }
 }
 
 } // namespace Gix

@@ -5,6 +5,7 @@
 
 #include "GixCore/globals/gurl.h"
 #include "GixCore/io/iomode.h"
+#include "GixCore/util/terminatorsets.h"
 
 namespace Gix {
 
@@ -23,6 +24,23 @@ public:
 
     // Up to `size` bytes from the start of the file; empty when it cannot be read.
     static QByteArray readFileHeader(const GUrl& url, int size);
+
+    // The bytes no text file holds: control codes other than white space,
+    // and DEL. Bytes from 0x80 up are left out, as text in an 8-bit encoding.
+    static const TerminatorSet& binaryDataBytes();
+    static bool holdsBinaryData(const char* data, qint64 length);
+
+    // Sets "<url>, line <lineNumber>: <message>" on the status, unless the
+    // input read on runs into a read error: a line of garbage from damaged
+    // compressed data gets the damage reported instead. Reads ahead, so the
+    // adapter's position is lost. A read error met before the call is the
+    // caller's to report: the line's message stands then.
+    static void setLineError(IOAdapter* adapter, qint64 lineNumber, const QString& message, GixOpStatus& os);
+
+    // Once parsing has failed, puts a read error found by reading on in place
+    // of the status's error, for the reason setLineError gives. Leaves the
+    // status alone when it holds no error or the adapter had failed already.
+    static void preferReadError(IOAdapter* adapter, GixOpStatus& os);
 };
 
 } // namespace Gix

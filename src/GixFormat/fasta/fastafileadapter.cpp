@@ -8,6 +8,7 @@
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
 #include "GixFormat/fasta/fastaparsercallback.h"
 
 namespace Gix {
@@ -35,39 +36,31 @@ bool isWhitespace(char c) {
     return TerminatorSets::whitespace().test(static_cast<unsigned char>(c));
 }
 
-constexpr unsigned char kDelete = 0x7f;
-constexpr unsigned char kFirstNonAscii = 0x80;
-
-// No text file holds control codes other than white space; sequence data is
-// ASCII too, while a header may carry a description in any 8-bit encoding.
-bool isControl(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte < ' ' && !isWhitespace(c)) || byte == kDelete;
-}
-
-bool isBinarySequenceByte(char c) {
-    return isControl(c) || static_cast<unsigned char>(c) >= kFirstNonAscii;
+// Sequence data is ASCII, while a header may carry a description in any
+// 8-bit encoding.
+const TerminatorSet& binarySequenceBytes() {
+    static const TerminatorSet set = [] {
+        constexpr std::size_t kFirstNonAscii = 0x80;
+        TerminatorSet result = IOAdapterUtils::binaryDataBytes();
+        for (std::size_t byte = kFirstNonAscii; byte < result.size(); byte++) {
+            result.set(byte);
+        }
+        return result;
+    }();
+    return set;
 }
 
 qint64 countLineFeeds(const char* data, qint64 length) {
     return std::count(data, data + length, '\n');
 }
 
-// Errors that point at a line of the input name the file and the line; but
-// a line of garbage from damaged compressed data gets the damage reported.
-void setLineError(IOAdapter* adapter, qint64 lineNumber, const char* message, GixOpStatus& os) {
-    if (adapter->readErrorAhead()) {
-        os.setError(adapter->getReadError());
-        return;
-    }
-    os.setError(QCoreApplication::translate("Format10N", "%1, line %2: %3")
-                    .arg(adapter->urlText())
-                    .arg(lineNumber)
-                    .arg(QCoreApplication::translate("Format10N", message)));
+QString lineTooLong() {
+    return QCoreApplication::translate("Format10N", "Line is too long");
 }
 
-const char* const kLineTooLong = QT_TRANSLATE_NOOP("Format10N", "Line is too long");
-const char* const kBinaryData = QT_TRANSLATE_NOOP("Format10N", "Binary data where text is expected");
+QString binaryData() {
+    return QCoreApplication::translate("Format10N", "Binary data where text is expected");
+}
 
 // A read error is no end of the input: the rest of the file is missing.
 bool failedRead(IOAdapter* adapter, GixOpStatus& os) {
@@ -102,8 +95,8 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
             const char c = line[examined++];
             if (c == '\n') {
                 lineNumber++;
-            } else if (isBinarySequenceByte(c)) {
-                setLineError(adapter, lineNumber, kBinaryData, os);
+            } else if (binarySequenceBytes().test(static_cast<unsigned char>(c))) {
+                IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
                 return;
             }
             if (!isWhitespace(c)) {
@@ -151,11 +144,11 @@ void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaPa
             return;
         }
         if (!lineBreakFound) {
-            setLineError(adapter, lineNumber, kLineTooLong, os);
+            IOAdapterUtils::setLineError(adapter, lineNumber, lineTooLong(), os);
             return;
         }
-        if (std::any_of(line, line + headerLength, isControl)) {
-            setLineError(adapter, lineNumber, kBinaryData, os);
+        if (IOAdapterUtils::holdsBinaryData(line, headerLength)) {
+            IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
             return;
         }
         callback->onFastaData(headerPosition, false, line, static_cast<int>(headerLength), os);

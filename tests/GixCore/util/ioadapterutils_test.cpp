@@ -56,6 +56,90 @@ TEST(IOAdapterUtilsTest, FileHeaderIsTheFirstBytesOrNothing) {
     EXPECT_EQ(QByteArray(), IOAdapterUtils::readFileHeader(GUrl(testDataPath(QStringLiteral("io/no-such-file"))), 100));
 }
 
+TEST(IOAdapterUtilsTest, BinaryDataBytesAreControlCodesOtherThanWhiteSpaceAndDelete) {
+    const QByteArray whitespace("\t\n\v\f\r");
+    for (int byte = 0; byte < 256; byte++) {
+        const bool control = byte < ' ' && !whitespace.contains(static_cast<char>(byte));
+        EXPECT_EQ(control || byte == 0x7f, IOAdapterUtils::binaryDataBytes().test(byte)) << byte;
+    }
+}
+
+TEST(IOAdapterUtilsTest, BinaryDataIsAnyBinaryByte) {
+    struct Case {
+        QByteArray text;
+        bool binary;
+    };
+    const std::vector<Case> cases = {
+        {QByteArray(), false},
+        {QByteArray("chr1\t100\tA\tG\r\n"), false},
+        {QByteArray("caf\xc3\xa9 \xff"), false},
+        {QByteArray("ab\0c", 4), true},
+        {QByteArray("ab\x7f"), true},
+        {QByteArray("\x1b[0m"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.binary, IOAdapterUtils::holdsBinaryData(c.text.constData(), c.text.size())) << c.text.toStdString();
+    }
+}
+
+std::unique_ptr<IOAdapter> openTestData(const char* relativePath) {
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(testDataPath(QLatin1String(relativePath))), os));
+    EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+    return adapter;
+}
+
+bool reportsDamage(const GixOpStatus& os) {
+    return os.getError().startsWith(QLatin1String("Corrupt compressed data in "));
+}
+
+TEST(IOAdapterUtilsTest, LineErrorNamesTheFileAndTheLineUnlessDamageLiesAhead) {
+    ScopedIOAdapterRegistry registry;
+    for (const char* file : {"io/lines_cr_lf.txt", "io/corrupt.txt.gz"}) {
+        std::unique_ptr<IOAdapter> adapter = openTestData(file);
+        ASSERT_NE(nullptr, adapter);
+        GixOpStatusImpl os;
+        IOAdapterUtils::setLineError(adapter.get(), 3, QStringLiteral("Line is too long"), os);
+        if (QLatin1String(file).endsWith(QLatin1String(".gz"))) {
+            EXPECT_TRUE(reportsDamage(os)) << os.getError().toStdString();
+        } else {
+            EXPECT_EQ(QStringLiteral("%1, line 3: Line is too long").arg(adapter->urlText()), os.getError());
+        }
+    }
+}
+
+TEST(IOAdapterUtilsTest, DamageAheadReplacesOnlyAParseErrorOfAnAdapterNotFailedYet) {
+    struct Case {
+        const char* file;
+        bool damageMetBefore;
+        const char* parseError;
+        bool damageReported;
+    };
+    const std::vector<Case> cases = {
+        {"io/lines_cr_lf.txt", false, "Failed to parse token: x", false},
+        {"io/corrupt.txt.gz", false, "", false},
+        {"io/corrupt.txt.gz", false, "Failed to parse token: x", true},
+        // The damage met before the parse failed is the caller's to report.
+        {"io/corrupt.txt.gz", true, "Failed to parse token: x", false},
+    };
+    ScopedIOAdapterRegistry registry;
+    for (const Case& c : cases) {
+        std::unique_ptr<IOAdapter> adapter = openTestData(c.file);
+        ASSERT_NE(nullptr, adapter);
+        if (c.damageMetBefore) {
+            ASSERT_TRUE(adapter->readErrorAhead());
+        }
+        GixOpStatusImpl os;
+        os.setError(QLatin1String(c.parseError));
+        IOAdapterUtils::preferReadError(adapter.get(), os);
+        if (c.damageReported) {
+            EXPECT_TRUE(reportsDamage(os)) << os.getError().toStdString();
+        } else {
+            EXPECT_EQ(QLatin1String(c.parseError), os.getError()) << c.file;
+        }
+    }
+}
+
 TEST(IOAdapterRegistryTest, RegistersLocalThenGzipAndRefusesATakenId) {
     IOAdapterRegistry registry;
     ASSERT_EQ(2, registry.factories().size());
