@@ -6,11 +6,10 @@
 #include <QObject>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <memory>
 
 #include "GixCore/globals/gurl.h"
+#include "GixCore/util/filereplacement.h"
 
 namespace Gix {
 
@@ -32,23 +31,22 @@ CliStatus OutputFile::prepare(bool force) {
     if (target.isDir()) {
         return CliStatus::failure(QObject::tr("Cannot replace %1").arg(path));
     }
-    // A unique name in the output's folder, so that the rename in commit()
-    // stays on one file system. The name is freed again: the tasks create
-    // their files and refuse existing ones.
-    QTemporaryFile reserved(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!reserved.open()) {
+    // The name is freed again as `reserved` goes: the tasks create their
+    // files and refuse existing ones.
+    QString reason;
+    const std::unique_ptr<QTemporaryFile> reserved = FileReplacement::createPartFile(path, reason);
+    if (reserved == nullptr) {
         return CliStatus::failure(QObject::tr("Cannot create a file in %1: %2")
-                                      .arg(QDir::toNativeSeparators(target.absolutePath()), reserved.errorString()));
+                                      .arg(QDir::toNativeSeparators(target.absolutePath()), reason));
     }
     // In the form the tasks will report it in.
-    work = GUrl(reserved.fileName()).getURLString();
+    work = GUrl(reserved->fileName()).getURLString();
     return CliStatus::success();
 }
 
 CliStatus OutputFile::commit() {
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    if (std::rename(QFile::encodeName(work).constData(), target.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    QString reason;
+    if (!FileReplacement::replaceTarget(work, path, reason)) {
         return CliStatus::failure(QObject::tr("Cannot replace %1: %2").arg(path, reason));
     }
     committed = true;

@@ -8,15 +8,12 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/version.h"
+#include "GixCore/util/filereplacement.h"
 #include "dbi_sqlite/sqliteassemblydbi.h"
 #include "dbi_sqlite/sqliteattributedbi.h"
 #include "dbi_sqlite/sqliteconnection.h"
@@ -394,15 +391,14 @@ void SQLiteDbi::copyTo(const QString& targetUrl, GixOpStatus& status) {
         reportError(status, SQLiteL10N::tr("Database is already closed!"));
         return;
     }
-    const QFileInfo target(targetUrl);
-    QTemporaryFile partFile(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!partFile.open()) {
+    QString reason;
+    const std::unique_ptr<QTemporaryFile> partFile = FileReplacement::createPartFile(targetUrl, reason);
+    if (partFile == nullptr) {
         reportError(status, SQLiteL10N::tr("Cannot create a file in %1: %2")
-                                .arg(QDir::toNativeSeparators(target.absolutePath()), partFile.errorString()));
+                                .arg(QDir::toNativeSeparators(QFileInfo(targetUrl).absolutePath()), reason));
         return;
     }
-    partFile.close();
-    const QByteArray partPath = QFile::encodeName(partFile.fileName());
+    const QByteArray partPath = QFile::encodeName(partFile->fileName());
 
     sqlite3* destination = nullptr;
     int code = sqlite3_open_v2(partPath.constData(), &destination, SQLITE_OPEN_READWRITE, nullptr);
@@ -438,13 +434,11 @@ void SQLiteDbi::copyTo(const QString& targetUrl, GixOpStatus& status) {
     if (status.isCanceled()) {
         return;
     }
-    // rename() replaces the target in one step: a reader never sees half a copy.
-    if (std::rename(partPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!FileReplacement::replaceTarget(partFile->fileName(), targetUrl, reason)) {
         reportError(status, SQLiteL10N::tr("Cannot replace %1: %2").arg(targetUrl, reason));
         return;
     }
-    partFile.setAutoRemove(false);
+    partFile->setAutoRemove(false);
 }
 
 } // namespace Gix
