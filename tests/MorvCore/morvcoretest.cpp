@@ -77,7 +77,7 @@ QList<ChromosomeInput> MorvCoreTest::twoChromosomes() {
 }
 
 QString MorvCoreTest::createDatabase(const QString& path, const QList<ChromosomeInput>& inputs) {
-    return tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(path), inputs}));
+    return tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(path), inputs, {}}));
 }
 
 QString MorvCoreTest::createGenome(const QString& name) {

@@ -121,7 +121,7 @@ protected:
             ChromosomeInput{QStringLiteral("chr3"), GUrl(testDataPath(QStringLiteral("genome/chr2.fa"))),
                             {GUrl(chr3Genes)}},
         };
-        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(genome), inputs})));
+        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(genome), inputs, {}})));
 
         const QString snps = writeFile(QStringLiteral("snps.vcf"), "##fileformat=VCFv4.0\n"
                                                                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"

@@ -45,7 +45,7 @@ QString WizardTest::createGenome(const QString& name) {
                         {GUrl(testDataPath(QStringLiteral("genome/chr1.gene")))}},
         ChromosomeInput{QStringLiteral("chr2"), GUrl(testDataPath(QStringLiteral("genome/chr2.fa"))), {}},
     };
-    EXPECT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(path), inputs})));
+    EXPECT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(path), inputs, {}})));
     return path;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Gix {
 
@@ -26,6 +27,11 @@ public:
 
     virtual QString getDescription() const = 0;
     virtual void setDescription(const QString& description) = 0;
+
+    // What the user should hear of although the operation went on (records
+    // skipped, say), in the order it was said.
+    virtual void addWarning(const QString& warning) = 0;
+    virtual QStringList getWarnings() const = 0;
 };
 
 } // namespace Gix

@@ -38,4 +38,12 @@ void GixOpStatusImpl::setDescription(const QString& newDescription) {
     description = newDescription;
 }
 
+void GixOpStatusImpl::addWarning(const QString& warning) {
+    warnings.append(warning);
+}
+
+QStringList GixOpStatusImpl::getWarnings() const {
+    return warnings;
+}
+
 } // namespace Gix

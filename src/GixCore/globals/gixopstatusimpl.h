@@ -21,9 +21,13 @@ public:
     QString getDescription() const override;
     void setDescription(const QString& description) override;
 
+    void addWarning(const QString& warning) override;
+    QStringList getWarnings() const override;
+
 private:
     QString error;
     QString description;
+    QStringList warnings;
     bool canceled = false;
     int progress = -1;
 };

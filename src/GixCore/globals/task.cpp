@@ -71,6 +71,14 @@ Task* Task::getSubtaskWithErrors() const {
     return nullptr;
 }
 
+QStringList Task::collectWarnings() const {
+    QStringList warnings = stateInfo.getWarnings();
+    for (const Task* subtask : subtasks) {
+        warnings += subtask->collectWarnings();
+    }
+    return warnings;
+}
+
 Task* Task::getTopParentTask() {
     return parentTask == nullptr ? this : parentTask->getTopParentTask();
 }

@@ -114,6 +114,9 @@ public:
     QString getError() const { return stateInfo.getError(); }
     bool isCanceled() const { return stateInfo.isCanceled(); }
     int getProgress() const { return stateInfo.getProgress(); }
+    // The warnings of this task, then those of its subtasks in order of
+    // addition, depth first.
+    QStringList collectWarnings() const;
 
     qint64 getStartTime() const { return startTime; }
     qint64 getFinishTime() const { return finishTime; }

@@ -43,4 +43,14 @@ void TaskStateInfo::setDescription(const QString& newDescription) {
     description = newDescription;
 }
 
+void TaskStateInfo::addWarning(const QString& warning) {
+    QWriteLocker locker(&lock);
+    warnings.append(warning);
+}
+
+QStringList TaskStateInfo::getWarnings() const {
+    QReadLocker locker(&lock);
+    return warnings;
+}
+
 } // namespace Gix

@@ -27,11 +27,15 @@ public:
     QString getDescription() const override;
     void setDescription(const QString& description) override;
 
+    void addWarning(const QString& warning) override;
+    QStringList getWarnings() const override;
+
 private:
     std::atomic<int> progress{-1};
     std::atomic<int> cancelFlag{0};
     std::atomic<bool> hasErrorFlag{false};
     QString description;
+    QStringList warnings;
     QString error;
     mutable QReadWriteLock lock;
 };

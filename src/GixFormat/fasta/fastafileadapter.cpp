@@ -161,4 +161,16 @@ void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaPa
     }
 }
 
+QString fastaRecordName(const char* header, int length) {
+    int start = length > 0 && header[0] == '>' ? 1 : 0;
+    while (start < length && isWhitespace(header[start])) {
+        start++;
+    }
+    int end = start;
+    while (end < length && !isWhitespace(header[end])) {
+        end++;
+    }
+    return QString::fromLocal8Bit(header + start, end - start);
+}
+
 } // namespace Gix

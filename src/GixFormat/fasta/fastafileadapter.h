@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace Gix {
 
 class FastaParserCallback;
@@ -19,5 +21,9 @@ struct FastaParserSettings {
 // non-ASCII bytes in sequence data, are refused as binary data; such errors,
 // and an over-long header, name the file and the line.
 void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaParserSettings& settings, GixOpStatus& os);
+
+// The name a record of a multi-record file gets: the first word of its
+// header line, without the '>'; empty when the line has no word.
+QString fastaRecordName(const char* header, int length);
 
 } // namespace Gix

@@ -1,0 +1,45 @@
+#include "MorvFormat/annotatedtranscript.h"
+
+namespace Gix {
+
+namespace {
+
+GixFeatureLocation locationOf(GixStrand strand, qint64 start, qint64 end) {
+    return GixFeatureLocation(strand, GixRegion(start, end - start + 1));
+}
+
+FeatureWithKeys featureAt(GixStrand strand, qint64 start, qint64 end) {
+    FeatureWithKeys part;
+    part.feature.location = locationOf(strand, start, end);
+    return part;
+}
+
+} // namespace
+
+QList<FeatureWithKeys> AnnotatedTranscript::toGeneRecord() const {
+    QList<FeatureWithKeys> record;
+    record.reserve(qsizetype(exons.size()) + 2);
+    FeatureWithKeys gene = featureAt(strand, start, end);
+    gene.keys.append(GixFeatureKey(QStringLiteral("name"), transcriptId));
+    if (!geneName.isEmpty()) {
+        gene.keys.append(GixFeatureKey(QStringLiteral("note"), geneName));
+    }
+    if (!geneId.isEmpty()) {
+        gene.keys.append(GixFeatureKey(QStringLiteral("accession"), geneId));
+    }
+    if (!type.isEmpty()) {
+        gene.keys.append(GixFeatureKey(QStringLiteral("type"), type));
+    }
+    record.append(gene);
+    if (hasCodingRegion()) {
+        FeatureWithKeys coding = featureAt(strand, codingStart, codingEnd);
+        coding.keys.append(GixFeatureKey(QStringLiteral("name"), QStringLiteral("CDS")));
+        record.append(coding);
+    }
+    for (const Interval& exon : exons) {
+        record.append(featureAt(strand, exon.start, exon.end));
+    }
+    return record;
+}
+
+} // namespace Gix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "GixCore/dbi/gixstrand.h"
+#include "MorvFormat/featurewithkeys.h"
+
+namespace Gix {
+
+class GixOpStatus;
+
+// One transcript of a genome-wide annotation file (GTF, GFF3, BED), as its
+// reader has put it together, in 1-based inclusive coordinates whatever the
+// file's own convention.
+struct AnnotatedTranscript {
+    struct Interval {
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+
+    // As the file names it; matched against the genome's chromosomes by the
+    // importer.
+    QString chromosome;
+    QString transcriptId;
+    // The gene's name, else its id; either may be empty.
+    QString geneName;
+    QString geneId;
+    // transcript_type, transcript_biotype or the like; empty when absent.
+    QString type;
+    GixStrand strand = GixStrand::Direct;
+    // The span, holding every exon and the coding region.
+    qint64 start = 0;
+    qint64 end = 0;
+    // Sorted by start, never empty once the reader hands the transcript on.
+    std::vector<Interval> exons;
+    // codingEnd < codingStart: no coding region.
+    qint64 codingStart = 0;
+    qint64 codingEnd = -1;
+    // The file line the transcript was first met on, for messages.
+    qint64 lineNumber = 0;
+
+    bool hasCodingRegion() const { return codingEnd >= codingStart; }
+
+    // The gene record the gene filters and the gene lookup read, in the order
+    // the gene format's reader gives one: the gene (keys "name" = transcript
+    // id, "note" = gene name, "accession" = gene id, "type" where known), its
+    // coding region (key "name" = "CDS") when it has one, then its exons.
+    QList<FeatureWithKeys> toGeneRecord() const;
+};
+
+// Receives each transcript a reader has completed. It may take the
+// transcript's contents; an error it sets on `os` ends the reading.
+using TranscriptSink = std::function<void(AnnotatedTranscript& transcript, GixOpStatus& os)>;
+
+} // namespace Gix
