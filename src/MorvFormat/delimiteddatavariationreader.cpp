@@ -13,13 +13,13 @@
 #include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbitransaction.h"
-#include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
+#include "MorvFormat/chromosomenameresolver.h"
 
 namespace Gix {
 
@@ -171,32 +171,6 @@ LineResult readLine(IOAdapter* adapter, const QByteArray& delimiter, int highest
     return line.isEmpty() ? LineResult::End : LineResult::Line;
 }
 
-// Resolves chromosome names to sequence ids, once per name: the genome
-// database does not change during an import.
-class SequenceLookup {
-public:
-    explicit SequenceLookup(GixObjectDbi* objectDbi)
-        : objectDbi(objectDbi) {
-    }
-
-    GixDataId find(const QString& name, GixOpStatus& os) {
-        const auto known = cache.constFind(name);
-        if (known != cache.constEnd()) {
-            return known.value();
-        }
-        std::unique_ptr<GixDbiIterator<GixDataId>> found = objectDbi->getObjectsByVisualName(name, GixDataTypes::Sequence, os);
-        const GixDataId id = found != nullptr && found->hasNext() ? found->next() : GixDataId();
-        if (!os.isCanceledOrFailed()) {
-            cache.insert(name, id);
-        }
-        return id;
-    }
-
-private:
-    GixObjectDbi* objectDbi;
-    QHash<QString, GixDataId> cache;
-};
-
 // Writes the variants of one file into one track per sequence as they are
 // read, a batch at a time: memory stays flat in the size of the file. A
 // track, with its "initial_track" row, is made at the first variant of its
@@ -263,7 +237,10 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     RECOVERY_CHECK(genomeDbi != nullptr, QStringLiteral("Database DBI is NULL!"), );
     RECOVERY_CHECK(adapter->isOpen(), QStringLiteral("IO adapter is not open %1").arg(adapter->urlText()), );
 
-    SequenceLookup lookup(genomeDbi->getObjectDbi());
+    ChromosomeNameResolver chromosomes(genomeDbi, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
     // The whole file or nothing of it, also on a cancel.
     const std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(os);
     TrackWriter writer(sessionDbi->getVariantDbi(), sessionDbi->getFilterTableDbi());
@@ -272,6 +249,7 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     QByteArray line;
     qint64 lineFeeds = 0;
     bool variantLineSeen = false;
+    bool variantStored = false;
     // The progress asks the file for its size: once per line would cost more
     // than the line.
     constexpr int kLinesPerProgress = 4096;
@@ -340,17 +318,16 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         // Files list a chromosome's variants together: look up a name only
         // when it changes.
         if (chromosome != lastChromosome) {
-            lastSequenceId = lookup.find(QString::fromLatin1(chromosome), os);
+            lastSequenceId = chromosomes.find(QString::fromLatin1(chromosome)).id;
             lastChromosome = chromosome;
         }
         const GixDataId sequenceId = lastSequenceId;
-        if (os.isCanceledOrFailed()) {
-            return;
-        }
         if (sequenceId.isEmpty()) {
             coreLog.trace(tr("Warning! SNP from %1 doesn't have any chrID and skipped").arg(adapter->urlText()));
+            chromosomes.noteSkipped(QString::fromLatin1(chromosome));
             continue;
         }
+        variantStored = true;
         if (badPosition != nullptr) {
             IOAdapterUtils::setLineError(adapter, fileLine,
                                          tr("Invalid position: %1 (a whole number from 0 to %2 is expected)")
@@ -374,7 +351,16 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         os.setError(tr("SNP file contains no variants: %1").arg(adapter->urlText()));
         return;
     }
+    // Nothing stored is no success: the names are from another genome, or
+    // another naming, and the user must hear which.
+    if (!variantStored && !os.isCanceledOrFailed()) {
+        os.setError(chromosomes.nothingMatchedError(adapter->urlText()));
+        return;
+    }
     writer.flush(os);
+    if (chromosomes.skippedCount() > 0 && !os.isCanceledOrFailed()) {
+        os.addWarning(chromosomes.skippedWarning(adapter->urlText(), tr("SNPs")));
+    }
 }
 
 } // namespace Gix

@@ -76,7 +76,7 @@ TEST_F(CreateDatabaseTaskTest, StoresSequencesUnderTheirAliasesAndGenesOnTheSequ
 // import with its file, and why. The chromosomes after it are not imported.
 TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
     const QString missingFasta = filePath(QStringLiteral("missing.fa"));
-    const QString twoRecords = testDataPath(QStringLiteral("fasta/two_records.fa"));
+    const QString twiceNamed = writeFile(QStringLiteral("twice_named.fa"), ">chrA one\nAA\n>chrA two\nCC\n");
     const QString missingGenes = filePath(QStringLiteral("missing.gene"));
     const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr1 17 bp\n");
     const QString badRegion = writeFile(QStringLiteral("bad_region.gene"), "#chr1 17 bp\nGN G ~ LO x + 1..3 9..2 ~ > end\n");
@@ -90,8 +90,8 @@ TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
     const std::vector<Case> cases = {
         {missingFasta, QString(), QStringLiteral("Import FASTA sequence %1 -> chr1").arg(missingFasta),
          QStringLiteral("Failed to detect IO adapter for %1").arg(missingFasta)},
-        {twoRecords, QString(), QStringLiteral("Import FASTA sequence %1 -> chr1").arg(twoRecords),
-         QStringLiteral("FASTA file contains multiple sequences: %1").arg(twoRecords)},
+        {twiceNamed, QString(), QStringLiteral("Import FASTA sequence %1 -> chr1").arg(twiceNamed),
+         QStringLiteral("%1: a second chromosome named chrA; chromosome names must be unique").arg(twiceNamed)},
         {chr1Fasta, missingGenes, QStringLiteral("Import features from %1").arg(missingGenes),
          QStringLiteral("Failed to detect IO adapter for %1").arg(missingGenes)},
         {chr1Fasta, headerOnly, QStringLiteral("Import features from %1").arg(headerOnly),

@@ -23,17 +23,26 @@ FastaImportTask::FastaImportTask(const GUrl& fastaUrl, const QString& dbiFactory
 FastaImportTask::~FastaImportTask() = default;
 
 void FastaImportTask::run() {
-    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(fastaUrl, stateInfo));
-    if (adapter == nullptr) {
+    std::unique_ptr<IOAdapter> input(IOAdapterUtils::openAdapter(fastaUrl, stateInfo));
+    if (input == nullptr) {
         return;
     }
     connection = std::make_unique<GixDbiConnection>(dbiRef, createIfMissing, stateInfo);
     if (!stateInfo.isCanceledOrFailed()) {
         FastaParserSettings settings;
         settings.chunkSize = kChunkSize;
-        parseFasta(adapter.get(), this, settings, stateInfo);
+        adapter = input.get();
+        parseFasta(input.get(), this, settings, stateInfo);
+        adapter = nullptr;
+        if (!stateInfo.isCanceledOrFailed()) {
+            finishImport(stateInfo);
+        }
     }
     connection.reset();
+}
+
+void FastaImportTask::finishImport(GixOpStatus& os) {
+    Q_UNUSED(os);
 }
 
 void FastaImportTask::onFastaData(qint64 position, bool isSequence, const char* data, int length, GixOpStatus& os) {
@@ -65,6 +74,10 @@ void FastaImportTask::appendSequenceData(const char* data, int length, GixOpStat
         return;
     }
     sequenceDbi->updateSequenceData(currentSequenceId, GixRegion(sequence.length, 0), QByteArray(data, length), os);
+    // A chunk is a mebibyte: asking the file for its size costs nothing beside it.
+    if (adapter != nullptr) {
+        os.setProgress(adapter->progressPercent());
+    }
 }
 
 } // namespace Gix

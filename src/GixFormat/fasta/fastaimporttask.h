@@ -11,6 +11,7 @@
 namespace Gix {
 
 class GixDbiConnection;
+class IOAdapter;
 
 // Stores every record of a FASTA file as a sequence object named by its
 // header line, with the raw header in a "fasta-header" attribute. Sequence
@@ -30,9 +31,15 @@ public:
     void onFastaData(qint64 position, bool isSequence, const char* data, int length, GixOpStatus& os) override;
 
 protected:
+    // Once every record is stored without an error, while the connection is
+    // still open.
+    virtual void finishImport(GixOpStatus& os);
+
     const GUrl& getFastaUrl() const { return fastaUrl; }
     GixDbiConnection* getConnection() const { return connection.get(); }
     const GixDataId& getCurrentSequenceId() const { return currentSequenceId; }
+    // The input being parsed; null outside run().
+    IOAdapter* getAdapter() const { return adapter; }
 
 private:
     void storeHeader(const char* data, int length, GixOpStatus& os);
@@ -42,6 +49,7 @@ private:
     GixDbiRef dbiRef;
     bool createIfMissing;
     std::unique_ptr<GixDbiConnection> connection;
+    IOAdapter* adapter = nullptr;
     QString currentHeader;
     GixDataId currentSequenceId;
 };

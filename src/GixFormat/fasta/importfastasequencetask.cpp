@@ -1,11 +1,15 @@
 #include "GixFormat/fasta/importfastasequencetask.h"
 
+#include <memory>
+
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "GixFormat/fasta/fastafileadapter.h"
 
 namespace Gix {
 
@@ -15,10 +19,14 @@ ImportFastaSequenceTask::ImportFastaSequenceTask(const QString& dbiUrl, const QS
       alias(alias) {
 }
 
-void ImportFastaSequenceTask::run() {
-    FastaImportTask::run();
-    if (!stateInfo.isCanceledOrFailed() && !sequenceDataSeen) {
-        stateInfo.setError(tr("FASTA file contains no sequence: %1").arg(getFastaUrl().getURLString()));
+void ImportFastaSequenceTask::finishImport(GixOpStatus& os) {
+    if (!sequenceDataSeen) {
+        os.setError(tr("FASTA file contains no sequence: %1").arg(getFastaUrl().getURLString()));
+        return;
+    }
+    // The alias is final only now: a second record would have replaced it.
+    if (headerCount == 1) {
+        nameSequence(firstSequenceId, alias, os);
     }
 }
 
@@ -30,25 +38,63 @@ void ImportFastaSequenceTask::onFastaData(qint64 position, bool isSequence, cons
         sequenceDataSeen = true;
         return;
     }
-    headerCount++;
-    if (headerCount == 1) {
-        applyAlias(os);
-        return;
-    }
-    os.setError(tr("FASTA file contains multiple sequences: %1").arg(getFastaUrl().getURLString()));
+    onHeader(data, length, os);
 }
 
-// The alias replaces the raw header as the sequence name before any data
-// arrives; the header itself stays in the "fasta-header" attribute.
-void ImportFastaSequenceTask::applyAlias(GixOpStatus& os) {
+// The first record takes the alias at once, before any of its data, as a
+// file of one record always has; the second header turns the file into one
+// of several chromosomes, each named by its own header.
+void ImportFastaSequenceTask::onHeader(const char* data, int length, GixOpStatus& os) {
+    headerCount++;
+    const QString recordName = fastaRecordName(data, length);
+    if (headerCount == 1) {
+        firstSequenceId = getCurrentSequenceId();
+        firstRecordName = recordName;
+        os.setDescription(tr("Reading %1").arg(alias));
+        renameSequence(firstSequenceId, alias, os);
+        return;
+    }
+    if (headerCount == 2) {
+        nameSequence(firstSequenceId, firstRecordName, os);
+    }
+    os.setDescription(tr("Reading %1").arg(recordName));
+    nameSequence(getCurrentSequenceId(), recordName, os);
+}
+
+void ImportFastaSequenceTask::renameSequence(const GixDataId& id, const QString& name, GixOpStatus& os) {
     GixSequenceDbi* sequenceDbi = getConnection()->dbi->getSequenceDbi();
-    GixSequence sequence = sequenceDbi->getSequenceObject(getCurrentSequenceId(), os);
+    GixSequence sequence = sequenceDbi->getSequenceObject(id, os);
+    if (os.isCanceledOrFailed() || sequence.name == name) {
+        return;
+    }
+    coreLog.trace(QStringLiteral("Aliasing fasta sequence %1 to %2").arg(sequence.name, name));
+    sequence.name = name;
+    sequenceDbi->updateSequenceObject(sequence, os);
+}
+
+// Sessions find a chromosome by its name: a second one of a name would take
+// SNPs meant for the first.
+void ImportFastaSequenceTask::nameSequence(const GixDataId& id, const QString& name, GixOpStatus& os) {
     if (os.isCanceledOrFailed()) {
         return;
     }
-    coreLog.trace(QStringLiteral("Aliasing fasta sequence %1 to %2").arg(sequence.name, alias));
-    sequence.name = alias;
-    sequenceDbi->updateSequenceObject(sequence, os);
+    if (name.isEmpty()) {
+        os.setError(tr("%1: a record without a name in a file of several chromosomes").arg(getFastaUrl().getURLString()));
+        return;
+    }
+    std::unique_ptr<GixDbiIterator<GixDataId>> named =
+        getConnection()->dbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, os);
+    while (named != nullptr && !os.isCanceledOrFailed() && named->hasNext()) {
+        if (named->next() != id) {
+            os.setError(tr("%1: a second chromosome named %2; chromosome names must be unique")
+                            .arg(getFastaUrl().getURLString(), name));
+            return;
+        }
+    }
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    renameSequence(id, name, os);
 }
 
 } // namespace Gix

@@ -4,23 +4,40 @@
 
 namespace Gix {
 
-// Imports a FASTA file of one chromosome into a genome database, naming its
-// sequence by `alias`. A second record in the file is an error, and so is a
-// file without sequence data: the chromosome would be missing.
+// Imports a FASTA file into a genome database. A file of one record is one
+// chromosome, named by `alias`; in a file of several records each record is
+// a chromosome named by the first word of its header line (the alias is then
+// not used). Either way a chromosome name that the database holds already is
+// an error naming the file and the name, and so is a file without sequence
+// data: the chromosome would be missing.
+//
+// The data streams through in 1 MiB chunks whatever the genome's size; the
+// progress follows the input and the description names the chromosome
+// being read.
 class ImportFastaSequenceTask : public FastaImportTask {
     Q_OBJECT
 public:
     ImportFastaSequenceTask(const QString& dbiUrl, const QString& alias, const GUrl& fastaUrl);
 
-    void run() override;
     void onFastaData(qint64 position, bool isSequence, const char* data, int length, GixOpStatus& os) override;
 
+protected:
+    void finishImport(GixOpStatus& os) override;
+
 private:
-    void applyAlias(GixOpStatus& os);
+    void onHeader(const char* data, int length, GixOpStatus& os);
+    void renameSequence(const GixDataId& id, const QString& name, GixOpStatus& os);
+    // Renames the sequence `id` to its final `name`, unless the name is empty
+    // or another sequence has it already.
+    void nameSequence(const GixDataId& id, const QString& name, GixOpStatus& os);
 
     QString alias;
     int headerCount = 0;
     bool sequenceDataSeen = false;
+    // The first record, named by the alias until a second record shows that
+    // the file holds several chromosomes.
+    GixDataId firstSequenceId;
+    QString firstRecordName;
 };
 
 } // namespace Gix

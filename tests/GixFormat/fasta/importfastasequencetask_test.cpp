@@ -33,8 +33,11 @@ struct StoredSequence {
 
 class ImportFastaSequenceTaskTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dbPath = dir.filePath(QStringLiteral("genome.morvdb"));
+    void SetUp() override { freshDatabase(); }
+
+    // Each call starts over in a new empty database.
+    void freshDatabase() {
+        dbPath = dir.filePath(QStringLiteral("genome%1.morvdb").arg(databaseCount++));
         GixOpStatusImpl os;
         // Creates the database file with its schema.
         GixDbiConnection create(ref(), true, os);
@@ -74,6 +77,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    int databaseCount = 0;
     QString dbPath;
     ScopedUserSettings settings;
     ScopedIOAdapterRegistry ioRegistry;
@@ -106,15 +110,62 @@ TEST_F(ImportFastaSequenceTaskTest, LongSequenceIsStoredWhole) {
     EXPECT_TRUE(bases == stored.first().data);
 }
 
-TEST_F(ImportFastaSequenceTaskTest, SecondRecordFailsTheImportAfterStoringItsHeader) {
-    const QString path = writeFile(QStringLiteral("two.fa"), ">first\nAAAA\n>second\nCCCC\n");
-    EXPECT_EQ(QStringLiteral("FASTA file contains multiple sequences: %1").arg(path), import(path, QStringLiteral("chrA")));
-    const QList<StoredSequence> stored = storedSequences();
-    ASSERT_EQ(2, stored.size());
-    EXPECT_EQ(QStringLiteral("chrA"), stored.at(0).name);
-    EXPECT_EQ(QByteArray("AAAA"), stored.at(0).data);
-    EXPECT_EQ(QStringLiteral(">second\n"), stored.at(1).name);
-    EXPECT_EQ(QByteArray(), stored.at(1).data);
+TEST_F(ImportFastaSequenceTaskTest, RecordsOfAMultiRecordFileAreChromosomesNamedByTheirHeaders) {
+    const QByteArray content(">chr1 Homo sapiens chromosome 1\nAAAA\nCC\n>chrM\tmitochondrion\r\nGGGG\n>2\nTT\n");
+    for (const QString& name : {QStringLiteral("genome.fa"), QStringLiteral("genome.fa.gz")}) {
+        SCOPED_TRACE(name.toStdString());
+        freshDatabase();
+        EXPECT_EQ(QString(), import(writeFile(name, content), QStringLiteral("genome")));
+        const QList<StoredSequence> stored = storedSequences();
+        ASSERT_EQ(3, stored.size());
+        EXPECT_EQ(QStringLiteral("chr1"), stored.at(0).name);
+        EXPECT_EQ(QByteArray("AAAACC"), stored.at(0).data);
+        EXPECT_EQ(QStringLiteral(">chr1 Homo sapiens chromosome 1\n"), stored.at(0).header);
+        EXPECT_EQ(QStringLiteral("chrM"), stored.at(1).name);
+        EXPECT_EQ(QByteArray("GGGG"), stored.at(1).data);
+        EXPECT_EQ(QStringLiteral("2"), stored.at(2).name);
+        EXPECT_EQ(QByteArray("TT"), stored.at(2).data);
+    }
+}
+
+// A name the database holds already, whether from the same file, from an
+// earlier file's header or from an alias, would send SNPs to one of two
+// chromosomes.
+TEST_F(ImportFastaSequenceTaskTest, ASecondChromosomeOfANameFailsTheImport) {
+    struct Case {
+        const char* description;
+        QByteArray earlier;
+        QString earlierAlias;
+        QByteArray content;
+        QString alias;
+        QString clashingName;
+    };
+    const QList<Case> cases = {
+        {"twice in one file", QByteArray(), QString(), ">chr1\nAA\n>chr2\nCC\n>chr1 again\nGG\n",
+         QStringLiteral("genome"), QStringLiteral("chr1")},
+        {"header of an earlier file", ">chrX\nAA\n>chr7\nCC\n", QStringLiteral("first"), ">chr7\nGG\n>chr8\nTT\n",
+         QStringLiteral("genome"), QStringLiteral("chr7")},
+        {"alias of an earlier file", ">x\nAA\n", QStringLiteral("chr3"), ">chr3\nGG\n>chr4\nTT\n",
+         QStringLiteral("genome"), QStringLiteral("chr3")},
+        {"one file given twice", ">chr5\nAA\n", QStringLiteral("chr5"), ">chr5\nAA\n", QStringLiteral("chr5"),
+         QStringLiteral("chr5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        freshDatabase();
+        if (!c.earlier.isEmpty()) {
+            ASSERT_EQ(QString(), import(writeFile(QStringLiteral("earlier.fa"), c.earlier), c.earlierAlias));
+        }
+        const QString path = writeFile(QStringLiteral("later.fa"), c.content);
+        EXPECT_EQ(QStringLiteral("%1: a second chromosome named %2; chromosome names must be unique")
+                      .arg(path, c.clashingName),
+                  import(path, c.alias));
+    }
+}
+
+TEST_F(ImportFastaSequenceTaskTest, ARecordWithoutANameFailsAMultiRecordFile) {
+    const QString path = writeFile(QStringLiteral("genome.fa"), ">chr1\nAA\n>\nCC\n");
+    EXPECT_EQ(QStringLiteral("%1: a record without a name in a file of several chromosomes").arg(path), import(path));
 }
 
 TEST_F(ImportFastaSequenceTaskTest, UnreadableInputStoresNothing) {
