@@ -226,7 +226,7 @@ def gene_text(name, length, genes):
     lines = ["#%s %d bp" % (name, length)]
     for number, (chrom, gene, strand, cds, exons, description) in enumerate(genes, 1):
         first, last = exons[0][0], exons[-1][1]
-        accession = "MRVG%s%02d" % (chrom[3:], number)
+        accession = accession_of(chrom, number)
         fields = [
             "GN %s" % gene,
             "DE %s" % description,
@@ -241,6 +241,75 @@ def gene_text(name, length, genes):
                         "reverse" if strand == "-" else "forward",
                         first, last, cds[0], cds[1]))
         lines.append("  synthetic record of the Morv demo data set")
+    return "\n".join(lines) + "\n"
+
+
+def accession_of(chrom, number):
+    return "MRVG%s%02d" % (chrom[3:], number)
+
+
+def numbered_genes(genes):
+    """(accession, gene) for each gene, numbered per chromosome as in the
+    gene files."""
+    counts = {}
+    for gene in genes:
+        counts[gene[0]] = counts.get(gene[0], 0) + 1
+        yield accession_of(gene[0], counts[gene[0]]), gene
+
+
+def coding_parts(cds, exons):
+    """The pieces of the exons inside the coding region."""
+    return [(max(a, cds[0]), min(b, cds[1])) for a, b in exons if a <= cds[1] and b >= cds[0]]
+
+
+def gtf_text(genes):
+    """The genes as GTF: one transcript each, named <gene>.1."""
+    lines = ['#!genome-build Morv synthetic demo']
+    for accession, (chrom, gene, strand, cds, exons, _description) in numbered_genes(genes):
+        first, last = exons[0][0], exons[-1][1]
+        common = 'gene_id "%s"; gene_name "%s"; gene_type "protein_coding";' % (accession, gene)
+        transcript = common + ' transcript_id "%s.1"; transcript_type "protein_coding";' % gene
+        rows = [("gene", first, last, common), ("transcript", first, last, transcript)]
+        for number, (a, b) in enumerate(exons, 1):
+            rows.append(("exon", a, b, transcript + " exon_number %d;" % number))
+        for a, b in coding_parts(cds, exons):
+            rows.append(("CDS", a, b, transcript))
+        for feature, a, b, attributes in rows:
+            lines.append("\t".join([chrom, "MorvDemo", feature, str(a), str(b), ".", strand,
+                                    "0" if feature == "CDS" else ".", attributes]))
+    return "\n".join(lines) + "\n"
+
+
+def gff3_text(genes):
+    lines = ["##gff-version 3"]
+    for name, _file, length, _w, _n in CHROMOSOMES:
+        lines.append("##sequence-region %s 1 %d" % (name, length))
+    for accession, (chrom, gene, strand, cds, exons, description) in numbered_genes(genes):
+        first, last = exons[0][0], exons[-1][1]
+        rows = [("gene", first, last, "ID=gene:%s;Name=%s;gene_id=%s;description=%s" % (
+                    accession, gene, accession, description.replace(" ", "%20"))),
+                ("mRNA", first, last, "ID=transcript:%s.1;Parent=gene:%s;Name=%s.1;transcript_id=%s.1" % (
+                    gene, accession, gene, gene))]
+        for a, b in exons:
+            rows.append(("exon", a, b, "Parent=transcript:%s.1" % gene))
+        for a, b in coding_parts(cds, exons):
+            rows.append(("CDS", a, b, "ID=CDS:%s.1;Parent=transcript:%s.1" % (gene, gene)))
+        for feature, a, b, attributes in rows:
+            lines.append("\t".join([chrom, "MorvDemo", feature, str(a), str(b), ".", strand,
+                                    "0" if feature == "CDS" else ".", attributes]))
+        lines.append("###")
+    return "\n".join(lines) + "\n"
+
+
+def bed_text(genes):
+    """BED12, 0-based half-open: a gene region a..b is the interval [a-1, b)."""
+    lines = ['track name="Morv demo genes" description="synthetic demo transcripts"']
+    for _accession, (chrom, gene, strand, cds, exons, _description) in numbered_genes(genes):
+        start, end = exons[0][0] - 1, exons[-1][1]
+        lines.append("\t".join([
+            chrom, str(start), str(end), gene + ".1", "0", strand, str(cds[0] - 1), str(cds[1]), "0",
+            str(len(exons)), ",".join(str(b - a + 1) for a, b in exons) + ",",
+            ",".join(str(a - 1 - start) for a, _b in exons) + ","]))
     return "\n".join(lines) + "\n"
 
 
@@ -391,6 +460,13 @@ def main(argv):
         genes = [g for g in GENES if g[0] == name]
         files.append((name + ".gene", gene_text(name, length, genes), False))
     check(sequences)
+    # Every chromosome in one file, as a genome comes from an assembly.
+    files.append(("genome.fa", "".join(
+        fasta_text(name, index, sequences[name], 60)
+        for index, (name, _f, _l, _w, _r) in enumerate(CHROMOSOMES, 1)), False))
+    files.append(("genes.gtf", gtf_text(GENES), False))
+    files.append(("genes.gff3", gff3_text(GENES), False))
+    files.append(("genes.bed", bed_text(GENES), False))
     files.append(("demo.vcf", vcf_text(sequences, GENES), False))
     files.append(("demo.snp", simple_text(sequences), False))
 

@@ -10,6 +10,9 @@ MORV_PACKAGES=(
     libsqlite3-dev
     zlib1g-dev
     libgtest-dev
+    # The oracle of the annotation tests: the same question answered by
+    # interval intersection.
+    bedtools
 )
 
 morv_ensure_packages() {

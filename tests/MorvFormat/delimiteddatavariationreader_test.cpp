@@ -42,21 +42,29 @@ protected:
         session = GixDbiConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), dir.filePath(QStringLiteral("s.morvs"))),
                                    true, os);
         for (const char* name : {"chr1", "chr2"}) {
-            GixSequence sequence;
-            sequence.name = QLatin1String(name);
-            genome.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
-            sequenceNames.insert(sequence.id, sequence.name);
+            addChromosome(QLatin1String(name));
         }
+    }
+
+    void addChromosome(const QString& name) {
+        GixOpStatusImpl os;
+        GixSequence sequence;
+        sequence.name = name;
+        genome.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+        sequenceNames.insert(sequence.id, sequence.name);
         ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
     }
 
-    QString read(const QMap<int, VariationColumnRole>& columns, const QString& path) {
+    QString read(const QMap<int, VariationColumnRole>& columns, const QString& path, QStringList* warnings = nullptr) {
         DelimitedDataVariationReader reader(columns, QByteArray());
         GixOpStatusImpl os;
         std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
         EXPECT_NE(nullptr, adapter) << os.getError().toStdString();
         if (adapter != nullptr) {
             reader.readVariants(adapter.get(), session.dbi, genome.dbi, os);
+        }
+        if (warnings != nullptr) {
+            *warnings = os.getWarnings();
         }
         return os.getError();
     }
@@ -200,6 +208,59 @@ TEST_F(DelimitedDataVariationReaderTest, BadFilesStoreNothing) {
         EXPECT_TRUE(error.startsWith(c.errorStart)) << error.toStdString();
         EXPECT_TRUE(storedTracks().isEmpty()) << c.path.toStdString();
     }
+}
+
+// Files and genomes disagree on the "chr" prefix and on the name of the
+// mitochondrion; a name the genome has as it stands wins.
+TEST_F(DelimitedDataVariationReaderTest, ChromosomeNamesMatchWithOrWithoutChr) {
+    for (const char* name : {"chrX", "chrM", "7", "chr2_alt", "2_alt"}) {
+        addChromosome(QLatin1String(name));
+    }
+    const QByteArray content("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\n"
+                             "1\t10\t.\tA\tG\nX\t20\t.\tA\tG\nMT\t30\t.\tA\tG\nchr7\t40\t.\tA\tG\n"
+                             "2\t50\t.\tA\tG\nchr2\t60\t.\tA\tG\nchr2_alt\t70\t.\tA\tG\n2_alt\t80\t.\tA\tG\n");
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), writeFile(QStringLiteral("ensembl.vcf"), content),
+                              &warnings));
+    EXPECT_EQ(QStringList(), warnings);
+    QStringList stored;
+    for (const TrackContent& track : storedTracks()) {
+        stored.append(track.chromosome + QLatin1Char(':') + track.variants.join(QLatin1Char(',')));
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("chr1:10 0 A G ."), QStringLiteral("chrX:20 0 A G ."),
+                           QStringLiteral("chrM:30 0 A G ."), QStringLiteral("7:40 0 A G ."),
+                           QStringLiteral("chr2:50 0 A G .,60 0 A G ."), QStringLiteral("chr2_alt:70 0 A G ."),
+                           QStringLiteral("2_alt:80 0 A G .")}),
+              stored);
+}
+
+// Records of unknown chromosomes are skipped and counted.
+TEST_F(DelimitedDataVariationReaderTest, UnmatchedChromosomesAreSkippedAndCounted) {
+    const QString partly = writeFile(QStringLiteral("partly.vcf"),
+                                     "chr1\t10\t.\tA\tG\nchrUn_1\t20\t.\tA\tG\nchrUn_1\t30\t.\tA\tG\n"
+                                     "GL000192.1\t40\t.\tA\tG\n");
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), partly, &warnings));
+    EXPECT_EQ(QStringList{QStringLiteral("3 SNPs of %1 name chromosomes the genome lacks and were skipped: "
+                                         "chrUn_1, GL000192.1")
+                              .arg(partly)},
+              warnings);
+    ASSERT_EQ(1, storedTracks().size());
+}
+
+// A session without its SNPs is no success: the file is of another genome,
+// or names its chromosomes otherwise, and the user must hear which.
+TEST_F(DelimitedDataVariationReaderTest, AFileMatchingNoChromosomeFails) {
+    QByteArray foreign;
+    for (int i = 1; i <= 8; i++) {
+        foreign += "scaffold" + QByteArray::number(i) + "\t10\t.\tA\tG\n";
+    }
+    const QString none = writeFile(QStringLiteral("none.vcf"), foreign);
+    EXPECT_EQ(QStringLiteral("No record of %1 names a chromosome of the genome: the file names scaffold1, scaffold2, "
+                             "scaffold3, scaffold4, scaffold5, ...; the genome has chr1, chr2")
+                  .arg(none),
+              read(DelimitedDataVariationReader::vcf4Columns(), none));
+    EXPECT_TRUE(storedTracks().isEmpty());
 }
 
 TEST(VariationReaderRegistryTest, RegistersBothFormatsSortedAndKeepsTheFirstOfAName) {
