@@ -12,9 +12,7 @@ demo=build/demo
 morv=build/src/cli/morv
 mkdir -p "$demo"
 if [ ! -f "$demo/demo.morvdb" ]; then
-    if ! "$morv" create-db "$demo/demo.morvdb" \
-        --fasta samples/chr1.fa --fasta samples/chr2.fa.gz --fasta samples/chr3.fa \
-        --genes samples/chr1.gene --genes samples/chr2.gene --genes samples/chr3.gene; then
+    if ! "$morv" create-db "$demo/demo.morvdb" --fasta samples/genome.fa --genes samples/genes.gtf; then
         rm -f "$demo/demo.morvdb"
         exit 1
     fi

@@ -79,10 +79,13 @@ void ChromosomeNameResolver::noteSkipped(const QString& name) {
     }
 }
 
-QString ChromosomeNameResolver::skippedWarning(const QString& fileText, const QString& records) const {
-    return tr("%1 %2 of %3 name chromosomes the genome lacks and were skipped: %4")
+QString ChromosomeNameResolver::skippedWarning(const QString& fileText, const QString& record,
+                                               const QString& records) const {
+    const QString verb = skipped == 1 ? tr("names a chromosome the genome lacks and was")
+                                      : tr("name chromosomes the genome lacks and were");
+    return tr("%1 %2 of %3 %4 skipped: %5")
         .arg(skipped)
-        .arg(records, fileText, listed(skippedNames));
+        .arg(skipped == 1 ? record : records, fileText, verb, listed(skippedNames));
 }
 
 QString ChromosomeNameResolver::nothingMatchedError(const QString& fileText) const {

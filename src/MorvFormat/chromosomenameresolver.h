@@ -44,9 +44,9 @@ public:
     qint64 skippedCount() const { return skipped; }
 
     // "N <records> of FILE name chromosomes the genome lacks and were
-    // skipped: a, b, c"; `records` names what was skipped ("SNPs",
-    // "transcripts").
-    QString skippedWarning(const QString& fileText, const QString& records) const;
+    // skipped: a, b, c"; `record` and `records` name one and several of what
+    // was skipped ("SNP", "SNPs").
+    QString skippedWarning(const QString& fileText, const QString& record, const QString& records) const;
     // For a file none of whose records matched: names the file, the first
     // chromosome names it has and the first the genome has.
     QString nothingMatchedError(const QString& fileText) const;

@@ -359,7 +359,7 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     }
     writer.flush(os);
     if (chromosomes.skippedCount() > 0 && !os.isCanceledOrFailed()) {
-        os.addWarning(chromosomes.skippedWarning(adapter->urlText(), tr("SNPs")));
+        os.addWarning(chromosomes.skippedWarning(adapter->urlText(), tr("SNP"), tr("SNPs")));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "MorvCore/createdatabasesettings.h"
 #include "MorvCore/tasks/createdatabasetask.h"
+#include "MorvFormat/annotationformat.h"
 #include "MorvFormat/morvgeneformatreader.h"
 #include "cli/outputfile.h"
 #include "cli/taskrunner.h"
@@ -57,19 +58,37 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
         return CliStatus::usageError(QObject::tr("create-db needs an output file and at least one --fasta"));
     }
 
+    // A gene format file joins the input its header names; every other
+    // annotation file, and a gene format file naming a chromosome that no
+    // alias gives (one of a multi-record FASTA file), names its chromosomes
+    // itself and is imported once every sequence is stored.
+    QList<GUrl> genomeWideAnnotations;
     for (const QString& geneFile : geneFiles) {
+        const GUrl url(geneFile);
+        if (!QFileInfo(geneFile).isFile()) {
+            return CliStatus::failure(QObject::tr("No such file: %1").arg(url.getURLString()));
+        }
+        const AnnotationFormat format = AnnotationFormats::detect(url);
+        if (format == AnnotationFormat::Unknown) {
+            return CliStatus::failure(
+                QObject::tr("Not an annotation file (GTF, GFF3, BED or gene format): %1").arg(url.getURLString()));
+        }
+        if (format != AnnotationFormat::MorvGene) {
+            genomeWideAnnotations.append(url);
+            continue;
+        }
         GixOpStatusImpl os;
-        const GeneHeader header = MorvGeneFormatReader::readGeneHeader(GUrl(geneFile), os);
+        const GeneHeader header = MorvGeneFormatReader::readGeneHeader(url, os);
         if (os.hasError()) {
             return CliStatus::failure(os.getError());
         }
         auto paired = std::find_if(inputs.begin(), inputs.end(),
                                    [&](const ChromosomeInput& input) { return input.alias == header.sequenceName; });
         if (paired == inputs.end()) {
-            return CliStatus::usageError(
-                QObject::tr("Failed to map file with annotations to sequence %1").arg(GUrl(geneFile).getURLString()));
+            genomeWideAnnotations.append(url);
+        } else {
+            paired->annotationUrls.append(url);
         }
-        paired->annotationUrls.append(GUrl(geneFile));
     }
 
     OutputFile outputFile(output);
@@ -80,6 +99,7 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
     CreateDatabaseSettings settings;
     settings.databaseUrl = GUrl(outputFile.workPath());
     settings.inputs = inputs;
+    settings.annotationUrls = genomeWideAnnotations;
     const QString error = TaskRunner::run(new CreateDatabaseTask(settings));
     return error.isEmpty() ? outputFile.commit() : CliStatus::failure(outputFile.namingOutput(error));
 }

@@ -38,11 +38,13 @@ QString TaskRunner::run(Task* task) {
     TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
     QEventLoop loop;
     QString outcome;
+    QStringList warnings;
     QObject::connect(scheduler, &TaskScheduler::si_topLevelTaskUnregistered, &loop, [&](Task* finished) {
         if (finished != task) {
             return;
         }
         // Read now: the scheduler deletes the task right after this signal.
+        warnings = finished->collectWarnings();
         outcome = finished->hasError() ? finished->getError()
                                        : (finished->isCanceled() ? QObject::tr("The task was canceled") : QString());
         loop.quit();
@@ -64,6 +66,9 @@ QString TaskRunner::run(Task* task) {
     if (showProgress) {
         progressTimer.stop();
         clearProgress();
+    }
+    for (const QString& warning : std::as_const(warnings)) {
+        std::fprintf(stderr, "morv: warning: %s\n", warning.toLocal8Bit().constData());
     }
     return outcome;
 }

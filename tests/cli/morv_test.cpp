@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -246,8 +247,13 @@ TEST_F(MorvToolTest, FailuresExitOneAndUsageErrorsTwo) {
         {{QStringLiteral("create-db"), path("x.morvdb")}, 2, QStringLiteral("morv: create-db needs")},
         {{QStringLiteral("create-db"), path("x.morvdb"), QStringLiteral("--fasta"), sample("chr1.fa"),
           QStringLiteral("--genes"), sample("chr2.gene")},
-         2,
-         QStringLiteral("morv: Failed to map file with annotations to sequence %1").arg(sample("chr2.gene"))},
+         1,
+         QStringLiteral("morv: error: Subtask {Import features from %1} is failed: %1 annotates chromosome chr2, "
+                        "which the genome lacks")
+             .arg(sample("chr2.gene"))},
+        {{QStringLiteral("create-db"), path("x.morvdb"), QStringLiteral("--fasta"), sample("chr1.fa"),
+          QStringLiteral("--genes"), path("missing.gtf")},
+         1, QStringLiteral("morv: error: No such file: %1").arg(path("missing.gtf"))},
         {{QStringLiteral("create-session"), path("y.morvs"), QStringLiteral("--db"), path("y.morvs"), sample("demo.vcf")},
          2, QStringLiteral("morv: the session file and the genome database are the same file")},
         {{QStringLiteral("info"), path("missing.morvdb")}, 1, QStringLiteral("morv: error: ")},
@@ -260,6 +266,142 @@ TEST_F(MorvToolTest, FailuresExitOneAndUsageErrorsTwo) {
         EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
     }
+}
+
+// The lines of a `morv variants` listing as "chromosome<TAB>position".
+QStringList listedPositions(const MorvRun& run) {
+    QStringList positions;
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); i++) {
+        const QStringList columns = lines.at(i).split(QLatin1Char('\t'));
+        positions.append(columns.value(0) + QLatin1Char('\t') + columns.value(2));
+    }
+    return positions;
+}
+
+// bedtools answers each gene filter's question from the same transcripts
+// as plain intervals: the exons, the transcripts, and the gaps between each
+// transcript's own exons; -v against the transcripts for the SNPs in none.
+TEST_F(MorvToolTest, GeneFiltersAgreeWithBedtoolsForEveryAnnotationFormat) {
+    const QString bedtools = QStandardPaths::findExecutable(QStringLiteral("bedtools"));
+    ASSERT_FALSE(bedtools.isEmpty()) << "bedtools is missing: tools/ensure-packages.sh installs it";
+    const auto oracle = [](const char* name) { return Gix::testDataPath(QStringLiteral("oracle/") + QLatin1String(name)); };
+    struct Filter {
+        const char* morvFilter;
+        const char* bedtoolsMode;
+        const char* bed;
+    };
+    const std::vector<Filter> filters = {{"gene:exon", "-u", "exons.bed"},
+                                         {"gene:gene", "-u", "transcripts.bed"},
+                                         {"gene:intron", "-u", "introns.bed"},
+                                         {"gene:utr", "-v", "transcripts.bed"}};
+    QHash<QString, QStringList> expected;
+    for (const Filter& filter : filters) {
+        QProcess process;
+        process.start(bedtools, {QStringLiteral("intersect"), QLatin1String(filter.bedtoolsMode), QStringLiteral("-a"),
+                                 oracle("snps.vcf"), QStringLiteral("-b"), oracle(filter.bed)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        QStringList positions;
+        for (const QString& line : QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+                positions.append(line.section(QLatin1Char('\t'), 0, 1));
+            }
+        }
+        ASSERT_FALSE(positions.isEmpty()) << filter.morvFilter;
+        expected.insert(QLatin1String(filter.morvFilter), positions);
+    }
+    for (const char* annotation : {"annotation.gtf", "annotation.gff3", "annotation.bed"}) {
+        SCOPED_TRACE(annotation);
+        const QString genome = dir.filePath(QLatin1String(annotation) + QStringLiteral(".morvdb"));
+        const QString session = dir.filePath(QLatin1String(annotation) + QStringLiteral(".morvs"));
+        const MorvRun db = runMorv({QStringLiteral("create-db"), genome, QStringLiteral("--fasta"), oracle("genome.fa"),
+                                    QStringLiteral("--genes"), oracle(annotation)},
+                                   dir.path());
+        ASSERT_EQ(0, db.exitCode) << db.err.toStdString();
+        const MorvRun created = runMorv({QStringLiteral("create-session"), session, QStringLiteral("--db"), genome,
+                                         oracle("snps.vcf")},
+                                        dir.path());
+        ASSERT_EQ(0, created.exitCode) << created.err.toStdString();
+        for (const Filter& filter : filters) {
+            const MorvRun run = runMorv(
+                {QStringLiteral("variants"), session, QStringLiteral("--filter"), QLatin1String(filter.morvFilter)},
+                dir.path());
+            ASSERT_EQ(0, run.exitCode) << run.err.toStdString();
+            EXPECT_EQ(expected.value(QLatin1String(filter.morvFilter)), listedPositions(run)) << filter.morvFilter;
+        }
+    }
+}
+
+// The samples hold the same genes in every annotation format and in one
+// multi-record FASTA file: each gives the database the per-chromosome files
+// give.
+TEST_F(MorvToolTest, EveryAnnotationFormatOfTheSamplesGivesTheSameFilterResults) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    const QStringList filters = {QStringLiteral("gene:gene"), QStringLiteral("gene:exon"), QStringLiteral("gene:intron"),
+                                 QStringLiteral("gene:utr")};
+    const auto listings = [&](const QString& genome) {
+        const QString session = genome + QStringLiteral(".morvs");
+        const MorvRun created = runMorv(
+            {QStringLiteral("create-session"), session, QStringLiteral("--db"), genome, sample("demo.vcf")}, dir.path());
+        EXPECT_EQ(0, created.exitCode) << created.err.toStdString();
+        QStringList result{runMorv({QStringLiteral("info"), genome}, dir.path()).out};
+        for (const QString& filter : filters) {
+            result.append(runMorv({QStringLiteral("variants"), session, QStringLiteral("--filter"), filter}, dir.path()).out);
+        }
+        return result;
+    };
+    const QStringList expected = listings(path("demo.morvdb"));
+    ASSERT_EQ(QStringLiteral("genome database\nsequence\tchr1\t60437\t7\nsequence\tchr2\t40118\t5\n"
+                             "sequence\tchr3\t25003\t5\n"),
+              expected.first());
+    for (const char* annotation : {"genes.gtf", "genes.gff3", "genes.bed"}) {
+        const QString genome = dir.filePath(QLatin1String(annotation) + QStringLiteral(".morvdb"));
+        const MorvRun db = runMorv({QStringLiteral("create-db"), genome, QStringLiteral("--fasta"), sample("genome.fa"),
+                                    QStringLiteral("--genes"), sample(annotation)},
+                                   dir.path());
+        ASSERT_EQ(0, db.exitCode) << annotation << ": " << db.err.toStdString();
+        EXPECT_EQ(expected, listings(genome)) << annotation;
+    }
+}
+
+// Files name chromosomes "1" and "MT" where the genome says "chr1" and
+// "chrM", or the reverse; what still matches nothing is counted, and a file
+// matching nothing at all is a failure.
+TEST_F(MorvToolTest, SnpFilesMatchChromosomeNamesOrSayWhatTheySkipped) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    QByteArray withoutChr = fileBytes(sample("demo.vcf"));
+    withoutChr.replace("\nchr", "\n");
+    const auto write = [&](const char* name, const QByteArray& content) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path(name);
+    };
+    const auto create = [&](const char* session, const QString& vcf) {
+        return runMorv({QStringLiteral("create-session"), path(session), QStringLiteral("--db"), path("demo.morvdb"), vcf},
+                       dir.path());
+    };
+    const MorvRun full = create("nochr.morvs", write("nochr.vcf", withoutChr));
+    ASSERT_EQ(0, full.exitCode) << full.err.toStdString();
+    EXPECT_EQ(QString(), full.err);
+    EXPECT_EQ(45, listedPositions(runMorv({QStringLiteral("variants"), path("nochr.morvs")}, dir.path())).size());
+
+    const QString partlyPath = write("partly.vcf", fileBytes(sample("demo.vcf")) + "chrUn_x\t5\t.\tA\tG\t.\t.\t.\n"
+                                                                                 "chr4\t9\t.\tA\tG\t.\t.\t.\n");
+    const MorvRun partly = create("partly.morvs", partlyPath);
+    EXPECT_EQ(0, partly.exitCode);
+    EXPECT_EQ(QStringLiteral("morv: warning: 2 SNPs of %1 name chromosomes the genome lacks and were skipped: chrUn_x, chr4\n")
+                  .arg(partlyPath),
+              partly.err);
+
+    const QString foreignPath = write("foreign.vcf", "scaffold_1\t5\t.\tA\tG\t.\t.\t.\n");
+    const MorvRun foreign = create("foreign.morvs", foreignPath);
+    EXPECT_EQ(1, foreign.exitCode);
+    EXPECT_TRUE(foreign.err.contains(QStringLiteral("No record of %1 names a chromosome of the genome: the file names "
+                                                    "scaffold_1; the genome has chr1, chr2, chr3")
+                                         .arg(foreignPath)))
+        << foreign.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("foreign.morvs")));
 }
 
 // The child blocks on a full pipe while the signal arrives, and meets it at

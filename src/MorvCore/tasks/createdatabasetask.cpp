@@ -4,6 +4,7 @@
 #include "GixCore/globals/recoverycheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/tasks/importchromametatask.h"
+#include "MorvCore/tasks/importfeaturestask.h"
 
 namespace Gix {
 
@@ -24,6 +25,10 @@ void CreateDatabaseTask::prepare() {
                    QStringLiteral("DBI is NULL! URL: %1").arg(settings.databaseUrl.getURLString()), );
     for (const ChromosomeInput& input : std::as_const(settings.inputs)) {
         addSubTask(new ImportChromaMetaTask(settings.databaseUrl, input));
+    }
+    // After every sequence: these files may name any chromosome.
+    for (const GUrl& annotationUrl : std::as_const(settings.annotationUrls)) {
+        addSubTask(new ImportFeaturesTask(settings.databaseUrl, QString(), annotationUrl, false));
     }
 }
 

@@ -6,7 +6,8 @@
 namespace Gix {
 
 // Creates a genome database file with its marker, then imports the
-// chromosome inputs one after another in list order. Succeeds only when the
+// chromosome inputs one after another in list order, then the annotation
+// files that name their own chromosomes. Succeeds only when the
 // file was created and every import succeeded; otherwise its error names the
 // chromosome, the import with its file, and the import's error. The file
 // stays on disk with what was stored before a failure.

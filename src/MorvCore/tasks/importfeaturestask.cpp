@@ -11,6 +11,8 @@
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
+#include "MorvFormat/annotatedtranscript.h"
+#include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/morvgeneformatreader.h"
 
 namespace Gix {
@@ -33,7 +35,26 @@ void ImportFeaturesTask::run() {
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    const GixDataId sequenceId = findSequence(connection.dbi);
+    // One transaction for the file: it is fast, and a file that fails
+    // half-way stores none of its genes.
+    const std::unique_ptr<GixDbiTransaction> transaction = connection.dbi->startTransaction(stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    const AnnotationFormat format = alias.isEmpty() ? AnnotationFormats::detect(annotationUrl) : AnnotationFormat::MorvGene;
+    if (format == AnnotationFormat::Unknown) {
+        stateInfo.setError(tr("Not an annotation file (GTF, GFF3, BED or gene format): %1").arg(annotationUrl.getURLString()));
+        return;
+    }
+    if (format != AnnotationFormat::MorvGene) {
+        importTranscripts(format, adapter.get(), connection.dbi);
+        return;
+    }
+    if (alias.isEmpty()) {
+        importGeneFile(adapter.get(), connection.dbi);
+        return;
+    }
+    const GixDataId sequenceId = findSequence(connection.dbi, alias);
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
@@ -41,24 +62,78 @@ void ImportFeaturesTask::run() {
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    // One transaction for the file: it is fast, and a file that fails
-    // half-way stores none of its genes.
-    const std::unique_ptr<GixDbiTransaction> transaction = connection.dbi->startTransaction(stateInfo);
     importGenes(adapter.get(), connection.dbi, sequenceId);
 }
 
-GixDataId ImportFeaturesTask::findSequence(GixDbi* dbi) {
+GixDataId ImportFeaturesTask::findSequence(GixDbi* dbi, const QString& name) {
     std::unique_ptr<GixDbiIterator<GixDataId>> found =
-        dbi->getObjectDbi()->getObjectsByVisualName(alias, GixDataTypes::Sequence, stateInfo);
+        dbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, stateInfo);
     const bool exists = found != nullptr && found->hasNext();
     if (stateInfo.isCanceledOrFailed()) {
         return GixDataId();
     }
     if (!exists) {
-        stateInfo.setError(tr("Failed to find sequence in database: %1").arg(alias));
+        stateInfo.setError(tr("Failed to find sequence in database: %1").arg(name));
         return GixDataId();
     }
     return found->next();
+}
+
+void ImportFeaturesTask::importGeneFile(IOAdapter* adapter, GixDbi* dbi) {
+    const GeneHeader header = MorvGeneFormatReader::readGeneHeader(adapter, stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    const ChromosomeNameResolver chromosomes(dbi, stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    const ChromosomeNameResolver::Chromosome chromosome = chromosomes.find(header.sequenceName);
+    if (!chromosome.isFound()) {
+        stateInfo.setError(tr("%1 annotates chromosome %2, which the genome lacks")
+                               .arg(annotationUrl.getURLString(), header.sequenceName));
+        return;
+    }
+    importGenes(adapter, dbi, chromosome.id);
+}
+
+// Transcripts reach the sink one at a time, so storing them keeps no more
+// than the reader itself holds.
+void ImportFeaturesTask::importTranscripts(AnnotationFormat format, IOAdapter* adapter, GixDbi* dbi) {
+    ChromosomeNameResolver chromosomes(dbi, stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    qint64 stored = 0;
+    const TranscriptSink sink = [&](AnnotatedTranscript& transcript, GixOpStatus& os) {
+        const ChromosomeNameResolver::Chromosome chromosome = chromosomes.find(transcript.chromosome);
+        if (!chromosome.isFound()) {
+            chromosomes.noteSkipped(transcript.chromosome);
+            return;
+        }
+        if (transcript.end > chromosome.length) {
+            IOAdapterUtils::setLineError(adapter, transcript.lineNumber,
+                                         tr("%1 ends at %2, past the end of chromosome %3 (%4 bases)")
+                                             .arg(transcript.transcriptId)
+                                             .arg(transcript.end)
+                                             .arg(transcript.chromosome)
+                                             .arg(chromosome.length),
+                                         os);
+            return;
+        }
+        QList<FeatureWithKeys> gene = transcript.toGeneRecord();
+        storeGene(gene, dbi, chromosome.id);
+        stored++;
+    };
+    AnnotationFormats::readTranscripts(format, adapter, sink, stateInfo);
+    if (stateInfo.isCanceledOrFailed() || chromosomes.skippedCount() == 0) {
+        return;
+    }
+    if (stored == 0) {
+        stateInfo.setError(chromosomes.nothingMatchedError(annotationUrl.getURLString()));
+        return;
+    }
+    stateInfo.addWarning(chromosomes.skippedWarning(annotationUrl.getURLString(), tr("transcript"), tr("transcripts")));
 }
 
 // The reader reports "Empty record found!" for a call past the last record,

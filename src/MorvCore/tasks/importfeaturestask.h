@@ -7,6 +7,7 @@
 #include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/task.h"
+#include "MorvFormat/annotationformat.h"
 #include "MorvFormat/featurewithkeys.h"
 
 namespace Gix {
@@ -14,16 +15,24 @@ namespace Gix {
 class GixDbi;
 class IOAdapter;
 
-// Stores the genes of one annotation file on the sequence named `alias` in a
-// genome database: each gene as a top-level feature with its keys, its coding
-// region and exons as its children with the gene's strand. The file's own
-// header name is not compared with anything. Reading and storing go record
-// by record, so memory holds one gene at a time, inside one transaction.
+// Stores the genes of one annotation file in a genome database: each gene (a
+// transcript, in GTF, GFF3 and BED) as a top-level feature with its keys, its
+// coding region and exons as its children with the gene's strand.
+//
+// With an `alias`, the file is in the gene format and its genes go on the
+// sequence of that name; the file's own header name is not compared with
+// anything. Without one, the file names its chromosomes itself: a gene
+// format file by its header, a GTF, GFF3 or BED file (told apart by content)
+// per record, each matched with the genome's names as ChromosomeNameResolver
+// does. Records of a chromosome the genome lacks are skipped and counted in
+// a warning; a file none of whose records matches fails, and so does an
+// exon or a gene past its chromosome's end.
 //
 // The import succeeds when every record up to the end of the file is
 // stored. A file without any record, an empty or malformed record anywhere,
 // a read error or a missing sequence fail it, and a failed or canceled
-// import stores none of the file's genes.
+// import stores none of the file's genes: everything is written in one
+// transaction.
 class ImportFeaturesTask : public Task {
     Q_OBJECT
 public:
@@ -34,8 +43,12 @@ public:
 private:
     // The first sequence object named `alias`; empty with an error when
     // there is none.
-    GixDataId findSequence(GixDbi* dbi);
+    GixDataId findSequence(GixDbi* dbi, const QString& name);
+    // The gene format's records, all on one sequence.
     void importGenes(IOAdapter* adapter, GixDbi* dbi, const GixDataId& sequenceId);
+    // A gene format file without an alias: the sequence its header names.
+    void importGeneFile(IOAdapter* adapter, GixDbi* dbi);
+    void importTranscripts(AnnotationFormat format, IOAdapter* adapter, GixDbi* dbi);
     void storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, const GixDataId& sequenceId);
 
     GixDbiRef dbiRef;

@@ -1,0 +1,242 @@
+#include "MorvFormat/annotationlinereader.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstring>
+
+#include "GixCore/globals/gixopstatus.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
+
+namespace Gix {
+
+namespace {
+
+// Large blocks keep the adapter's per-call costs (the gzip history ring,
+// the plain buffer's copy) out of the per-line path.
+constexpr qsizetype kBlockSize = 1024 * 1024;
+// Less free space than this behind a long line: grow rather than read in
+// ever smaller pieces.
+constexpr qsizetype kMinReadSize = 64 * 1024;
+
+QString formatText(const char* text) {
+    return QCoreApplication::translate("Format10N", text);
+}
+
+// IOAdapterUtils::binaryDataBytes as a plain table: one lookup per byte of
+// the file.
+const std::array<bool, 256>& binaryByteTable() {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> result{};
+        const TerminatorSet& binary = IOAdapterUtils::binaryDataBytes();
+        for (int byte = 0; byte < 256; byte++) {
+            result[byte] = binary.test(byte);
+        }
+        return result;
+    }();
+    return table;
+}
+
+bool isBlankByte(char c) {
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+AnnotationLineReader::AnnotationLineReader(IOAdapter* adapter)
+    : input(adapter), buffer(kBlockSize, Qt::Uninitialized) {
+}
+
+bool AnnotationLineReader::readLine(GixOpStatus& os) {
+    if (currentLineNumber % kLinesPerPoll == 0) {
+        os.setProgress(input->progressPercent());
+        if (os.isCanceled()) {
+            return false;
+        }
+    }
+    while (true) {
+        const char* data = buffer.constData();
+        const auto* lineFeed = static_cast<const char*>(std::memchr(data + scanPosition, '\n', unreadEnd - scanPosition));
+        const qsizetype crLimit = lineFeed != nullptr ? lineFeed - data : unreadEnd;
+        const auto* carriageReturn = static_cast<const char*>(std::memchr(data + scanPosition, '\r', crLimit - scanPosition));
+        if (carriageReturn != nullptr) {
+            const qsizetype at = carriageReturn - data;
+            if (at + 1 < unreadEnd) {
+                return deliverLine(at, data[at + 1] == '\n' ? at + 2 : at + 1, os);
+            }
+            if (inputEnded) {
+                return deliverLine(at, at + 1, os);
+            }
+            // Whether an LF follows is in the next block.
+            scanPosition = at;
+        } else if (lineFeed != nullptr) {
+            const qsizetype at = lineFeed - data;
+            return deliverLine(at, at + 1, os);
+        } else if (inputEnded) {
+            return unreadStart < unreadEnd && deliverLine(unreadEnd, unreadEnd, os);
+        } else {
+            scanPosition = unreadEnd;
+        }
+        if (binaryAt >= unreadStart) {
+            // The line under way holds binary data: report it now rather than
+            // read on through what may be a whole binary file without a line
+            // break.
+            currentLineNumber++;
+            currentLine = QByteArrayView();
+            setLineError(formatText("Binary data where text is expected"), os);
+            return false;
+        }
+        if (!fillBuffer(os)) {
+            return false;
+        }
+    }
+}
+
+bool AnnotationLineReader::deliverLine(qsizetype lineEnd, qsizetype next, GixOpStatus& os) {
+    currentLineNumber++;
+    currentLine = QByteArrayView(buffer.constData() + unreadStart, lineEnd - unreadStart);
+    if (binaryAt >= unreadStart && binaryAt < lineEnd) {
+        setLineError(formatText("Binary data where text is expected"), os);
+        return false;
+    }
+    unreadStart = next;
+    scanPosition = next;
+    return true;
+}
+
+bool AnnotationLineReader::fillBuffer(GixOpStatus& os) {
+    if (unreadStart > 0) {
+        const qsizetype pending = unreadEnd - unreadStart;
+        std::memmove(buffer.data(), buffer.constData() + unreadStart, static_cast<size_t>(pending));
+        scanPosition -= unreadStart;
+        if (binaryAt >= 0) {
+            binaryAt -= unreadStart;
+        }
+        unreadStart = 0;
+        unreadEnd = pending;
+    }
+    if (buffer.size() - unreadEnd < kMinReadSize) {
+        buffer.resize(buffer.size() * 2);
+    }
+    char* target = buffer.data() + unreadEnd;
+    const qint64 read = input->readBlock(target, buffer.size() - unreadEnd);
+    if (read < 0 || input->hasReadError()) {
+        os.setError(input->hasReadError() ? input->getReadError() : formatText("Failed to read %1").arg(input->urlText()));
+        return false;
+    }
+    if (read == 0) {
+        inputEnded = true;
+        return true;
+    }
+    if (binaryAt < 0) {
+        const std::array<bool, 256>& binary = binaryByteTable();
+        for (qint64 i = 0; i < read; i++) {
+            if (binary[static_cast<unsigned char>(target[i])]) {
+                binaryAt = unreadEnd + i;
+                break;
+            }
+        }
+    }
+    unreadEnd += read;
+    return true;
+}
+
+void AnnotationLineReader::setLineError(const QString& message, GixOpStatus& os) const {
+    IOAdapterUtils::setLineError(input, currentLineNumber, message, os);
+}
+
+bool AnnotationLineReader::parseInterval(QByteArrayView startText, QByteArrayView endText, qint64& start, qint64& end,
+                                         GixOpStatus& os) const {
+    if (!parseCoordinate(startText, start)) {
+        setLineError(invalidCoordinateMessage(startText), os);
+        return false;
+    }
+    if (!parseCoordinate(endText, end)) {
+        setLineError(invalidCoordinateMessage(endText), os);
+        return false;
+    }
+    if (end < start) {
+        setLineError(formatText("End %1 is before start %2").arg(end).arg(start), os);
+        return false;
+    }
+    return true;
+}
+
+bool AnnotationLineReader::isBlank(QByteArrayView line) {
+    for (char c : line) {
+        if (!isBlankByte(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int AnnotationLineReader::splitColumns(QByteArrayView line, char separator, QByteArrayView* columns, int maxColumns) {
+    int count = 0;
+    const char* columnStart = line.data();
+    const char* const end = line.data() + line.size();
+    while (true) {
+        const auto* at = static_cast<const char*>(std::memchr(columnStart, separator, static_cast<size_t>(end - columnStart)));
+        const char* columnEnd = at != nullptr ? at : end;
+        if (count < maxColumns) {
+            columns[count] = QByteArrayView(columnStart, columnEnd - columnStart);
+        }
+        count++;
+        if (at == nullptr) {
+            return count;
+        }
+        columnStart = at + 1;
+    }
+}
+
+int AnnotationLineReader::splitAtBlanks(QByteArrayView line, QByteArrayView* columns, int maxColumns) {
+    int count = 0;
+    qsizetype i = 0;
+    const qsizetype size = line.size();
+    while (true) {
+        while (i < size && isBlankByte(line[i])) {
+            i++;
+        }
+        if (i == size) {
+            return count;
+        }
+        const qsizetype columnStart = i;
+        while (i < size && !isBlankByte(line[i])) {
+            i++;
+        }
+        if (count < maxColumns) {
+            columns[count] = line.sliced(columnStart, i - columnStart);
+        }
+        count++;
+    }
+}
+
+bool AnnotationLineReader::parseCoordinate(QByteArrayView text, qint64& value) {
+    // More digits than the largest coordinate has are out of range, and
+    // would overflow below.
+    constexpr qsizetype kMaxDigits = 10;
+    if (text.isEmpty() || text.size() > kMaxDigits) {
+        return false;
+    }
+    qint64 result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        result = result * 10 + (c - '0');
+    }
+    if (result > kMaxCoordinate) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+QString AnnotationLineReader::invalidCoordinateMessage(QByteArrayView text) {
+    return formatText("Invalid coordinate: %1 (a whole number from 0 to %2 is expected)")
+        .arg(QString::fromUtf8(text))
+        .arg(kMaxCoordinate);
+}
+
+} // namespace Gix

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace Gix {
+
+class GixOpStatus;
+class IOAdapter;
+
+// The lines of a genome-wide annotation file, read in large blocks into one
+// reused buffer: a line is a view into that buffer, valid until the next
+// call. LF, CR LF and a lone CR each end a line; lines may be of any length.
+// Also the column helpers the GTF, GFF3 and BED readers share.
+class AnnotationLineReader {
+public:
+    // Lines between two progress reports and cancel polls: the progress asks
+    // the file for its position, which costs more than a line.
+    static constexpr int kLinesPerPoll = 4096;
+    // Feature locations are indexed as 32-bit numbers.
+    static constexpr qint64 kMaxCoordinate = 2147483647;
+
+    explicit AnnotationLineReader(IOAdapter* adapter);
+
+    // Moves to the next line. False at the end of the input, on a cancel, on
+    // a read error (the adapter's, set on `os`) and on a line holding binary
+    // data (a line error): the status tells which.
+    bool readLine(GixOpStatus& os);
+
+    QByteArrayView line() const { return currentLine; }
+    // 1-based number of the current line.
+    qint64 lineNumber() const { return currentLineNumber; }
+    IOAdapter* adapter() const { return input; }
+
+    // "<url>, line <n>: <message>" for the current line.
+    void setLineError(const QString& message, GixOpStatus& os) const;
+    // The 1-based inclusive start and end columns of GTF and GFF3: two
+    // coordinates, the end not before the start. False after a line error.
+    bool parseInterval(QByteArrayView startText, QByteArrayView endText, qint64& start, qint64& end,
+                       GixOpStatus& os) const;
+
+    // Empty or of spaces and tabs only.
+    static bool isBlank(QByteArrayView line);
+
+    // Splits at every `separator`, empty columns included; stores the first
+    // `maxColumns` in `columns` and returns how many there are in all.
+    static int splitColumns(QByteArrayView line, char separator, QByteArrayView* columns, int maxColumns);
+    // As splitColumns, at runs of spaces and tabs, ignoring those at the ends.
+    static int splitAtBlanks(QByteArrayView line, QByteArrayView* columns, int maxColumns);
+
+    // A decimal number from 0 to kMaxCoordinate, of digits only.
+    static bool parseCoordinate(QByteArrayView text, qint64& value);
+    // The message for a text parseCoordinate refuses.
+    static QString invalidCoordinateMessage(QByteArrayView text);
+
+private:
+    // Reads the next block behind the unread bytes, moving those to the
+    // front and growing the buffer when they nearly fill it. False on a read
+    // error, set on `os`.
+    bool fillBuffer(GixOpStatus& os);
+    // Makes buffer[unreadStart, lineEnd) the current line and continues at
+    // `next`.
+    bool deliverLine(qsizetype lineEnd, qsizetype next, GixOpStatus& os);
+
+    IOAdapter* input;
+    QByteArray buffer;
+    // The unread bytes are buffer[unreadStart, unreadEnd); those before
+    // scanPosition hold no line break.
+    qsizetype unreadStart = 0;
+    qsizetype unreadEnd = 0;
+    qsizetype scanPosition = 0;
+    // Index in `buffer` of the first byte no text holds, or -1: blocks are
+    // scanned once as they arrive rather than line by line.
+    qsizetype binaryAt = -1;
+    bool inputEnded = false;
+    QByteArrayView currentLine;
+    qint64 currentLineNumber = 0;
+};
+
+} // namespace Gix
