@@ -69,6 +69,33 @@ protected:
         return file.readAll();
     }
 
+    // A new genome database of the named chromosomes, each of N bases.
+    QString genomeOf(const QList<QPair<QString, int>>& chromosomes) {
+        const QString path = filePath(QStringLiteral("genome%1.morvdb").arg(genomeCount++));
+        GixOpStatusImpl os;
+        GixDbiConnection connection = Database::createDatabase(GUrl(path), os);
+        EXPECT_TRUE(connection.isOpen()) << os.getError().toStdString();
+        for (const auto& [name, length] : chromosomes) {
+            GixSequence sequence;
+            sequence.name = name;
+            connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+            connection.dbi->getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0), QByteArray(length, 'N'), os);
+        }
+        EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+        return path;
+    }
+
+    // Without an alias: the file names its chromosomes.
+    QString importGenomeWide(const QString& genomePath, const QString& annotationPath, QStringList* warnings = nullptr) {
+        auto* task = new ImportFeaturesTask(GUrl(genomePath), QString(), GUrl(annotationPath), false);
+        QObject::connect(task, &Task::si_stateChanged, [task, warnings] {
+            if (warnings != nullptr && task->isFinished()) {
+                *warnings = task->collectWarnings();
+            }
+        });
+        return tasks.run(task);
+    }
+
     int genomeCount = 0;
 };
 
@@ -123,6 +150,81 @@ TEST_F(ImportFeaturesTaskTest, MissingOrDamagedRecordsAreStillErrors) {
         // Not even the genes read before the damage.
         EXPECT_EQ(QStringList(), storedFeatures(genomePath)) << c.file.toStdString();
     }
+}
+
+// GTF lines of one transcript: the transcript line, then exons and CDS.
+QByteArray gtfTranscript(const char* chromosome, const char* id, const char* strand,
+                         const QList<QPair<int, int>>& exons, const QPair<int, int>& cds = {0, -1}) {
+    const QByteArray attributes = QByteArray("gene_id \"G_") + id + "\"; transcript_id \"" + id + "\"; gene_name \"N_" +
+                                  id + "\";";
+    QByteArray lines;
+    const auto line = [&](const char* type, int start, int end) {
+        lines += QByteArray(chromosome) + "\ttest\t" + type + '\t' + QByteArray::number(start) + '\t' +
+                 QByteArray::number(end) + "\t.\t" + strand + "\t.\t" + attributes + '\n';
+    };
+    for (const auto& [start, end] : exons) {
+        line("exon", start, end);
+    }
+    if (cds.second >= cds.first) {
+        line("CDS", cds.first, cds.second);
+    }
+    return lines;
+}
+
+// Each record goes to the chromosome it names, matched as files name
+// chromosomes; a transcript of an unknown one is skipped and counted.
+TEST_F(ImportFeaturesTaskTest, GenomeWideFileStoresEachTranscriptOnTheChromosomeItNames) {
+    const QString genome = genomeOf({{QStringLiteral("chr1"), 1000}, {QStringLiteral("chrM"), 300}});
+    const QString gtf = writeFile(QStringLiteral("genes.gtf"),
+                                  gtfTranscript("1", "T1", "-", {{500, 600}, {100, 200}}, {150, 550}) +
+                                      gtfTranscript("MT", "T2", "+", {{1, 300}}) +
+                                      gtfTranscript("chrUn_1", "T3", "+", {{1, 10}}));
+    QStringList warnings;
+    EXPECT_EQ(QString(), importGenomeWide(genome, gtf, &warnings));
+    EXPECT_EQ((QStringList{
+                  QStringLiteral("chr1 T1 - 100 501 name=T1,note=N_T1,accession=G_T1"),
+                  QStringLiteral("chr1 T1> - 100 101 "),
+                  QStringLiteral("chr1 T1> - 150 401 name=CDS"),
+                  QStringLiteral("chr1 T1> - 500 101 "),
+                  QStringLiteral("chrM T2 + 1 300 name=T2,note=N_T2,accession=G_T2"),
+                  QStringLiteral("chrM T2> + 1 300 "),
+              }),
+              storedFeatures(genome));
+    EXPECT_EQ(QStringList{QStringLiteral("1 transcript of %1 names a chromosome the genome lacks and was skipped: chrUn_1")
+                              .arg(gtf)},
+              warnings);
+}
+
+// What the file says must fit the genome it goes into: nothing of a file
+// that does not is stored.
+TEST_F(ImportFeaturesTaskTest, GenomeWideFileThatDoesNotFitTheGenomeStoresNothing) {
+    const QString pastTheEnd = writeFile(QStringLiteral("past.gtf"), gtfTranscript("chr1", "T1", "+", {{10, 20}}) +
+                                                                         gtfTranscript("chr1", "T2", "+", {{900, 1001}}));
+    const QString foreign = writeFile(QStringLiteral("foreign.bed"), "scaffold9\t0\t10\tT1\nscaffold7\t5\t20\tT2\n");
+    const QString geneFile = writeFile(QStringLiteral("chrZ.gene"), "#chrZ 100 bp\nGN A ~ LO x + 1..3 1..5 ~ > end\n");
+    struct Case {
+        QString file;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {pastTheEnd, QStringLiteral("%1, line 2: T2 ends at 1001, past the end of chromosome chr1 (1000 bases)").arg(pastTheEnd)},
+        {foreign, QStringLiteral("No record of %1 names a chromosome of the genome: the file names scaffold9, scaffold7; "
+                                 "the genome has chr1")
+                      .arg(foreign)},
+        {geneFile, QStringLiteral("%1 annotates chromosome chrZ, which the genome lacks").arg(geneFile)},
+    };
+    for (const Case& c : cases) {
+        const QString genome = genomeOf({{QStringLiteral("chr1"), 1000}});
+        EXPECT_EQ(c.error, importGenomeWide(genome, c.file));
+        EXPECT_EQ(QStringList(), storedFeatures(genome)) << c.file.toStdString();
+    }
+}
+
+// A gene format file without an alias joins the chromosome its header names.
+TEST_F(ImportFeaturesTaskTest, GenomeWideGeneFileGoesToTheChromosomeOfItsHeader) {
+    const QString genome = genomeOf({{QStringLiteral("chr9"), 10}, {QStringLiteral("chr17"), 2000}});
+    EXPECT_EQ(QString(), importGenomeWide(genome, testDataPath(QStringLiteral("genes/chr17_two_genes.gene"))));
+    EXPECT_EQ(kChr17Genes, storedFeatures(genome));
 }
 
 } // namespace
