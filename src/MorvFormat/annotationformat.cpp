@@ -60,9 +60,8 @@ AnnotationFormat lineFormat(QByteArrayView line) {
     if (tabColumns == kGffColumns && isCoordinate(columns[3]) && isCoordinate(columns[4])) {
         return attributeStyle(columns[8]);
     }
-    const int bedColumns = line.contains('\t')
-                               ? tabColumns
-                               : AnnotationLineReader::splitAtBlanks(line, columns, kBedColumnsSeen);
+    const int bedColumns =
+        line.contains('\t') ? tabColumns : AnnotationLineReader::splitAtBlanks(line, columns, kBedColumnsSeen);
     if (bedColumns >= kBedColumnsSeen && isCoordinate(columns[1]) && isCoordinate(columns[2])) {
         return AnnotationFormat::Bed;
     }
@@ -181,7 +180,8 @@ void AnnotationFormats::readTranscripts(AnnotationFormat format, IOAdapter* adap
                                         GixOpStatus& os) {
     RECOVERY_CHECK(adapter != nullptr, QStringLiteral("IO adapter is NULL!"), );
     // Gene-format files are read gene by gene with MorvGeneFormatReader.
-    RECOVERY_CHECK_EXT(format != AnnotationFormat::MorvGene, QStringLiteral("Gene-format files are not read as transcripts"),
+    RECOVERY_CHECK_EXT(format != AnnotationFormat::MorvGene,
+                       QStringLiteral("Gene-format files are not read as transcripts"),
                        os.setError(tr("Not a genome-wide annotation file: %1").arg(adapter->urlText())), );
     switch (format) {
         case AnnotationFormat::Gtf:

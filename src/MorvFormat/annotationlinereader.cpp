@@ -20,10 +20,6 @@ constexpr qsizetype kBlockSize = 1024 * 1024;
 // ever smaller pieces.
 constexpr qsizetype kMinReadSize = 64 * 1024;
 
-QString formatText(const char* text) {
-    return QCoreApplication::translate("Format10N", text);
-}
-
 // IOAdapterUtils::binaryDataBytes as a plain table: one lookup per byte of
 // the file.
 const std::array<bool, 256>& binaryByteTable() {
@@ -45,7 +41,8 @@ bool isBlankByte(char c) {
 } // namespace
 
 AnnotationLineReader::AnnotationLineReader(IOAdapter* adapter)
-    : input(adapter), buffer(kBlockSize, Qt::Uninitialized) {
+    : input(adapter),
+      buffer(kBlockSize, Qt::Uninitialized) {
 }
 
 bool AnnotationLineReader::readLine(GixOpStatus& os) {
@@ -57,9 +54,11 @@ bool AnnotationLineReader::readLine(GixOpStatus& os) {
     }
     while (true) {
         const char* data = buffer.constData();
-        const auto* lineFeed = static_cast<const char*>(std::memchr(data + scanPosition, '\n', unreadEnd - scanPosition));
+        const auto* lineFeed =
+            static_cast<const char*>(std::memchr(data + scanPosition, '\n', unreadEnd - scanPosition));
         const qsizetype crLimit = lineFeed != nullptr ? lineFeed - data : unreadEnd;
-        const auto* carriageReturn = static_cast<const char*>(std::memchr(data + scanPosition, '\r', crLimit - scanPosition));
+        const auto* carriageReturn =
+            static_cast<const char*>(std::memchr(data + scanPosition, '\r', crLimit - scanPosition));
         if (carriageReturn != nullptr) {
             const qsizetype at = carriageReturn - data;
             if (at + 1 < unreadEnd) {
@@ -78,13 +77,16 @@ bool AnnotationLineReader::readLine(GixOpStatus& os) {
         } else {
             scanPosition = unreadEnd;
         }
-        if (binaryAt >= unreadStart) {
-            // The line under way holds binary data: report it now rather than
-            // read on through what may be a whole binary file without a line
-            // break.
+        // The line under way is no text, or too long for one: report it now
+        // rather than read on through what may be a whole file without a
+        // line break.
+        if (binaryAt >= unreadStart || unreadEnd - unreadStart >= kMaxLineBytes) {
             currentLineNumber++;
             currentLine = QByteArrayView();
-            setLineError(formatText("Binary data where text is expected"), os);
+            setLineError(binaryAt >= unreadStart
+                             ? QCoreApplication::translate("Format10N", "Binary data where text is expected")
+                             : QCoreApplication::translate("Format10N", "Line is too long"),
+                         os);
             return false;
         }
         if (!fillBuffer(os)) {
@@ -97,7 +99,7 @@ bool AnnotationLineReader::deliverLine(qsizetype lineEnd, qsizetype next, GixOpS
     currentLineNumber++;
     currentLine = QByteArrayView(buffer.constData() + unreadStart, lineEnd - unreadStart);
     if (binaryAt >= unreadStart && binaryAt < lineEnd) {
-        setLineError(formatText("Binary data where text is expected"), os);
+        setLineError(QCoreApplication::translate("Format10N", "Binary data where text is expected"), os);
         return false;
     }
     unreadStart = next;
@@ -122,7 +124,9 @@ bool AnnotationLineReader::fillBuffer(GixOpStatus& os) {
     char* target = buffer.data() + unreadEnd;
     const qint64 read = input->readBlock(target, buffer.size() - unreadEnd);
     if (read < 0 || input->hasReadError()) {
-        os.setError(input->hasReadError() ? input->getReadError() : formatText("Failed to read %1").arg(input->urlText()));
+        os.setError(input->hasReadError()
+                        ? input->getReadError()
+                        : QCoreApplication::translate("Format10N", "Failed to read %1").arg(input->urlText()));
         return false;
     }
     if (read == 0) {
@@ -157,7 +161,7 @@ bool AnnotationLineReader::parseInterval(QByteArrayView startText, QByteArrayVie
         return false;
     }
     if (end < start) {
-        setLineError(formatText("End %1 is before start %2").arg(end).arg(start), os);
+        setLineError(QCoreApplication::translate("Format10N", "End %1 is before start %2").arg(end).arg(start), os);
         return false;
     }
     return true;
@@ -177,7 +181,8 @@ int AnnotationLineReader::splitColumns(QByteArrayView line, char separator, QByt
     const char* columnStart = line.data();
     const char* const end = line.data() + line.size();
     while (true) {
-        const auto* at = static_cast<const char*>(std::memchr(columnStart, separator, static_cast<size_t>(end - columnStart)));
+        const auto* at =
+            static_cast<const char*>(std::memchr(columnStart, separator, static_cast<size_t>(end - columnStart)));
         const char* columnEnd = at != nullptr ? at : end;
         if (count < maxColumns) {
             columns[count] = QByteArrayView(columnStart, columnEnd - columnStart);
@@ -234,7 +239,7 @@ bool AnnotationLineReader::parseCoordinate(QByteArrayView text, qint64& value) {
 }
 
 QString AnnotationLineReader::invalidCoordinateMessage(QByteArrayView text) {
-    return formatText("Invalid coordinate: %1 (a whole number from 0 to %2 is expected)")
+    return QCoreApplication::translate("Format10N", "Invalid coordinate: %1 (a whole number from 0 to %2 is expected)")
         .arg(QString::fromUtf8(text))
         .arg(kMaxCoordinate);
 }

@@ -11,13 +11,18 @@ class IOAdapter;
 
 // The lines of a genome-wide annotation file, read in large blocks into one
 // reused buffer: a line is a view into that buffer, valid until the next
-// call. LF, CR LF and a lone CR each end a line; lines may be of any length.
+// call. LF, CR LF and a lone CR each end a line; lines may be of any length
+// up to kMaxLineBytes.
 // Also the column helpers the GTF, GFF3 and BED readers share.
 class AnnotationLineReader {
 public:
     // Lines between two progress reports and cancel polls: the progress asks
     // the file for its position, which costs more than a line.
     static constexpr int kLinesPerPoll = 4096;
+    // Real lines, long GFF3 attribute columns included, stay far below; a
+    // longer one is no annotation line, and reading on would only fill the
+    // memory with what may be a whole file without a line break.
+    static constexpr qsizetype kMaxLineBytes = 256 * 1024 * 1024;
     // Feature locations are indexed as 32-bit numbers.
     static constexpr qint64 kMaxCoordinate = 2147483647;
 

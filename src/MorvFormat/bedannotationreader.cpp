@@ -85,7 +85,10 @@ std::vector<QByteArrayView> listEntries(QByteArrayView list) {
 class LineParser {
 public:
     LineParser(const AnnotationLineReader& lines, const QByteArrayView* columns, int columnCount, GixOpStatus& os)
-        : lines(lines), columns(columns), columnCount(columnCount), os(os) {
+        : lines(lines),
+          columns(columns),
+          columnCount(columnCount),
+          os(os) {
     }
 
     bool parse(AnnotatedTranscript& transcript);
@@ -108,7 +111,8 @@ private:
 };
 
 bool LineParser::coordinate(QByteArrayView text, qint64& value) {
-    return AnnotationLineReader::parseCoordinate(text, value) || fail(AnnotationLineReader::invalidCoordinateMessage(text));
+    return AnnotationLineReader::parseCoordinate(text, value) ||
+           fail(AnnotationLineReader::invalidCoordinateMessage(text));
 }
 
 bool LineParser::parse(AnnotatedTranscript& transcript) {
@@ -198,9 +202,9 @@ bool LineParser::parseBlocks(AnnotatedTranscript& transcript) {
     if (transcript.exons.front().start != transcript.start) {
         return fail(tr("The first block does not start at chromStart"));
     }
-    const auto last = std::max_element(transcript.exons.begin(), transcript.exons.end(),
-                                       [](const AnnotatedTranscript::Interval& a,
-                                          const AnnotatedTranscript::Interval& b) { return a.end < b.end; });
+    const auto last = std::max_element(
+        transcript.exons.begin(), transcript.exons.end(),
+        [](const AnnotatedTranscript::Interval& a, const AnnotatedTranscript::Interval& b) { return a.end < b.end; });
     if (last->end != transcript.end) {
         return fail(tr("The last block does not end at chromEnd"));
     }

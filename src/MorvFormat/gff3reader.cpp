@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "GixCore/globals/gixopstatus.h"
@@ -160,6 +161,15 @@ void appendDecoded(QByteArrayView value, QByteArray& out) {
     }
 }
 
+QString firstOf(std::initializer_list<QByteArrayView> candidates) {
+    for (QByteArrayView candidate : candidates) {
+        if (!candidate.isEmpty()) {
+            return QString::fromUtf8(candidate);
+        }
+    }
+    return QString();
+}
+
 class FeatureCollector {
 public:
     explicit FeatureCollector(const AnnotationLineReader& lines)
@@ -255,8 +265,8 @@ void FeatureCollector::forEachParent(QByteArrayView value, Visit visit) {
 }
 
 void FeatureCollector::addPending(QByteArrayView name, PendingRole role, quint32 target) {
-    pending.push_back(PendingParent{pendingNames.size(), static_cast<quint32>(name.size()), role, target,
-                                    lines.lineNumber()});
+    pending.push_back(
+        PendingParent{pendingNames.size(), static_cast<quint32>(name.size()), role, target, lines.lineNumber()});
     pendingNames.append(name.data(), name.size());
 }
 
@@ -287,7 +297,8 @@ void FeatureCollector::addLine(LineKind kind, const QByteArrayView* columns, qin
             // An exon with two parents belongs to both.
             forEachParent(attributes.parent, [&](QByteArrayView name) {
                 const quint32 parent = ids.find(name);
-                parts.push_back(Part{parent, static_cast<qint32>(start), static_cast<qint32>(end), kind == LineKind::Cds});
+                parts.push_back(
+                    Part{parent, static_cast<qint32>(start), static_cast<qint32>(end), kind == LineKind::Cds});
                 if (parent == kNone) {
                     addPending(name, PendingRole::PartParent, static_cast<quint32>(parts.size() - 1));
                 }
@@ -397,18 +408,11 @@ void FeatureCollector::buildTranscript(quint32 index, const std::vector<quint32>
     // its Name, which is more likely its own.
     const quint32 geneIndex = transcript.parent != kNone ? transcript.parent : index;
     const Feature& gene = features[geneIndex];
-    auto firstOf = [this](std::initializer_list<QByteArrayView> candidates) {
-        for (QByteArrayView candidate : candidates) {
-            if (!candidate.isEmpty()) {
-                return QString::fromUtf8(candidate);
-            }
-        }
-        return QString();
-    };
     result.chromosome = chromosomes.text(transcript.chromosome);
     result.transcriptId = firstOf({textOf(transcript, TranscriptId), ids.at(index)});
     if (geneIndex != index) {
-        result.geneName = firstOf({textOf(gene, Name), textOf(gene, GeneName), textOf(transcript, Gene), ids.at(geneIndex)});
+        result.geneName =
+            firstOf({textOf(gene, Name), textOf(gene, GeneName), textOf(transcript, Gene), ids.at(geneIndex)});
     } else {
         result.geneName = firstOf({textOf(gene, GeneName), textOf(gene, Gene), textOf(gene, Name), ids.at(geneIndex)});
     }
@@ -426,7 +430,8 @@ void FeatureCollector::buildTranscript(quint32 index, const std::vector<quint32>
         result.start = std::min<qint64>(result.start, part.start);
         result.end = std::max<qint64>(result.end, part.end);
         if (part.cds) {
-            result.codingStart = result.hasCodingRegion() ? std::min<qint64>(result.codingStart, part.start) : part.start;
+            result.codingStart =
+                result.hasCodingRegion() ? std::min<qint64>(result.codingStart, part.start) : part.start;
             result.codingEnd = std::max<qint64>(result.codingEnd, part.end);
         }
         if (part.cds == exonsFromCds) {

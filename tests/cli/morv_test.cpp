@@ -364,6 +364,19 @@ TEST_F(MorvToolTest, EveryAnnotationFormatOfTheSamplesGivesTheSameFilterResults)
     }
 }
 
+// A chromosome given twice, here once in the whole genome and once on its
+// own, would take the SNPs meant for the other.
+TEST_F(MorvToolTest, AChromosomeNamedTwiceCreatesNoDatabase) {
+    const MorvRun run = runMorv({QStringLiteral("create-db"), path("twice.morvdb"), QStringLiteral("--fasta"),
+                                 sample("genome.fa"), QStringLiteral("--fasta"), sample("chr2.fa.gz")},
+                                dir.path());
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_TRUE(run.err.endsWith(
+        QStringLiteral("%1: a second chromosome named chr2; chromosome names must be unique\n").arg(sample("chr2.fa.gz"))))
+        << run.err.toStdString();
+    EXPECT_EQ(QStringList(), QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
+}
+
 // Files name chromosomes "1" and "MT" where the genome says "chr1" and
 // "chrM", or the reverse; what still matches nothing is counted, and a file
 // matching nothing at all is a failure.
