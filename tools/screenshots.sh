@@ -2,13 +2,15 @@
 # Takes the README's screenshots from the real program: morvui under Xvfb,
 # driven with xdotool as a user would drive it, into docs/images/. Clicks are
 # placed relative to the window they land in, so only the forms' own layout
-# matters, not where a window opens.
+# matters, not where a window opens. MORV_BUILD_DIR names the build
+# directory to take the program from (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/ensure-packages.sh
 
+readonly build_dir=${MORV_BUILD_DIR:-build}
 morv_ensure_packages xvfb xdotool imagemagick
-morv_build build
+morv_build "$build_dir"
 
 readonly images=docs/images
 readonly data=/tmp/morv-demo
@@ -17,8 +19,7 @@ readonly height=720
 mkdir -p "$images"
 rm -rf "$data"
 mkdir -p "$data"
-cp samples/chr1.fa samples/chr2.fa.gz samples/chr3.fa samples/chr1.gene samples/chr2.gene samples/chr3.gene \
-    samples/demo.vcf "$data/"
+cp samples/genome.fa samples/genes.gtf samples/demo.vcf "$data/"
 # A settings file of its own, with the main window where the crop expects it.
 cat >"$data/Morv.ini" <<EOF
 [main_window]
@@ -74,29 +75,43 @@ shot() {
     import -window root -crop "${width}x${height}+0+0" +repage "$images/$1.png"
     echo "wrote $images/$1.png"
 }
+# The window $1 alone, into the file $2.
+window_shot() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    sleep 0.5
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+}
 
-(cd "$data" && exec "$OLDPWD/build/src/main/morvui") &
+(cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui") &
 morvui=$!
 root=$(xdotool search --sync --onlyvisible --name '^SNP$' | head -1)
 wizard=$(window_after "$root")
 shot startup-wizard
 key Escape
 
-# A genome database from the three sample chromosomes and their genes.
+# A genome database from the sample genome, every chromosome in one FASTA
+# file, and its genes as GTF; the image shows the two pages side by side.
 click "$root" 75 42
 newdb=$(window_after "$root")
 type_text "$data/genome.morvdb"
 key Return
 click "$newdb" 462 87
 dialog=$(window_after "$newdb")
-type_text "\"chr1.fa\" \"chr2.fa.gz\" \"chr3.fa\""
+type_text "genome.fa"
 key Return
+# Next waits for the scan of the headers.
+sleep 1
+window_shot "$newdb" "$data/sequences.png"
 key Return
 click "$newdb" 462 87
 dialog=$(window_after "$newdb")
-type_text "\"chr1.gene\" \"chr2.gene\" \"chr3.gene\""
+type_text "genes.gtf"
 key Return
-shot new-database
+window_shot "$newdb" "$data/annotations.png"
+convert "$data/sequences.png" -size 16x1 xc:'#a0a0a0' "$data/annotations.png" -background '#a0a0a0' +append \
+    "$images/new-database.png"
+echo "wrote $images/new-database.png"
 key Return
 sleep 2
 key Return

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWizard>
 
 #include "MorvCore/createdatabasesettings.h"
@@ -23,10 +25,17 @@ public:
     // about an existing file already; empty when the path was typed.
     QString confirmedLocation() const { return confirmedDatabasePath; }
     void setConfirmedLocation(const QString& path) { confirmedDatabasePath = path; }
+    // The chromosome names of each input whose FASTA file holds several
+    // records, by the file's URL text, as its scan read them; the other
+    // inputs are one chromosome each, named by the alias. Set on leaving the
+    // sequences page.
+    const QHash<QString, QStringList>& headerNamedChromosomes() const { return recordNamesByFile; }
+    void setHeaderNamedChromosomes(const QHash<QString, QStringList>& names) { recordNamesByFile = names; }
 
 private:
     CreateDatabaseSettings databaseSettings;
     QString confirmedDatabasePath;
+    QHash<QString, QStringList> recordNamesByFile;
 };
 
 } // namespace Gix

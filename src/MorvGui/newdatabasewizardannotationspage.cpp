@@ -1,18 +1,28 @@
 #include "MorvGui/newdatabasewizardannotationspage.h"
 
+#include <QBrush>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSet>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <memory>
+
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
+#include "GixCore/io/ioadapter.h"
+#include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/morvgeneformatreader.h"
 #include "MorvGui/newdatabasewizard.h"
+#include "MorvGui/newdatabasewizardsequencespagelistitem.h"
 #include "MorvGui/overwritequestion.h"
 #include "MorvGui/wizardtoolbutton.h"
 
@@ -21,6 +31,9 @@ namespace Gix {
 namespace {
 
 const QLatin1String kDirDomain("annotations");
+// A file item's URL text; a group item's placement kind.
+constexpr int kUrlRole = Qt::UserRole;
+constexpr int kGroupKindRole = Qt::UserRole + 1;
 
 QString errorTitle() {
     return QCoreApplication::translate("L10N", "Error!");
@@ -53,12 +66,11 @@ NewDatabaseWizardAnnotationsPage::NewDatabaseWizardAnnotationsPage(NewDatabaseWi
 }
 
 void NewDatabaseWizardAnnotationsPage::initializePage() {
-    treeWidget->clear();
-    for (const ChromosomeInput& input : databaseWizard->settings().inputs) {
-        for (const GUrl& url : input.annotationUrls) {
-            addToTree(input.alias, url.getURLString());
-        }
-    }
+    pairFiles();
+}
+
+bool NewDatabaseWizardAnnotationsPage::isComplete() const {
+    return !unmatchedFiles;
 }
 
 bool NewDatabaseWizardAnnotationsPage::validatePage() {
@@ -67,28 +79,154 @@ bool NewDatabaseWizardAnnotationsPage::validatePage() {
 }
 
 void NewDatabaseWizardAnnotationsPage::addFiles(const QStringList& paths) {
-    QList<ChromosomeInput>& inputs = databaseWizard->settings().inputs;
     for (const QString& path : paths) {
-        const GUrl url(path);
-        GixOpStatusImpl os;
-        const GeneHeader header = MorvGeneFormatReader::readGeneHeader(url, os);
-        if (os.hasError()) {
-            QMessageBox::critical(this, errorTitle(), os.getError());
+        AnnotationFile file;
+        if (!readAnnotationFile(path, file)) {
             continue;
         }
-        auto input = std::find_if(inputs.begin(), inputs.end(),
-                                  [&header](const ChromosomeInput& each) { return each.alias == header.sequenceName; });
-        if (input == inputs.end()) {
-            QMessageBox::critical(this, errorTitle(),
-                                  tr("Failed to map file with annotations to sequence %1").arg(path));
-            continue;
-        }
+        const bool listed = std::any_of(files.cbegin(), files.cend(),
+                                        [&file](const AnnotationFile& each) { return each.url == file.url; });
         // A file added twice would import its genes twice.
-        if (!input->annotationUrls.contains(url)) {
-            input->annotationUrls.append(url);
+        if (!listed) {
+            files.append(file);
         }
-        addToTree(input->alias, url.getURLString());
     }
+    pairFiles();
+}
+
+bool NewDatabaseWizardAnnotationsPage::readAnnotationFile(const QString& path, AnnotationFile& file) {
+    file.url = GUrl(path);
+    // The adapter could tell only that it found no way to read it.
+    if (file.url.isLocalFile() && !QFileInfo::exists(path)) {
+        QMessageBox::critical(this, errorTitle(), tr("No such file: %1").arg(path));
+        return false;
+    }
+    GixOpStatusImpl os;
+    // Detection falls back on the name of a file it cannot read: the
+    // reason it cannot is worth telling now, not at the end of the creation.
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(file.url, os));
+    if (adapter == nullptr) {
+        QMessageBox::critical(this, errorTitle(), os.getError());
+        return false;
+    }
+    adapter.reset();
+    file.format = AnnotationFormats::detect(file.url);
+    if (file.format == AnnotationFormat::Unknown) {
+        QMessageBox::critical(this, errorTitle(),
+                              tr("%1 is no annotation file: expected the gene format, GTF, GFF3 or BED").arg(path));
+        return false;
+    }
+    if (file.format != AnnotationFormat::MorvGene) {
+        return true;
+    }
+    const GeneHeader header = MorvGeneFormatReader::readGeneHeader(file.url, os);
+    if (os.hasError()) {
+        QMessageBox::critical(this, errorTitle(), os.getError());
+        return false;
+    }
+    file.headerName = header.sequenceName;
+    if (placementOf(file).kind == Placement::Unmatched) {
+        QMessageBox::critical(this, errorTitle(),
+                              tr("Failed to map file with annotations to sequence %1").arg(path) + QLatin1Char('\n') +
+                                  tr("It annotates %1, which none of the FASTA files holds.").arg(file.headerName));
+        return false;
+    }
+    return true;
+}
+
+// A gene file pairs with the alias of a file of one record: the alias of a
+// file of several names no chromosome.
+NewDatabaseWizardAnnotationsPage::Placement NewDatabaseWizardAnnotationsPage::placementOf(
+    const AnnotationFile& file) const {
+    if (file.format != AnnotationFormat::MorvGene) {
+        return Placement{Placement::ByRecords, -1};
+    }
+    const QList<ChromosomeInput>& inputs = databaseWizard->settings().inputs;
+    const QHash<QString, QStringList>& headerNamed = databaseWizard->headerNamedChromosomes();
+    for (int index = 0; index < inputs.size(); ++index) {
+        const ChromosomeInput& input = inputs.at(index);
+        if (input.alias == file.headerName && !headerNamed.contains(input.fastaUrl.getURLString())) {
+            return Placement{Placement::OnInput, index};
+        }
+    }
+    for (const QStringList& names : headerNamed) {
+        if (names.contains(file.headerName)) {
+            return Placement{Placement::ByHeader, -1};
+        }
+    }
+    return Placement{Placement::Unmatched, -1};
+}
+
+void NewDatabaseWizardAnnotationsPage::pairFiles() {
+    CreateDatabaseSettings& settings = databaseWizard->settings();
+    for (ChromosomeInput& input : settings.inputs) {
+        input.annotationUrls.clear();
+    }
+    settings.annotationUrls.clear();
+    unmatchedFiles = false;
+    for (const AnnotationFile& file : std::as_const(files)) {
+        const Placement placement = placementOf(file);
+        switch (placement.kind) {
+            case Placement::OnInput:
+                settings.inputs[placement.inputIndex].annotationUrls.append(file.url);
+                break;
+            case Placement::ByHeader:
+            case Placement::ByRecords:
+                settings.annotationUrls.append(file.url);
+                break;
+            case Placement::Unmatched:
+                unmatchedFiles = true;
+                break;
+        }
+    }
+    rebuildTree();
+    Q_EMIT completeChanged();
+}
+
+void NewDatabaseWizardAnnotationsPage::rebuildTree() {
+    treeWidget->clear();
+    const QList<ChromosomeInput>& inputs = databaseWizard->settings().inputs;
+    for (const AnnotationFile& file : std::as_const(files)) {
+        const Placement placement = placementOf(file);
+        QString urlText = file.url.getURLString();
+        QTreeWidgetItem* group = nullptr;
+        switch (placement.kind) {
+            case Placement::OnInput:
+                group = groupItem(inputs.at(placement.inputIndex).alias, placement.kind);
+                break;
+            case Placement::ByHeader:
+                group = groupItem(file.headerName, placement.kind);
+                break;
+            case Placement::ByRecords:
+                group = groupItem(tr("All chromosomes (records name their chromosome)"), placement.kind);
+                urlText = QStringLiteral("%1 (%2)").arg(urlText, AnnotationFormats::formatName(file.format));
+                break;
+            case Placement::Unmatched:
+                group = groupItem(tr("Matching no chromosome: remove to go on"), placement.kind);
+                urlText = tr("%1 (annotates %2)").arg(urlText, file.headerName);
+                break;
+        }
+        auto* child = new QTreeWidgetItem(group, QStringList{urlText});
+        child->setData(0, kUrlRole, file.url.getURLString());
+        child->setToolTip(0, file.url.getURLString());
+        child->setForeground(0, group->foreground(0));
+        group->setExpanded(true);
+    }
+}
+
+QTreeWidgetItem* NewDatabaseWizardAnnotationsPage::groupItem(const QString& title, Placement::Kind kind) {
+    for (int row = 0; row < treeWidget->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = treeWidget->topLevelItem(row);
+        if (item->text(0) == title && item->data(0, kGroupKindRole).toInt() == kind) {
+            return item;
+        }
+    }
+    auto* item = new QTreeWidgetItem(treeWidget, QStringList{title});
+    item->setData(0, kGroupKindRole, static_cast<int>(kind));
+    if (kind == Placement::Unmatched) {
+        item->setForeground(0, QBrush(NewDatabaseWizardSequencesPageListItem::flaggedColor()));
+    }
+    return item;
 }
 
 void NewDatabaseWizardAnnotationsPage::removeCurrentItem() {
@@ -96,28 +234,26 @@ void NewDatabaseWizardAnnotationsPage::removeCurrentItem() {
     if (item == nullptr) {
         return;
     }
-    QTreeWidgetItem* aliasItem = item->parent() == nullptr ? item : item->parent();
-    const QString alias = aliasItem->text(0);
-    for (ChromosomeInput& input : databaseWizard->settings().inputs) {
-        if (input.alias != alias) {
-            continue;
-        }
-        if (item == aliasItem) {
-            input.annotationUrls.clear();
-        } else {
-            input.annotationUrls.removeAll(GUrl(item->text(0)));
+    QSet<QString> removed;
+    if (item->parent() != nullptr) {
+        removed.insert(item->data(0, kUrlRole).toString());
+    } else {
+        for (int row = 0; row < item->childCount(); ++row) {
+            removed.insert(item->child(row)->data(0, kUrlRole).toString());
         }
     }
-    delete item;
-    if (aliasItem != item && aliasItem->childCount() == 0) {
-        delete aliasItem;
-    }
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&removed](const AnnotationFile& file) {
+                                   return removed.contains(file.url.getURLString());
+                               }),
+                files.end());
+    pairFiles();
 }
 
 void NewDatabaseWizardAnnotationsPage::sl_addFileClicked() {
     LastUsedDirHelper dirHelper(kDirDomain);
     const QStringList paths = QFileDialog::getOpenFileNames(this, tr("Select annotations files"), dirHelper.dir,
-                                                            tr("Files with annotations (*.gene);;All files (*)"));
+                                                            AnnotationFormats::fileDialogFilter());
     if (paths.isEmpty()) {
         return;
     }
@@ -127,25 +263,6 @@ void NewDatabaseWizardAnnotationsPage::sl_addFileClicked() {
 
 void NewDatabaseWizardAnnotationsPage::sl_removeFileClicked() {
     removeCurrentItem();
-}
-
-void NewDatabaseWizardAnnotationsPage::addToTree(const QString& alias, const QString& urlText) {
-    QTreeWidgetItem* aliasItem = nullptr;
-    for (int row = 0; row < treeWidget->topLevelItemCount() && aliasItem == nullptr; ++row) {
-        if (treeWidget->topLevelItem(row)->text(0) == alias) {
-            aliasItem = treeWidget->topLevelItem(row);
-        }
-    }
-    if (aliasItem == nullptr) {
-        aliasItem = new QTreeWidgetItem(treeWidget, QStringList{alias});
-    }
-    for (int row = 0; row < aliasItem->childCount(); ++row) {
-        if (aliasItem->child(row)->text(0) == urlText) {
-            return;
-        }
-    }
-    new QTreeWidgetItem(aliasItem, QStringList{urlText});
-    aliasItem->setExpanded(true);
 }
 
 } // namespace Gix

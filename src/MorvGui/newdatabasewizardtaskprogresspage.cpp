@@ -29,16 +29,22 @@ void NewDatabaseWizardTaskProgressPage::initializePage() {
     startTask(std::make_unique<CreateDatabaseTask>(settings));
 }
 
+// The file was made by this creation (the user's one was replaced before
+// it started), so a failed one leaves nothing behind that looks like a
+// database but lacks chromosomes.
 void NewDatabaseWizardTaskProgressPage::onTaskFinished(Task* task) {
-    if (task->hasError()) {
-        setStatusText(tr("Database creation failed: %1!").arg(task->getError()));
-    } else if (task->isCanceled()) {
-        setStatusText(tr("Database creation task was canceled!"));
-    } else {
-        const QString urlText = databaseWizard->settings().databaseUrl.getURLString();
-        setStatusText(tr("Success. New database is created: %1").arg(urlText));
+    const QString urlText = databaseWizard->settings().databaseUrl.getURLString();
+    if (!task->hasError() && !task->isCanceled()) {
+        setStatusText(withWarnings(tr("Success. New database is created: %1").arg(urlText), task));
         appendToRecentList(kRecentDatabasesKey, urlText);
+        return;
     }
+    QString outcome = task->hasError() ? tr("Database creation failed: %1!").arg(task->getError())
+                                       : tr("Database creation task was canceled!");
+    if (QFile::exists(urlText) && !QFile::remove(urlText)) {
+        outcome += QLatin1Char('\n') + tr("The partly written file %1 could not be removed.").arg(urlText);
+    }
+    setStatusText(outcome);
 }
 
 } // namespace Gix

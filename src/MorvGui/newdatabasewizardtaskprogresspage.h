@@ -6,7 +6,9 @@ namespace Gix {
 
 class NewDatabaseWizard;
 
-// Runs the database creation and shows its progress and outcome.
+// Runs the database creation and shows its progress and outcome, with what
+// the imports warned of. A failed or canceled creation removes the file it
+// made.
 class NewDatabaseWizardTaskProgressPage : public TaskProgressPage {
     Q_OBJECT
 public:

@@ -40,7 +40,7 @@ void StartupWizardTaskProgressPage::onTaskFinished(Task* task) {
         setStatusText(tr("Session creation task was canceled!"));
         startupWizard->setCreationFailed();
     } else {
-        setStatusText(tr("Success. New session is created!"));
+        setStatusText(withWarnings(tr("Success. New session is created!"), task));
         appendToRecentList(kRecentSessionsKey, startupWizard->settings().sessionUrl.getURLString());
     }
     if (QAbstractButton* back = startupWizard->button(QWizard::BackButton)) {

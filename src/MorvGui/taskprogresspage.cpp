@@ -11,6 +11,13 @@
 
 namespace Gix {
 
+namespace {
+
+// A few warnings are read; dozens would push the buttons off the screen.
+constexpr int kWarningsShown = 10;
+
+} // namespace
+
 TaskProgressPage::TaskProgressPage(QWizard* wizard, const QString& title, const QString& startText)
     : QWizardPage(wizard) {
     setTitle(title);
@@ -19,6 +26,10 @@ TaskProgressPage::TaskProgressPage(QWizard* wizard, const QString& title, const 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
     statusLabel = new QLabel(startText, this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // Errors and warnings name files with long paths.
+    statusLabel->setWordWrap(true);
+    statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(statusLabel);
     progressBar = new QProgressBar(this);
     progressBar->setRange(0, 100);
@@ -63,6 +74,19 @@ void TaskProgressPage::appendToRecentList(const QString& key, const QString& ent
         recent.append(entry);
         settings->setValue(key, recent);
     }
+}
+
+QString TaskProgressPage::withWarnings(const QString& outcome, const Task* task) {
+    const QStringList warnings = task->collectWarnings();
+    if (warnings.isEmpty()) {
+        return outcome;
+    }
+    QStringList lines{outcome, QString(), tr("Warnings:")};
+    lines.append(warnings.mid(0, kWarningsShown));
+    if (warnings.size() > kWarningsShown) {
+        lines.append(tr("… and %n more.", nullptr, static_cast<int>(warnings.size() - kWarningsShown)));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TaskProgressPage::sl_taskProgressChanged() {

@@ -36,6 +36,8 @@ protected:
 
     // Appends `entry` to the string list under `key` unless it is there (exact comparison).
     static void appendToRecentList(const QString& key, const QString& entry);
+    // `outcome`, then what the task tree warned of, if anything.
+    static QString withWarnings(const QString& outcome, const Task* task);
 
 private Q_SLOTS:
     void sl_taskProgressChanged();

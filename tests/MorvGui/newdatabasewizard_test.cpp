@@ -2,18 +2,31 @@
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
-#include <QTimer>
-#include <QToolButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <memory>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixfeaturequery.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/settings.h"
+#include "GixCore/globals/task.h"
+#include "MorvCore/database.h"
 #include "MorvGui/newdatabasewizard.h"
 #include "MorvGui/newdatabasewizardannotationspage.h"
 #include "MorvGui/newdatabasewizardgeneralpage.h"
 #include "MorvGui/newdatabasewizardsequencespage.h"
+#include "MorvGui/newdatabasewizardsequencespagelistitem.h"
 #include "MorvGui/newdatabasewizardtaskprogresspage.h"
 #include "support/qtprinters.h"
 #include "wizardtest.h"
@@ -22,6 +35,14 @@ namespace Gix {
 namespace {
 
 const QString kRecentKey = QStringLiteral("database/recent/");
+
+QString wizardData(const char* name) {
+    return GUrl(testDataPath(QStringLiteral("wizard/") + QLatin1String(name))).getURLString();
+}
+
+QString genomeData(const char* name) {
+    return GUrl(testDataPath(QStringLiteral("genome/") + QLatin1String(name))).getURLString();
+}
 
 class NewDatabaseWizardTest : public WizardTest {
 protected:
@@ -40,16 +61,48 @@ protected:
         return static_cast<NewDatabaseWizardTaskProgressPage*>(wizard.page(NewDatabaseWizard::TaskProgressPageId));
     }
     QLineEdit* locationEdit() { return general()->findChild<QLineEdit*>(QStringLiteral("locationEdit")); }
+    QAbstractButton* editButton() { return sequences()->findChild<QToolButton*>(QStringLiteral("editButton")); }
+    NewDatabaseWizardSequencesPageListItem* listItem(int row) {
+        return static_cast<NewDatabaseWizardSequencesPageListItem*>(sequences()->list()->item(row));
+    }
+    QStringList itemTexts() {
+        QStringList texts;
+        for (int row = 0; row < sequences()->list()->count(); ++row) {
+            texts.append(listItem(row)->text());
+        }
+        return texts;
+    }
 
-    // Types the location and lists chr1 and chr2 of tests/data/genome, then
-    // stands on the annotations page.
-    void fillUpToAnnotations(const QString& location) {
+    // Types a location and stands on the sequences page.
+    void toSequences() {
+        locationEdit()->setText(filePath(QStringLiteral("db.morvdb")));
+        wizard.next();
+    }
+
+    // Lists the files and waits for their scans to end.
+    void addSequences(const QStringList& paths) {
+        sequences()->addFiles(paths);
+        ASSERT_TRUE(waitFor([this] {
+            for (int row = 0; row < sequences()->list()->count(); ++row) {
+                if (!listItem(row)->isScanned() && !listItem(row)->scanFailed()) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+    }
+
+    // Types the location and lists `fastaPaths` (chr1 and chr2 of
+    // tests/data/genome unless given), then stands on the annotations page.
+    void fillUpToAnnotations(const QString& location, QStringList fastaPaths = {}) {
+        if (fastaPaths.isEmpty()) {
+            fastaPaths = QStringList{genomeData("chr1.fa"), genomeData("chr2.fa")};
+        }
         locationEdit()->setText(location);
         ASSERT_TRUE(general()->isComplete());
         wizard.next();
-        sequences()->addFiles({testDataPath(QStringLiteral("genome/chr1.fa")),
-                               testDataPath(QStringLiteral("genome/chr2.fa"))});
-        ASSERT_TRUE(sequences()->isComplete());
+        ASSERT_NO_FATAL_FAILURE(addSequences(fastaPaths));
+        ASSERT_TRUE(sequences()->isComplete()) << sequences()->problemText().toStdString();
         wizard.next();
         ASSERT_EQ(NewDatabaseWizard::AnnotationsPageId, wizard.currentId());
     }
@@ -61,10 +114,56 @@ protected:
         ASSERT_TRUE(waitFor([this] { return progress()->isComplete(); }));
     }
 
+    QStringList treeTexts() {
+        QStringList texts;
+        QTreeWidget* tree = annotations()->tree();
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* group = tree->topLevelItem(row);
+            texts.append(group->text(0));
+            for (int child = 0; child < group->childCount(); ++child) {
+                texts.append(QStringLiteral("  ") + group->child(child)->text(0));
+            }
+        }
+        return texts;
+    }
+
     QStringList recent() { return AppContext::instance->getSettings()->getValue(kRecentKey).toStringList(); }
 
     NewDatabaseWizard wizard;
 };
+
+// "name length" per chromosome, then "chromosome name" per gene (its
+// top-level feature), as the database holds them.
+QStringList storedGenome(const QString& path) {
+    GixOpStatusImpl os;
+    std::unique_ptr<Database> database = Database::load(GUrl(path), os);
+    if (database == nullptr) {
+        ADD_FAILURE() << os.getError().toStdString();
+        return {};
+    }
+    GixDbi* dbi = database->dbi();
+    QStringList chromosomes;
+    QStringList genes;
+    for (const GixDataId& id : dbi->getObjectDbi()->getObjectsOfType(GixDataTypes::Sequence, 0, -1, os)) {
+        const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
+        chromosomes.append(QStringLiteral("%1 %2").arg(sequence.name).arg(sequence.length));
+        GixFeatureQuery query;
+        query.sequenceId = id;
+        query.topLevelOnly = true;
+        std::unique_ptr<GixDbiIterator<GixFeature>> rows = dbi->getFeatureDbi()->getFeatures(query, os);
+        while (rows != nullptr && rows->hasNext()) {
+            for (const GixFeatureKey& key : dbi->getFeatureDbi()->getFeatureKeys(rows->next().id, os)) {
+                if (key.name == QStringLiteral("name")) {
+                    genes.append(sequence.name + QLatin1Char(' ') + key.value);
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+    chromosomes.sort();
+    genes.sort();
+    return chromosomes + genes;
+}
 
 TEST_F(NewDatabaseWizardTest, PagesHaveTitlesAndTheFormsTheirNames) {
     EXPECT_EQ(QStringLiteral("Creating new database"), general()->title());
@@ -97,17 +196,20 @@ TEST_F(NewDatabaseWizardTest, NextNeedsALocalLocation) {
     }
 }
 
-TEST_F(NewDatabaseWizardTest, AliasIsTheFileNameUpToTheFirstDot) {
-    locationEdit()->setText(filePath(QStringLiteral("db.morvdb")));
-    wizard.next();
-    const QString gzipped = filePath(QStringLiteral("chr1.fa.gz"));
-    const QString plain = testDataPath(QStringLiteral("genome/chr2.fa"));
+TEST_F(NewDatabaseWizardTest, FileOfOneRecordIsAliasedByItsNameUpToTheFirstDot) {
+    toSequences();
+    const QString gzipped = writeThroughAdapter(filePath(QStringLiteral("chr1.fa.gz")), ">NC_1 first\nACGT\n");
+    const QString plain = genomeData("chr2.fa");
     sequences()->addFiles({gzipped, plain});
-    QListWidget* list = sequences()->list();
-    ASSERT_EQ(2, list->count());
-    EXPECT_EQ(QStringLiteral("chr1 : ") + gzipped, list->item(0)->text());
-    EXPECT_EQ(QStringLiteral("chr2 : ") + GUrl(plain).getURLString(), list->item(1)->text());
+    // Until the scans have told what the files hold.
+    EXPECT_EQ((QStringList{QStringLiteral("chr1.fa.gz : reading chromosome names…"),
+                           QStringLiteral("chr2.fa : reading chromosome names…")}),
+              itemTexts());
+    EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
 
+    ASSERT_NO_FATAL_FAILURE(addSequences({}));
+    EXPECT_EQ((QStringList{QStringLiteral("chr1 : ") + gzipped, QStringLiteral("chr2 : ") + plain}), itemTexts());
+    EXPECT_TRUE(wizard.button(QWizard::NextButton)->isEnabled());
     wizard.next();
     const QList<ChromosomeInput>& inputs = wizard.settings().inputs;
     ASSERT_EQ(2, inputs.size());
@@ -116,17 +218,22 @@ TEST_F(NewDatabaseWizardTest, AliasIsTheFileNameUpToTheFirstDot) {
     EXPECT_EQ(QStringLiteral("Create"), wizard.button(QWizard::CommitButton)->text());
 }
 
-TEST_F(NewDatabaseWizardTest, EditedAliasReplacesTheOldOneEvenWhenEmpty) {
-    locationEdit()->setText(filePath(QStringLiteral("db.morvdb")));
-    wizard.next();
-    const QString fasta = testDataPath(QStringLiteral("genome/chr1.fa"));
-    sequences()->addFiles({fasta});
+TEST_F(NewDatabaseWizardTest, EditedAliasReplacesTheOldOne) {
+    toSequences();
+    const QString fasta = genomeData("chr1.fa");
+    ASSERT_NO_FATAL_FAILURE(addSequences({fasta}));
     QListWidget* list = sequences()->list();
     list->setCurrentRow(0);
+    ASSERT_TRUE(editButton()->isEnabled());
     const struct {
         QString prefilled;
         QString alias;
-    } edits[] = {{QStringLiteral("chr1"), QStringLiteral("chrX")}, {QStringLiteral("chrX"), QString()}};
+        bool complete;
+    } edits[] = {
+        {QStringLiteral("chr1"), QStringLiteral("chrX"), true},
+        // Kept, but a chromosome without a name cannot be stored.
+        {QStringLiteral("chrX"), QString(), false},
+    };
     for (const auto& edit : edits) {
         const QString alias = edit.alias;
         QString prefilled;
@@ -137,10 +244,151 @@ TEST_F(NewDatabaseWizardTest, EditedAliasReplacesTheOldOneEvenWhenEmpty) {
             dialog->setTextValue(alias);
             dialog->accept();
         });
-        sequences()->findChild<QToolButton*>(QStringLiteral("editButton"))->click();
-        EXPECT_EQ(alias + QStringLiteral(" : ") + GUrl(fasta).getURLString(), list->item(0)->text());
+        editButton()->click();
+        EXPECT_EQ(alias + QStringLiteral(" : ") + fasta, list->item(0)->text());
         EXPECT_EQ(edit.prefilled, prefilled);
+        EXPECT_EQ(edit.complete, sequences()->isComplete()) << sequences()->problemText().toStdString();
     }
+    EXPECT_EQ(QStringLiteral("chr1.fa needs an alias to name its chromosome."), sequences()->problemText());
+}
+
+TEST_F(NewDatabaseWizardTest, FileOfSeveralRecordsShowsItsChromosomesAndHasNoAlias) {
+    toSequences();
+    const QString four = writeFile(QStringLiteral("four.fa"), ">chrA\nAC\n>chrB\nGT\n>chrC\nAA\n>chrD x\nCC\n");
+    ASSERT_NO_FATAL_FAILURE(addSequences({wizardData("genome.fa"), four}));
+    EXPECT_EQ((QStringList{QStringLiteral("genome.fa : 3 chromosomes (chr1, chr2, chr3)"),
+                           QStringLiteral("four.fa : 4 chromosomes (chrA, chrB, chrC, …)")}),
+              itemTexts());
+    EXPECT_TRUE(listItem(1)->toolTip().contains(QStringLiteral("chrA, chrB, chrC, chrD")))
+        << listItem(1)->toolTip().toStdString();
+
+    // The pencil is off for it, and activating it explains why instead of
+    // asking for an alias.
+    sequences()->list()->setCurrentRow(1);
+    EXPECT_FALSE(editButton()->isEnabled());
+    const std::shared_ptr<AnsweredBox> box = answerNextMessageBox(QStringLiteral("OK"));
+    Q_EMIT sequences()->list()->itemActivated(listItem(1));
+    ASSERT_TRUE(box->answered);
+    EXPECT_TRUE(box->text.contains(QStringLiteral("four.fa"))) << box->text.toStdString();
+    EXPECT_EQ(QStringLiteral("four.fa : 4 chromosomes (chrA, chrB, chrC, …)"), listItem(1)->text());
+
+    ASSERT_TRUE(sequences()->isComplete());
+    wizard.next();
+    EXPECT_EQ((QStringList{QStringLiteral("chr1"), QStringLiteral("chr2"), QStringLiteral("chr3")}),
+              wizard.headerNamedChromosomes().value(wizardData("genome.fa")));
+}
+
+TEST_F(NewDatabaseWizardTest, ChromosomeNamesGivenTwiceKeepNextDisabled) {
+    const QString chr2 = genomeData("chr2.fa");
+    const struct {
+        const char* name;
+        QStringList files;
+        QString problem;
+    } cases[] = {
+        {"a record and an alias", {wizardData("genome.fa"), chr2},
+         QStringLiteral("More than one chromosome is named chr2 (in genome.fa, chr2.fa).")},
+        {"one file twice", {chr2, chr2}, QStringLiteral("chr2.fa is listed more than once.")},
+    };
+    toSequences();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        sequences()->list()->clear();
+        ASSERT_NO_FATAL_FAILURE(addSequences(each.files));
+        EXPECT_EQ(each.problem, sequences()->problemText());
+        EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+        EXPECT_TRUE(sequences()->findChild<QLabel*>(QStringLiteral("problemLabel"))->isVisibleTo(sequences()));
+    }
+
+    // Another alias for the one-record file settles it.
+    sequences()->list()->clear();
+    ASSERT_NO_FATAL_FAILURE(addSequences({wizardData("genome.fa"), chr2}));
+    sequences()->list()->setCurrentRow(1);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(nullptr, dialog);
+        dialog->setTextValue(QStringLiteral("chr2b"));
+        dialog->accept();
+    });
+    editButton()->click();
+    EXPECT_EQ(QString(), sequences()->problemText());
+    EXPECT_TRUE(wizard.button(QWizard::NextButton)->isEnabled());
+}
+
+TEST_F(NewDatabaseWizardTest, UnreadableFileShowsItsErrorUntilRemoved) {
+    toSequences();
+    const QString notFasta =
+        writeFile(QStringLiteral("genes.fa"), "chr1\ttest\texon\t1\t10\t.\t+\t.\tgene_id \"g\";\n");
+    ASSERT_NO_FATAL_FAILURE(addSequences({genomeData("chr1.fa"), notFasta}));
+    EXPECT_EQ(
+        QStringLiteral("genes.fa : %1 is not a FASTA file: it does not begin with a '>' header line").arg(notFasta),
+        listItem(1)->text());
+    EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    EXPECT_EQ(QStringLiteral("Remove the files that could not be read to go on."), sequences()->problemText());
+
+    sequences()->list()->item(1)->setSelected(true);
+    sequences()->findChild<QToolButton*>(QStringLiteral("removeButton"))->click();
+    EXPECT_TRUE(wizard.button(QWizard::NextButton)->isEnabled());
+}
+
+TEST_F(NewDatabaseWizardTest, RemovingAFileCancelsItsScan) {
+    toSequences();
+    sequences()->addFiles({wizardData("genome.fa.gz")});
+    QPointer<Task> scan = listItem(0)->scanTask();
+    ASSERT_NE(nullptr, scan.data());
+    bool canceled = false;
+    QObject::connect(scan, &Task::si_stateChanged, [&canceled, scan] {
+        if (scan->isFinished()) {
+            canceled = scan->isCanceled();
+        }
+    });
+    listItem(0)->setSelected(true);
+    sequences()->findChild<QToolButton*>(QStringLiteral("removeButton"))->click();
+    EXPECT_EQ(0, sequences()->list()->count());
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_TRUE(canceled);
+    EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+}
+
+TEST_F(NewDatabaseWizardTest, GeneFilesPairWithAnAliasOrARecordAndGenomeWideFilesNameTheirOwn) {
+    const QString chrM = writeFile(QStringLiteral("chrM.fa"), ">NC_012920.1 mitochondrion\nGATCACAGGT\n");
+    const QString chrMGenes =
+        writeFile(QStringLiteral("chrM.gene"), "#chrM 10 bp\nGN MT1 ~ LO x + 2..5 1..8 ~ EB 1 ~ EE 8 ~\n> x\n");
+    const QString chr2Genes = wizardData("chr2.gene");
+    const QString gtf = wizardData("genes.gtf");
+    fillUpToAnnotations(filePath(QStringLiteral("db.morvdb")), {chrM, wizardData("genome.fa")});
+    annotations()->addFiles({chrMGenes, chr2Genes, gtf});
+    const QString allChromosomes = QStringLiteral("All chromosomes (records name their chromosome)");
+    EXPECT_EQ((QStringList{QStringLiteral("chrM"), QStringLiteral("  ") + chrMGenes, QStringLiteral("chr2"),
+                           QStringLiteral("  ") + chr2Genes, allChromosomes, QStringLiteral("  %1 (GTF)").arg(gtf)}),
+              treeTexts());
+    const CreateDatabaseSettings& settings = wizard.settings();
+    EXPECT_EQ(QList<GUrl>{GUrl(chrMGenes)}, settings.inputs[0].annotationUrls);
+    EXPECT_TRUE(settings.inputs[1].annotationUrls.isEmpty());
+    EXPECT_EQ((QList<GUrl>{GUrl(chr2Genes), GUrl(gtf)}), settings.annotationUrls);
+    EXPECT_TRUE(wizard.button(QWizard::CommitButton)->isEnabled());
+
+    // Without the file of several records chr2 is gone: its gene file
+    // waits, flagged, to be removed.
+    wizard.back();
+    sequences()->list()->item(1)->setSelected(true);
+    sequences()->findChild<QToolButton*>(QStringLiteral("removeButton"))->click();
+    wizard.next();
+    const QString unmatched = QStringLiteral("Matching no chromosome: remove to go on");
+    EXPECT_EQ((QStringList{QStringLiteral("chrM"), QStringLiteral("  ") + chrMGenes, unmatched,
+                           QStringLiteral("  %1 (annotates chr2)").arg(chr2Genes), allChromosomes,
+                           QStringLiteral("  %1 (GTF)").arg(gtf)}),
+              treeTexts());
+    EXPECT_EQ(QList<GUrl>{GUrl(gtf)}, settings.annotationUrls);
+    EXPECT_FALSE(wizard.button(QWizard::CommitButton)->isEnabled());
+
+    QTreeWidget* tree = annotations()->tree();
+    tree->setCurrentItem(tree->topLevelItem(1));
+    annotations()->removeCurrentItem();
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    annotations()->removeCurrentItem();
+    EXPECT_EQ((QStringList{QStringLiteral("chrM"), QStringLiteral("  ") + chrMGenes}), treeTexts());
+    EXPECT_TRUE(settings.annotationUrls.isEmpty());
+    EXPECT_TRUE(wizard.button(QWizard::CommitButton)->isEnabled());
 }
 
 TEST_F(NewDatabaseWizardTest, AnnotationFilesPairByTheirHeader) {
@@ -150,29 +398,38 @@ TEST_F(NewDatabaseWizardTest, AnnotationFilesPairByTheirHeader) {
     annotations()->addFiles({unmapped});
     ASSERT_TRUE(box->answered);
     EXPECT_EQ(QStringLiteral("Error!"), box->title);
-    EXPECT_EQ(QStringLiteral("Failed to map file with annotations to sequence %1").arg(unmapped), box->text);
+    EXPECT_EQ(QStringLiteral("Failed to map file with annotations to sequence %1\n"
+                             "It annotates chr17, which none of the FASTA files holds.")
+                  .arg(unmapped),
+              box->text);
 
     const std::shared_ptr<AnsweredBox> missing = answerNextMessageBox(QStringLiteral("OK"));
     annotations()->addFiles({filePath(QStringLiteral("missing.gene"))});
     ASSERT_TRUE(missing->answered);
     EXPECT_EQ(QStringLiteral("Error!"), missing->title);
-    EXPECT_FALSE(missing->text.isEmpty());
+    EXPECT_EQ(QStringLiteral("No such file: %1").arg(filePath(QStringLiteral("missing.gene"))), missing->text);
 
-    const QString chr1Genes = testDataPath(QStringLiteral("genome/chr1.gene"));
+    const std::shared_ptr<AnsweredBox> fasta = answerNextMessageBox(QStringLiteral("OK"));
+    annotations()->addFiles({genomeData("chr2.fa")});
+    ASSERT_TRUE(fasta->answered);
+    EXPECT_EQ(QStringLiteral("%1 is no annotation file: expected the gene format, GTF, GFF3 or BED")
+                  .arg(genomeData("chr2.fa")),
+              fasta->text);
+
+    const QString chr1Genes = genomeData("chr1.gene");
     annotations()->addFiles({chr1Genes, chr1Genes});
-    QTreeWidget* tree = annotations()->tree();
-    ASSERT_EQ(1, tree->topLevelItemCount());
-    EXPECT_EQ(QStringLiteral("chr1"), tree->topLevelItem(0)->text(0));
-    ASSERT_EQ(1, tree->topLevelItem(0)->childCount());
-    EXPECT_EQ(GUrl(chr1Genes).getURLString(), tree->topLevelItem(0)->child(0)->text(0));
+    EXPECT_EQ((QStringList{QStringLiteral("chr1"), QStringLiteral("  ") + chr1Genes}), treeTexts());
     EXPECT_EQ(QList<GUrl>{GUrl(chr1Genes)}, wizard.settings().inputs[0].annotationUrls);
+    EXPECT_TRUE(wizard.settings().annotationUrls.isEmpty());
 
-    // Back and forth rebuilds the tree from the settings, which keep the file.
+    // Back and forth keeps the file.
     wizard.back();
     wizard.next();
-    ASSERT_EQ(1, annotations()->tree()->topLevelItemCount());
+    EXPECT_EQ((QStringList{QStringLiteral("chr1"), QStringLiteral("  ") + chr1Genes}), treeTexts());
+    EXPECT_EQ(QList<GUrl>{GUrl(chr1Genes)}, wizard.settings().inputs[0].annotationUrls);
 
     // A removed file is not imported either.
+    QTreeWidget* tree = annotations()->tree();
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     annotations()->removeCurrentItem();
     EXPECT_EQ(0, tree->topLevelItemCount());
@@ -188,11 +445,12 @@ TEST_F(NewDatabaseWizardTest, CreatesTheDatabaseAndRemembersItOnce) {
         // Picked in the save dialog, which asked about the existing file.
         page->setChosenLocation(location);
         repeat.next();
-        static_cast<NewDatabaseWizardSequencesPage*>(repeat.page(NewDatabaseWizard::SequencesPageId))
-            ->addFiles({testDataPath(QStringLiteral("genome/chr1.fa"))});
+        auto* fastaPage = static_cast<NewDatabaseWizardSequencesPage*>(repeat.page(NewDatabaseWizard::SequencesPageId));
+        fastaPage->addFiles({genomeData("chr1.fa")});
+        ASSERT_TRUE(waitFor([fastaPage] { return fastaPage->isComplete(); }));
         repeat.next();
         static_cast<NewDatabaseWizardAnnotationsPage*>(repeat.page(NewDatabaseWizard::AnnotationsPageId))
-            ->addFiles({testDataPath(QStringLiteral("genome/chr1.gene"))});
+            ->addFiles({genomeData("chr1.gene")});
         repeat.next();
         auto* last = static_cast<NewDatabaseWizardTaskProgressPage*>(repeat.page(NewDatabaseWizard::TaskProgressPageId));
         ASSERT_FALSE(repeat.button(QWizard::FinishButton)->isEnabled());
@@ -203,13 +461,58 @@ TEST_F(NewDatabaseWizardTest, CreatesTheDatabaseAndRemembersItOnce) {
     }
 }
 
-TEST_F(NewDatabaseWizardTest, FailedCreationShowsTheErrorAndIsNotRemembered) {
-    fillUpToAnnotations(filePath(QStringLiteral("genome.morvdb")));
-    wizard.settings().inputs[0].fastaUrl = GUrl(filePath(QStringLiteral("missing.fa")));
+TEST_F(NewDatabaseWizardTest, BuildsAGenomeFromOneFastaFileOfEveryChromosomeAndAGtfFile) {
+    for (const char* fasta : {"genome.fa", "genome.fa.gz"}) {
+        SCOPED_TRACE(fasta);
+        const QString location = filePath(QLatin1String(fasta) + QStringLiteral(".morvdb"));
+        NewDatabaseWizard each;
+        each.show();
+        static_cast<NewDatabaseWizardGeneralPage*>(each.page(NewDatabaseWizard::GeneralPageId))
+            ->setChosenLocation(location);
+        each.next();
+        auto* fastaPage = static_cast<NewDatabaseWizardSequencesPage*>(each.page(NewDatabaseWizard::SequencesPageId));
+        fastaPage->addFiles({wizardData(fasta)});
+        ASSERT_TRUE(waitFor([fastaPage] { return fastaPage->isComplete(); }));
+        each.next();
+        // The GTF names the third chromosome "3".
+        static_cast<NewDatabaseWizardAnnotationsPage*>(each.page(NewDatabaseWizard::AnnotationsPageId))
+            ->addFiles({wizardData("genes.gtf"), wizardData("chr2.gene")});
+        each.next();
+        auto* last = static_cast<NewDatabaseWizardTaskProgressPage*>(each.page(NewDatabaseWizard::TaskProgressPageId));
+        ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
+        EXPECT_EQ(QStringLiteral("Success. New database is created: %1").arg(location), last->statusText());
+        EXPECT_EQ((QStringList{QStringLiteral("chr1 120"), QStringLiteral("chr2 90"), QStringLiteral("chr3 70"),
+                               QStringLiteral("chr1 T1.1"), QStringLiteral("chr1 T1.2"), QStringLiteral("chr1 T2.1"),
+                               QStringLiteral("chr2 GENEX"), QStringLiteral("chr2 T3.1"), QStringLiteral("chr3 T4.1")}),
+                  storedGenome(location));
+    }
+}
+
+TEST_F(NewDatabaseWizardTest, WarningsOfTheImportsFollowTheSuccessLine) {
+    const QString location = filePath(QStringLiteral("genome.morvdb"));
+    const QString gtf = writeFile(
+        QStringLiteral("partly.gtf"),
+        "chr1\ttest\texon\t5\t30\t.\t+\t.\tgene_id \"G1\"; transcript_id \"T1\";\n"
+        "chrUn_KI270302v1\ttest\texon\t5\t30\t.\t+\t.\tgene_id \"G9\"; transcript_id \"T9\";\n");
+    fillUpToAnnotations(location, {wizardData("genome.fa")});
+    annotations()->addFiles({gtf});
+    create();
+    const QString status = progress()->statusText();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Success. New database is created: %1\n\nWarnings:\n").arg(location)))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("chrUn_KI270302v1"))) << status.toStdString();
+    EXPECT_EQ(QStringList{location}, recent());
+}
+
+TEST_F(NewDatabaseWizardTest, FailedCreationShowsTheErrorAndLeavesNoFile) {
+    const QString location = filePath(QStringLiteral("genome.morvdb"));
+    fillUpToAnnotations(location);
+    wizard.settings().inputs[1].fastaUrl = GUrl(filePath(QStringLiteral("missing.fa")));
     create();
     EXPECT_TRUE(progress()->statusText().startsWith(QStringLiteral("Database creation failed: ")))
         << progress()->statusText().toStdString();
     EXPECT_TRUE(progress()->statusText().endsWith(QLatin1Char('!')));
+    EXPECT_FALSE(QFile::exists(location));
     EXPECT_TRUE(recent().isEmpty());
 }
 
@@ -221,10 +524,7 @@ TEST_F(NewDatabaseWizardTest, TypedPathOfAnExistingFileIsReplacedOnlyAfterYes) {
     wizard.next();
     ASSERT_TRUE(no->answered);
     EXPECT_EQ(NewDatabaseWizard::AnnotationsPageId, wizard.currentId());
-    QFile file(existing);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QByteArray("keep me"), file.readAll());
-    file.close();
+    EXPECT_EQ(QByteArray("keep me"), fileBytes(existing));
 
     const std::shared_ptr<AnsweredBox> yes = answerNextMessageBox(QStringLiteral("Yes"));
     create();

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -188,6 +189,25 @@ TEST_F(StartupWizardTest, FinishAfterAFailedCreationLoadsNothing) {
     EXPECT_EQ(QDialog::Rejected, wizard->result());
     EXPECT_TRUE(schedulerIdle());
     EXPECT_EQ(QString(), currentSessionFile());
+}
+
+TEST_F(StartupWizardTest, SkippedSnpsAreReportedAfterTheSuccessLine) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString vcf = writeFile(QStringLiteral("partly.vcf"),
+                                  "##fileformat=VCFv4.0\n"
+                                  "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                                  "chr1\t100\t.\tC\tT\t50\tPASS\tDP=12\n"
+                                  "chr9\t50\t.\tA\tG\t50\tPASS\tDP=12\n"
+                                  "MT\t10\t.\tA\tG\t50\tPASS\tDP=12\n");
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    createSession(*wizard, filePath(QStringLiteral("partly.morvs")), genome, vcf);
+    const QString status = progress(*wizard)->statusText();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Success. New session is created!\n\nWarnings:\n")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("chr9")) && status.contains(QStringLiteral("MT")))
+        << status.toStdString();
+    // Word-wrapped: a long file name and chromosome list show whole.
+    EXPECT_TRUE(progress(*wizard)->findChild<QLabel*>(QStringLiteral("statusLabel"))->wordWrap());
 }
 
 TEST_F(StartupWizardTest, DoubleClickOnARecentSessionLoadsIt) {

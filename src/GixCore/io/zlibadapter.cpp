@@ -1,6 +1,7 @@
 #include "GixCore/io/zlibadapter.h"
 
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <zlib.h>
@@ -46,22 +47,22 @@ public:
             validBytes = kHistorySize;
             return;
         }
-        for (qint64 i = 0; i < count; i++) {
-            ring[(start + validBytes) % kHistorySize] = data[i];
-            if (validBytes < kHistorySize) {
-                validBytes++;
-            } else {
-                start = (start + 1) % kHistorySize;
-            }
-        }
+        // At most two copies: up to the ring's end, then from its start.
+        const qint64 end = (start + validBytes) % kHistorySize;
+        const qint64 firstPart = std::min(count, kHistorySize - end);
+        std::memcpy(ring + end, data, firstPart);
+        std::memcpy(ring, data + firstPart, count - firstPart);
+        const qint64 overflow = std::max<qint64>(0, validBytes + count - kHistorySize);
+        validBytes += count - overflow;
+        start = (start + overflow) % kHistorySize;
     }
 
     // Copies `count` bytes starting `back` bytes before the newest end.
     void copyRecent(char* out, qint64 back, qint64 count) const {
-        const qint64 first = start + validBytes - back;
-        for (qint64 i = 0; i < count; i++) {
-            out[i] = ring[(first + i) % kHistorySize];
-        }
+        const qint64 first = (start + validBytes - back) % kHistorySize;
+        const qint64 firstPart = std::min(count, kHistorySize - first);
+        std::memcpy(out, ring + first, firstPart);
+        std::memcpy(out + firstPart, ring, count - firstPart);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -71,10 +72,34 @@ bool failedRead(IOAdapter* adapter, GixOpStatus& os) {
     return true;
 }
 
+enum class ByteKind : quint8 { Base, Whitespace, Binary };
+
+// One look-up per byte instead of two bit-set tests: the sequence loop is
+// the import's hottest.
+const std::array<ByteKind, 256>& byteKinds() {
+    static const std::array<ByteKind, 256> kinds = [] {
+        std::array<ByteKind, 256> result{};
+        for (std::size_t byte = 0; byte < result.size(); byte++) {
+            if (TerminatorSets::whitespace().test(byte)) {
+                result[byte] = ByteKind::Whitespace;
+            } else if (binarySequenceBytes().test(byte)) {
+                result[byte] = ByteKind::Binary;
+            } else {
+                result[byte] = ByteKind::Base;
+            }
+        }
+        return result;
+    }();
+    return kinds;
+}
+
 // Reads the sequence bytes of one record, handing on full chunks as they
-// fill; `lineNumber` follows the line breaks it consumes.
+// fill; `lineNumber` follows the line breaks it consumes. Runs of bases are
+// copied whole.
 void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSize, char* line, qint64& lineNumber,
                   GixOpStatus& os) {
+    const std::array<ByteKind, 256>& kinds = byteKinds();
+    const auto kindOf = [&kinds](char c) { return kinds[static_cast<unsigned char>(c)]; };
     QByteArray chunk;
     chunk.reserve(chunkSize);
     qint64 chunkPosition = adapter->position();
@@ -92,15 +117,23 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
         // The whole piece, unless the chunk fills before its end.
         qint64 examined = 0;
         while (examined < pieceLength && chunk.size() < chunkSize) {
+            const qint64 runLimit = std::min<qint64>(pieceLength, examined + (chunkSize - chunk.size()));
+            qint64 runEnd = examined;
+            while (runEnd < runLimit && kindOf(line[runEnd]) == ByteKind::Base) {
+                runEnd++;
+            }
+            chunk.append(line + examined, runEnd - examined);
+            examined = runEnd;
+            if (examined == pieceLength || chunk.size() == chunkSize) {
+                break;
+            }
             const char c = line[examined++];
-            if (c == '\n') {
-                lineNumber++;
-            } else if (binarySequenceBytes().test(static_cast<unsigned char>(c))) {
+            if (kindOf(c) == ByteKind::Binary) {
                 IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
                 return;
             }
-            if (!isWhitespace(c)) {
-                chunk.append(c);
+            if (c == '\n') {
+                lineNumber++;
             }
         }
         if (examined < pieceLength) {

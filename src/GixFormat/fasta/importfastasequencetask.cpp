@@ -25,9 +25,14 @@ void ImportFastaSequenceTask::finishImport(GixOpStatus& os) {
         return;
     }
     // The alias is final only now: a second record would have replaced it.
-    if (headerCount == 1) {
-        nameSequence(firstSequenceId, alias, os);
+    if (headerCount != 1) {
+        return;
     }
+    if (alias.isEmpty()) {
+        os.setError(tr("%1: the chromosome of a file of one record needs an alias").arg(getFastaUrl().getURLString()));
+        return;
+    }
+    nameSequence(firstSequenceId, alias, os);
 }
 
 void ImportFastaSequenceTask::onFastaData(qint64 position, bool isSequence, const char* data, int length,

@@ -163,9 +163,12 @@ TEST_F(ImportFastaSequenceTaskTest, ASecondChromosomeOfANameFailsTheImport) {
     }
 }
 
-TEST_F(ImportFastaSequenceTaskTest, ARecordWithoutANameFailsAMultiRecordFile) {
+TEST_F(ImportFastaSequenceTaskTest, AChromosomeWithoutANameFailsTheImport) {
     const QString path = writeFile(QStringLiteral("genome.fa"), ">chr1\nAA\n>\nCC\n");
     EXPECT_EQ(QStringLiteral("%1: a record without a name in a file of several chromosomes").arg(path), import(path));
+    const QString single = writeFile(QStringLiteral("single.fa"), ">chr1\nAA\n");
+    EXPECT_EQ(QStringLiteral("%1: the chromosome of a file of one record needs an alias").arg(single),
+              import(single, QString()));
 }
 
 TEST_F(ImportFastaSequenceTaskTest, UnreadableInputStoresNothing) {
