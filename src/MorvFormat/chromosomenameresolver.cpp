@@ -22,8 +22,9 @@ bool isMitochondrion(const QString& name) {
     return names.contains(name);
 }
 
-// The names to try for `name`, the name itself first.
-QStringList variantsOf(const QString& name) {
+} // namespace
+
+QStringList ChromosomeNameResolver::variantsOf(const QString& name) {
     QStringList variants{name};
     if (isMitochondrion(name)) {
         variants += {QStringLiteral("chrM"), QStringLiteral("MT"), QStringLiteral("chrMT"), QStringLiteral("M")};
@@ -34,6 +35,8 @@ QStringList variantsOf(const QString& name) {
     }
     return variants;
 }
+
+namespace {
 
 QString listed(const QStringList& names) {
     QString text = names.mid(0, kNamesShown).join(QStringLiteral(", "));

@@ -39,6 +39,9 @@ public:
     // the genome.
     Chromosome find(const QString& name) const;
 
+    // `name` first, then the names a file may write for the same chromosome.
+    static QStringList variantsOf(const QString& name);
+
     // Counts one record skipped for naming `name`.
     void noteSkipped(const QString& name);
     qint64 skippedCount() const { return skipped; }

@@ -20,6 +20,7 @@
 #include "GixCore/globals/lastuseddirhelper.h"
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
+#include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/morvgeneformatreader.h"
 #include "MorvGui/newdatabasewizard.h"
 #include "MorvGui/newdatabasewizardsequencespagelistitem.h"
@@ -143,15 +144,19 @@ NewDatabaseWizardAnnotationsPage::Placement NewDatabaseWizardAnnotationsPage::pl
     }
     const QList<ChromosomeInput>& inputs = databaseWizard->settings().inputs;
     const QHash<QString, QStringList>& headerNamed = databaseWizard->headerNamedChromosomes();
-    for (int index = 0; index < inputs.size(); ++index) {
-        const ChromosomeInput& input = inputs.at(index);
-        if (input.alias == file.headerName && !headerNamed.contains(input.fastaUrl.getURLString())) {
-            return Placement{Placement::OnInput, index};
+    // The name as it stands first, then as the import would match it ("2"
+    // for "chr2").
+    for (const QString& name : ChromosomeNameResolver::variantsOf(file.headerName)) {
+        for (int index = 0; index < inputs.size(); ++index) {
+            const ChromosomeInput& input = inputs.at(index);
+            if (input.alias == name && !headerNamed.contains(input.fastaUrl.getURLString())) {
+                return Placement{Placement::OnInput, index};
+            }
         }
-    }
-    for (const QStringList& names : headerNamed) {
-        if (names.contains(file.headerName)) {
-            return Placement{Placement::ByHeader, -1};
+        for (const QStringList& names : headerNamed) {
+            if (names.contains(name)) {
+                return Placement{Placement::ByHeader, -1};
+            }
         }
     }
     return Placement{Placement::Unmatched, -1};

@@ -351,8 +351,9 @@ TEST_F(NewDatabaseWizardTest, RemovingAFileCancelsItsScan) {
 
 TEST_F(NewDatabaseWizardTest, GeneFilesPairWithAnAliasOrARecordAndGenomeWideFilesNameTheirOwn) {
     const QString chrM = writeFile(QStringLiteral("chrM.fa"), ">NC_012920.1 mitochondrion\nGATCACAGGT\n");
+    // Named as the import would match it: MT is chrM.
     const QString chrMGenes =
-        writeFile(QStringLiteral("chrM.gene"), "#chrM 10 bp\nGN MT1 ~ LO x + 2..5 1..8 ~ EB 1 ~ EE 8 ~\n> x\n");
+        writeFile(QStringLiteral("chrM.gene"), "#MT 10 bp\nGN MT1 ~ LO x + 2..5 1..8 ~ EB 1 ~ EE 8 ~\n> x\n");
     const QString chr2Genes = wizardData("chr2.gene");
     const QString gtf = wizardData("genes.gtf");
     fillUpToAnnotations(filePath(QStringLiteral("db.morvdb")), {chrM, wizardData("genome.fa")});
