@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -19,6 +20,8 @@ constexpr qsizetype kBlockSize = 1024 * 1024;
 // Less free space than this behind a long line: grow rather than read in
 // ever smaller pieces.
 constexpr qsizetype kMinReadSize = 64 * 1024;
+// Of a malformed attribute, the part a message shows.
+constexpr qsizetype kMaxQuotedBytes = 100;
 
 // IOAdapterUtils::binaryDataBytes as a plain table: one lookup per byte of
 // the file.
@@ -32,10 +35,6 @@ const std::array<bool, 256>& binaryByteTable() {
         return result;
     }();
     return table;
-}
-
-bool isBlankByte(char c) {
-    return c == ' ' || c == '\t';
 }
 
 } // namespace
@@ -167,6 +166,24 @@ bool AnnotationLineReader::parseInterval(QByteArrayView startText, QByteArrayVie
     return true;
 }
 
+bool AnnotationLineReader::splitFeatureLine(QByteArrayView* columns, qint64& start, qint64& end,
+                                            GixOpStatus& os) const {
+    const int columnCount = splitColumns(currentLine, '\t', columns, kFeatureColumnCount);
+    if (columnCount != kFeatureColumnCount) {
+        setLineError(
+            QCoreApplication::translate("Format10N", "Expected 9 tab-separated columns, found %1").arg(columnCount),
+            os);
+        return false;
+    }
+    return parseInterval(columns[3], columns[4], start, end, os);
+}
+
+void AnnotationLineReader::setAttributeError(QByteArrayView attribute, GixOpStatus& os) const {
+    setLineError(QCoreApplication::translate("Format10N", "Malformed attribute: %1")
+                     .arg(QString::fromUtf8(attribute.first(std::min(attribute.size(), kMaxQuotedBytes)))),
+                 os);
+}
+
 bool AnnotationLineReader::isBlank(QByteArrayView line) {
     for (char c : line) {
         if (!isBlankByte(c)) {
@@ -174,6 +191,18 @@ bool AnnotationLineReader::isBlank(QByteArrayView line) {
         }
     }
     return true;
+}
+
+QByteArrayView AnnotationLineReader::trimmedBlanks(QByteArrayView text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlankByte(text[start])) {
+        start++;
+    }
+    while (end > start && isBlankByte(text[end - 1])) {
+        end--;
+    }
+    return text.sliced(start, end - start);
 }
 
 int AnnotationLineReader::splitColumns(QByteArrayView line, char separator, QByteArrayView* columns, int maxColumns) {
@@ -215,6 +244,19 @@ int AnnotationLineReader::splitAtBlanks(QByteArrayView line, QByteArrayView* col
         }
         count++;
     }
+}
+
+bool AnnotationLineReader::nextField(QByteArrayView text, char separator, qsizetype& position, QByteArrayView& field) {
+    if (position > text.size()) {
+        return false;
+    }
+    qsizetype end = text.indexOf(separator, position);
+    if (end < 0) {
+        end = text.size();
+    }
+    field = text.sliced(position, end - position);
+    position = end + 1;
+    return true;
 }
 
 bool AnnotationLineReader::parseCoordinate(QByteArrayView text, qint64& value) {

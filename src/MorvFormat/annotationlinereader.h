@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
+
 namespace Gix {
 
 class GixOpStatus;
@@ -25,6 +27,8 @@ public:
     static constexpr qsizetype kMaxLineBytes = 256 * 1024 * 1024;
     // Feature locations are indexed as 32-bit numbers.
     static constexpr qint64 kMaxCoordinate = 2147483647;
+    // The columns of a GTF or GFF3 line.
+    static constexpr int kFeatureColumnCount = 9;
 
     explicit AnnotationLineReader(IOAdapter* adapter);
 
@@ -44,15 +48,50 @@ public:
     // coordinates, the end not before the start. False after a line error.
     bool parseInterval(QByteArrayView startText, QByteArrayView endText, qint64& start, qint64& end,
                        GixOpStatus& os) const;
+    // Splits the current line, of GTF or GFF3, into its kFeatureColumnCount
+    // tab-separated columns and parses its start and end (columns 4 and 5)
+    // as parseInterval does. False after a line error.
+    bool splitFeatureLine(QByteArrayView* columns, qint64& start, qint64& end, GixOpStatus& os) const;
+    // The line error for a malformed attribute: its first bytes.
+    void setAttributeError(QByteArrayView attribute, GixOpStatus& os) const;
 
     // Empty or of spaces and tabs only.
     static bool isBlank(QByteArrayView line);
+    static bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
+    // Without the spaces and tabs at its ends.
+    static QByteArrayView trimmedBlanks(QByteArrayView text);
 
     // Splits at every `separator`, empty columns included; stores the first
     // `maxColumns` in `columns` and returns how many there are in all.
     static int splitColumns(QByteArrayView line, char separator, QByteArrayView* columns, int maxColumns);
     // As splitColumns, at runs of spaces and tabs, ignoring those at the ends.
     static int splitAtBlanks(QByteArrayView line, QByteArrayView* columns, int maxColumns);
+    // The piece of `text` from `position` to the next `separator` or the
+    // end, in `field`, and `position` moved behind it; n separators give
+    // n + 1 pieces, empty ones included. Start at 0; false after the last.
+    static bool nextField(QByteArrayView text, char separator, qsizetype& position, QByteArrayView& field);
+    // An attribute a GTF or GFF3 reader takes, and where its value goes.
+    struct AttributeField {
+        QByteArrayView key;
+        QByteArrayView* value;
+    };
+    // Stores `value` in the field of `key` among `fields` unless that holds
+    // a value already: of a repeated attribute the first counts. A key not
+    // among them is ignored. Here rather than in the source because it runs
+    // for every attribute of every line: inlined, with the table's size
+    // known, it unrolls into the compares an if-chain would make, and an
+    // out-of-line loop costs the GTF reader some 5%.
+    template<size_t N>
+    static void keepFirst(QByteArrayView key, QByteArrayView value, const AttributeField (&fields)[N]) {
+        for (const AttributeField& field : fields) {
+            if (key == field.key) {
+                if (field.value->isNull()) {
+                    *field.value = value;
+                }
+                return;
+            }
+        }
+    }
 
     // A decimal number from 0 to kMaxCoordinate, of digits only.
     static bool parseCoordinate(QByteArrayView text, qint64& value);

@@ -37,24 +37,11 @@ QString tr(const char* text) {
     return BedAnnotationReader::tr(text);
 }
 
-bool isBlankByte(char c) {
-    return c == ' ' || c == '\t';
-}
-
-QByteArrayView trimmedBlanks(QByteArrayView text) {
-    while (!text.isEmpty() && isBlankByte(text.front())) {
-        text = text.sliced(1);
-    }
-    while (!text.isEmpty() && isBlankByte(text.back())) {
-        text.chop(1);
-    }
-    return text;
-}
-
 // "track" and "browser" lines set up a genome browser's display.
 bool isBrowserLine(QByteArrayView line) {
     for (QByteArrayView word : {QByteArrayView("track"), QByteArrayView("browser")}) {
-        if (line.startsWith(word) && (line.size() == word.size() || isBlankByte(line[word.size()]))) {
+        if (line.startsWith(word) &&
+            (line.size() == word.size() || AnnotationLineReader::isBlankByte(line[word.size()]))) {
             return true;
         }
     }
@@ -64,15 +51,11 @@ bool isBrowserLine(QByteArrayView line) {
 // The entries of a comma-separated list, which may end in a comma.
 std::vector<QByteArrayView> listEntries(QByteArrayView list) {
     std::vector<QByteArrayView> entries;
-    qsizetype entryStart = 0;
-    while (entryStart <= list.size()) {
-        qsizetype entryEnd = list.indexOf(',', entryStart);
-        if (entryEnd < 0) {
-            entryEnd = list.size();
-        }
-        const QByteArrayView entry = trimmedBlanks(list.sliced(entryStart, entryEnd - entryStart));
-        const bool last = entryEnd == list.size();
-        entryStart = entryEnd + 1;
+    qsizetype position = 0;
+    QByteArrayView entry;
+    while (AnnotationLineReader::nextField(list, ',', position, entry)) {
+        entry = AnnotationLineReader::trimmedBlanks(entry);
+        const bool last = position > list.size();
         if (!(last && entry.isEmpty() && !entries.empty())) {
             entries.push_back(entry);
         }
@@ -229,7 +212,7 @@ void BedAnnotationReader::readTranscripts(IOAdapter* adapter, const TranscriptSi
         if (line.contains('\t')) {
             columnCount = AnnotationLineReader::splitColumns(line, '\t', columns, kMaxColumns);
             for (int i = 0; i < std::min(columnCount, kMaxColumns); i++) {
-                columns[i] = trimmedBlanks(columns[i]);
+                columns[i] = AnnotationLineReader::trimmedBlanks(columns[i]);
             }
         } else {
             columnCount = AnnotationLineReader::splitAtBlanks(line, columns, kMaxColumns);

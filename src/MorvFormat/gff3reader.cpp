@@ -13,15 +13,13 @@
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/annotationlinereader.h"
 #include "MorvFormat/annotationstringtable.h"
+#include "MorvFormat/transcriptassembler.h"
 
 namespace Gix {
 
 namespace {
 
-constexpr int kColumnCount = 9;
 constexpr quint32 kNone = AnnotationStringTable::kNone;
-// Of a malformed attribute, the part a message shows.
-constexpr qsizetype kMaxQuotedBytes = 100;
 
 QString tr(const char* text) {
     return Gff3Reader::tr(text);
@@ -60,69 +58,37 @@ struct Attributes {
     QByteArrayView biotype;
 };
 
-QByteArrayView trimmedBlanks(QByteArrayView text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == ' ') {
-        start++;
-    }
-    while (end > start && text[end - 1] == ' ') {
-        end--;
-    }
-    return text.sliced(start, end - start);
-}
-
-void keepFirst(QByteArrayView& field, QByteArrayView value) {
-    if (field.isNull()) {
-        field = value;
-    }
-}
-
 // key=value pairs separated by ';'. False with the bad pair in `badPart`
 // when a pair has no key.
 bool parseAttributes(QByteArrayView column, Attributes& attributes, QByteArrayView& badPart) {
     if (column == ".") {
         return true;
     }
-    qsizetype pairStart = 0;
-    while (pairStart <= column.size()) {
-        qsizetype pairEnd = column.indexOf(';', pairStart);
-        if (pairEnd < 0) {
-            pairEnd = column.size();
-        }
-        const QByteArrayView pair = trimmedBlanks(column.sliced(pairStart, pairEnd - pairStart));
-        pairStart = pairEnd + 1;
+    const AnnotationLineReader::AttributeField fields[] = {
+        {"ID", &attributes.id},
+        {"Parent", &attributes.parent},
+        {"Name", &attributes.texts[Name]},
+        {"gene_name", &attributes.texts[GeneName]},
+        {"gene_id", &attributes.texts[GeneId]},
+        {"transcript_id", &attributes.texts[TranscriptId]},
+        {"gene", &attributes.texts[Gene]},
+        {"transcript_type", &attributes.texts[TranscriptType]},
+        {"transcript_biotype", &attributes.transcriptBiotype},
+        {"biotype", &attributes.biotype},
+    };
+    qsizetype position = 0;
+    QByteArrayView pair;
+    while (AnnotationLineReader::nextField(column, ';', position, pair)) {
+        pair = AnnotationLineReader::trimmedBlanks(pair);
         if (pair.isEmpty()) {
             continue;
         }
         const qsizetype equals = pair.indexOf('=');
         if (equals <= 0) {
-            badPart = pair.first(std::min(pair.size(), kMaxQuotedBytes));
+            badPart = pair;
             return false;
         }
-        const QByteArrayView key = pair.first(equals);
-        const QByteArrayView value = pair.sliced(equals + 1);
-        if (key == "ID") {
-            keepFirst(attributes.id, value);
-        } else if (key == "Parent") {
-            keepFirst(attributes.parent, value);
-        } else if (key == "Name") {
-            keepFirst(attributes.texts[Name], value);
-        } else if (key == "gene_name") {
-            keepFirst(attributes.texts[GeneName], value);
-        } else if (key == "gene_id") {
-            keepFirst(attributes.texts[GeneId], value);
-        } else if (key == "transcript_id") {
-            keepFirst(attributes.texts[TranscriptId], value);
-        } else if (key == "gene") {
-            keepFirst(attributes.texts[Gene], value);
-        } else if (key == "transcript_type") {
-            keepFirst(attributes.texts[TranscriptType], value);
-        } else if (key == "transcript_biotype") {
-            keepFirst(attributes.transcriptBiotype, value);
-        } else if (key == "biotype") {
-            keepFirst(attributes.biotype, value);
-        }
+        AnnotationLineReader::keepFirst(pair.first(equals), pair.sliced(equals + 1), fields);
     }
     return true;
 }
@@ -184,27 +150,14 @@ public:
     qint64 emitTranscripts(const TranscriptSink& sink, GixOpStatus& os);
 
 private:
+    // What the assembler does not hold of a feature; every feature is one
+    // of its transcripts, and goes on as one if it gets parts.
     struct Feature {
         // The text fields lie one after the other in `texts`.
         qsizetype textOffset = 0;
         std::array<quint32, kTextFieldCount> textLengths = {};
-        qint64 lineNumber = 0;
-        quint32 chromosome = kNone;
         quint32 type = kNone;
         quint32 parent = kNone;
-        qint32 start = 0;
-        qint32 end = 0;
-        quint32 exonCount = 0;
-        quint32 cdsCount = 0;
-        GixStrand strand = GixStrand::Direct;
-    };
-
-    struct Part {
-        // kNone until resolved, and for a part whose parent is no feature.
-        quint32 parent;
-        qint32 start;
-        qint32 end;
-        bool cds;
     };
 
     // A Parent named before its feature came.
@@ -226,17 +179,16 @@ private:
     void rememberPartId(QByteArrayView id);
     void addFeature(const QByteArrayView* columns, qint64 start, qint64 end, const Attributes& attributes);
     QByteArrayView textOf(const Feature& feature, TextField field) const;
-    void buildTranscript(quint32 index, const std::vector<quint32>& partOrder, size_t firstPart,
-                         AnnotatedTranscript& result);
+    void describe(quint32 index, AnnotatedTranscript& result) const;
 
     const AnnotationLineReader& lines;
-    AnnotationStringTable chromosomes;
+    TranscriptAssembler assembler;
     AnnotationStringTable types;
-    // Feature ids: a feature's number is that of its id.
+    // Feature ids: a feature's number, here and in the assembler, is that
+    // of its id.
     AnnotationStringTable ids;
     std::vector<Feature> features;
     QByteArray texts;
-    std::vector<Part> parts;
     // Hashes of the ids of parts, sorted once when first needed.
     std::vector<size_t> partIds;
     bool partIdsSorted = false;
@@ -247,14 +199,9 @@ private:
 
 template<typename Visit>
 void FeatureCollector::forEachParent(QByteArrayView value, Visit visit) {
-    qsizetype entryStart = 0;
-    while (entryStart < value.size()) {
-        qsizetype entryEnd = value.indexOf(',', entryStart);
-        if (entryEnd < 0) {
-            entryEnd = value.size();
-        }
-        const QByteArrayView entry = value.sliced(entryStart, entryEnd - entryStart);
-        entryStart = entryEnd + 1;
+    qsizetype position = 0;
+    QByteArrayView entry;
+    while (AnnotationLineReader::nextField(value, ',', position, entry)) {
         if (entry.isEmpty()) {
             continue;
         }
@@ -297,10 +244,9 @@ void FeatureCollector::addLine(LineKind kind, const QByteArrayView* columns, qin
             // An exon with two parents belongs to both.
             forEachParent(attributes.parent, [&](QByteArrayView name) {
                 const quint32 parent = ids.find(name);
-                parts.push_back(
-                    Part{parent, static_cast<qint32>(start), static_cast<qint32>(end), kind == LineKind::Cds});
+                const quint32 part = assembler.addPart(parent, start, end, kind == LineKind::Cds);
                 if (parent == kNone) {
-                    addPending(name, PendingRole::PartParent, static_cast<quint32>(parts.size() - 1));
+                    addPending(name, PendingRole::PartParent, part);
                 }
             });
             return;
@@ -325,19 +271,14 @@ void FeatureCollector::addFeature(const QByteArrayView* columns, qint64 start, q
     const quint32 index = ids.intern(decoded);
     if (index < features.size()) {
         // A feature of several lines, as a match of several parts is.
-        Feature& feature = features[index];
-        feature.start = std::min(feature.start, static_cast<qint32>(start));
-        feature.end = std::max(feature.end, static_cast<qint32>(end));
+        assembler.extendSpan(index, start, end);
         checkParentNames(attributes.parent);
         return;
     }
+    const GixStrand strand = columns[6] == "-" ? GixStrand::Complementary : GixStrand::Direct;
+    assembler.addTranscript(assembler.chromosomeNumber(columns[0]), start, end, strand, lines.lineNumber());
     Feature feature;
-    feature.lineNumber = lines.lineNumber();
-    feature.chromosome = chromosomes.intern(columns[0]);
     feature.type = types.intern(columns[2]);
-    feature.strand = columns[6] == "-" ? GixStrand::Complementary : GixStrand::Direct;
-    feature.start = static_cast<qint32>(start);
-    feature.end = static_cast<qint32>(end);
     feature.textOffset = texts.size();
     std::array<QByteArrayView, kTextFieldCount> values = attributes.texts;
     if (values[TranscriptType].isNull()) {
@@ -377,7 +318,7 @@ bool FeatureCollector::resolveParents(GixOpStatus& os) {
         const quint32 parent = ids.find(name);
         if (parent != kNone) {
             if (reference.role == PendingRole::PartParent) {
-                parts[reference.target].parent = parent;
+                assembler.setTranscriptOf(reference.target, parent);
             } else if (reference.role == PendingRole::FeatureParent) {
                 features[reference.target].parent = parent;
             }
@@ -400,15 +341,13 @@ bool FeatureCollector::resolveParents(GixOpStatus& os) {
     return true;
 }
 
-void FeatureCollector::buildTranscript(quint32 index, const std::vector<quint32>& partOrder, size_t firstPart,
-                                       AnnotatedTranscript& result) {
+void FeatureCollector::describe(quint32 index, AnnotatedTranscript& result) const {
     const Feature& transcript = features[index];
     // A feature without a parent is its own gene, as a gene holding its
     // exons is; its gene_name or gene attribute then names the gene before
     // its Name, which is more likely its own.
     const quint32 geneIndex = transcript.parent != kNone ? transcript.parent : index;
     const Feature& gene = features[geneIndex];
-    result.chromosome = chromosomes.text(transcript.chromosome);
     result.transcriptId = firstOf({textOf(transcript, TranscriptId), ids.at(index)});
     if (geneIndex != index) {
         result.geneName =
@@ -418,72 +357,13 @@ void FeatureCollector::buildTranscript(quint32 index, const std::vector<quint32>
     }
     result.geneId = firstOf({textOf(gene, GeneId), ids.at(geneIndex)});
     result.type = firstOf({textOf(transcript, TranscriptType), types.at(transcript.type)});
-    result.strand = transcript.strand;
-    result.lineNumber = transcript.lineNumber;
-    result.start = transcript.start;
-    result.end = transcript.end;
-    const bool exonsFromCds = transcript.exonCount == 0;
-    const size_t partCount = size_t(transcript.exonCount) + transcript.cdsCount;
-    result.exons.reserve(exonsFromCds ? transcript.cdsCount : transcript.exonCount);
-    for (size_t i = firstPart; i < firstPart + partCount; i++) {
-        const Part& part = parts[partOrder[i]];
-        result.start = std::min<qint64>(result.start, part.start);
-        result.end = std::max<qint64>(result.end, part.end);
-        if (part.cds) {
-            result.codingStart =
-                result.hasCodingRegion() ? std::min<qint64>(result.codingStart, part.start) : part.start;
-            result.codingEnd = std::max<qint64>(result.codingEnd, part.end);
-        }
-        if (part.cds == exonsFromCds) {
-            result.exons.push_back(AnnotatedTranscript::Interval{part.start, part.end});
-        }
-    }
-    std::sort(result.exons.begin(), result.exons.end(),
-              [](const AnnotatedTranscript::Interval& a, const AnnotatedTranscript::Interval& b) {
-                  return a.start != b.start ? a.start < b.start : a.end < b.end;
-              });
 }
 
 qint64 FeatureCollector::emitTranscripts(const TranscriptSink& sink, GixOpStatus& os) {
-    // The parts grouped by parent, each group in file order.
-    std::vector<size_t> groupStart(features.size() + 1, 0);
-    for (const Part& part : parts) {
-        if (part.parent == kNone) {
-            continue;
-        }
-        groupStart[part.parent + 1]++;
-        Feature& parent = features[part.parent];
-        (part.cds ? parent.cdsCount : parent.exonCount)++;
-    }
-    for (size_t i = 1; i < groupStart.size(); i++) {
-        groupStart[i] += groupStart[i - 1];
-    }
-    std::vector<quint32> partOrder(groupStart.back());
-    {
-        std::vector<size_t> fill(groupStart.begin(), groupStart.end() - 1);
-        for (size_t i = 0; i < parts.size(); i++) {
-            if (parts[i].parent != kNone) {
-                partOrder[fill[parts[i].parent]++] = static_cast<quint32>(i);
-            }
-        }
-    }
-    qint64 handedOn = 0;
-    for (quint32 index = 0; index < features.size(); index++) {
-        if (index % AnnotationLineReader::kLinesPerPoll == 0 && os.isCanceled()) {
-            return handedOn;
-        }
-        if (features[index].exonCount == 0 && features[index].cdsCount == 0) {
-            continue;
-        }
-        AnnotatedTranscript transcript;
-        buildTranscript(index, partOrder, groupStart[index], transcript);
-        sink(transcript, os);
-        if (os.isCanceledOrFailed()) {
-            return handedOn;
-        }
-        handedOn++;
-    }
-    return handedOn;
+    // Features without parts are genes and the like, no transcripts.
+    return assembler
+        .handOn([this](quint32 index, AnnotatedTranscript& result) { describe(index, result); }, sink, os)
+        .handedOn;
 }
 
 } // namespace
@@ -491,7 +371,7 @@ qint64 FeatureCollector::emitTranscripts(const TranscriptSink& sink, GixOpStatus
 void Gff3Reader::readTranscripts(IOAdapter* adapter, const TranscriptSink& sink, GixOpStatus& os) {
     AnnotationLineReader lines(adapter);
     FeatureCollector collector(lines);
-    QByteArrayView columns[kColumnCount];
+    QByteArrayView columns[AnnotationLineReader::kFeatureColumnCount];
     while (lines.readLine(os)) {
         const QByteArrayView line = lines.line();
         if (line.startsWith("##FASTA")) {
@@ -500,20 +380,15 @@ void Gff3Reader::readTranscripts(IOAdapter* adapter, const TranscriptSink& sink,
         if (line.startsWith('#') || AnnotationLineReader::isBlank(line)) {
             continue;
         }
-        const int columnCount = AnnotationLineReader::splitColumns(line, '\t', columns, kColumnCount);
-        if (columnCount != kColumnCount) {
-            lines.setLineError(tr("Expected 9 tab-separated columns, found %1").arg(columnCount), os);
-            return;
-        }
         qint64 start = 0;
         qint64 end = 0;
-        if (!lines.parseInterval(columns[3], columns[4], start, end, os)) {
+        if (!lines.splitFeatureLine(columns, start, end, os)) {
             return;
         }
         Attributes attributes;
         QByteArrayView badPart;
         if (!parseAttributes(columns[8], attributes, badPart)) {
-            lines.setLineError(tr("Malformed attribute: %1").arg(QString::fromUtf8(badPart)), os);
+            lines.setAttributeError(badPart, os);
             return;
         }
         collector.addLine(kindOf(columns[2]), columns, start, end, attributes);
