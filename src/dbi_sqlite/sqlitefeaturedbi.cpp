@@ -313,29 +313,27 @@ QList<GixFeatureKey> SQLiteFeatureDbi::getFeatureKeys(const GixDataId& featureId
     return keys;
 }
 
-// A cancel does not split a feature from its keys or its index entry: the
-// whole feature is stored or, on an error, nothing of it.
-void SQLiteFeatureDbi::createFeature(GixFeature& feature, const QList<GixFeatureKey>& keys, GixOpStatus& status) {
-    if (status.hasError() || !checkDataIdType(feature.parentId, GixDataTypes::Feature, status)
-        || !checkDataIdType(feature.sequenceId, GixDataTypes::Sequence, status)) {
-        return;
+namespace {
+
+// The three statements that store a feature, prepared once for all the
+// features of one call.
+class FeatureInserter {
+public:
+    FeatureInserter(SQLiteConnection* connection, GixOpStatus& status)
+        : featureInsert(sql(kInsertFeature), connection, status),
+          keyInsert(sql(kInsertKey), connection, status),
+          locationInsert(sql(kInsertLocation), connection, status) {
     }
-    const GixRegion& region = feature.location.region;
-    if (!checkIndexableRegion(region, status)) {
-        return;
-    }
-    GixDataId id;
-    {
-        SQLiteTransaction transaction(connection, status);
-        SQLiteQuery featureInsert(sql(kInsertFeature), connection, status);
+
+    GixDataId insert(const GixFeature& feature, const QList<GixFeatureKey>& keys, GixOpStatus& status) {
+        const GixRegion& region = feature.location.region;
+        featureInsert.reset();
         featureInsert.bindDataId(1, feature.parentId);
         featureInsert.bindDataId(2, feature.sequenceId);
         featureInsert.bindInt32(3, static_cast<qint32>(feature.location.strand));
         featureInsert.bindInt64(4, region.start);
         featureInsert.bindInt64(5, region.length);
-        id = featureInsert.insert(GixDataTypes::Feature);
-
-        SQLiteQuery keyInsert(sql(kInsertKey), connection, status);
+        const GixDataId id = featureInsert.insert(GixDataTypes::Feature);
         for (const GixFeatureKey& key : keys) {
             if (status.hasError()) {
                 break;
@@ -346,17 +344,68 @@ void SQLiteFeatureDbi::createFeature(GixFeature& feature, const QList<GixFeature
             keyInsert.bindString(3, key.value);
             keyInsert.update();
         }
-
-        SQLiteQuery locationInsert(sql(kInsertLocation), connection, status);
+        locationInsert.reset();
         locationInsert.bindDataId(1, id);
         locationInsert.bindInt64(2, region.start);
         locationInsert.bindInt64(3, region.endPos());
         locationInsert.update();
+        return id;
+    }
+
+private:
+    SQLiteQuery featureInsert;
+    SQLiteQuery keyInsert;
+    SQLiteQuery locationInsert;
+};
+
+bool checkStorable(const GixFeature& feature, GixOpStatus& status) {
+    return checkDataIdType(feature.parentId, GixDataTypes::Feature, status) &&
+           checkDataIdType(feature.sequenceId, GixDataTypes::Sequence, status) &&
+           checkIndexableRegion(feature.location.region, status);
+}
+
+} // namespace
+
+// A cancel does not split a feature from its keys or its index entry: the
+// whole feature is stored or, on an error, nothing of it.
+void SQLiteFeatureDbi::createFeature(GixFeature& feature, const QList<GixFeatureKey>& keys, GixOpStatus& status) {
+    QList<GixFeature> noChildren;
+    createFeatureTree(feature, keys, noChildren, QList<QList<GixFeatureKey>>(), status);
+}
+
+void SQLiteFeatureDbi::createFeatureTree(GixFeature& feature, const QList<GixFeatureKey>& keys,
+                                         QList<GixFeature>& children, const QList<QList<GixFeatureKey>>& childKeys,
+                                         GixOpStatus& status) {
+    if (status.hasError() || !checkStorable(feature, status)) {
+        return;
+    }
+    for (const GixFeature& child : std::as_const(children)) {
+        if (!checkIndexableRegion(child.location.region, status)) {
+            return;
+        }
+    }
+    GixDataId id;
+    QList<GixDataId> childIds;
+    childIds.reserve(children.size());
+    {
+        SQLiteTransaction transaction(connection, status);
+        FeatureInserter inserter(connection, status);
+        id = inserter.insert(feature, keys, status);
+        for (qsizetype i = 0; i < children.size() && !status.hasError(); i++) {
+            GixFeature& child = children[i];
+            child.parentId = id;
+            child.sequenceId = feature.sequenceId;
+            childIds.append(inserter.insert(child, childKeys.value(i), status));
+        }
     }
     // Set only once the transaction has committed: a rolled-back feature has
     // no id.
-    if (!status.hasError()) {
-        feature.id = id;
+    if (status.hasError()) {
+        return;
+    }
+    feature.id = id;
+    for (qsizetype i = 0; i < children.size(); i++) {
+        children[i].id = childIds.at(i);
     }
 }
 

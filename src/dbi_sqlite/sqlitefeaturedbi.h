@@ -25,6 +25,8 @@ public:
     QList<GixFeatureKey> getFeatureKeys(const GixDataId& featureId, GixOpStatus& status) override;
 
     void createFeature(GixFeature& feature, const QList<GixFeatureKey>& keys, GixOpStatus& status) override;
+    void createFeatureTree(GixFeature& feature, const QList<GixFeatureKey>& keys, QList<GixFeature>& children,
+                           const QList<QList<GixFeatureKey>>& childKeys, GixOpStatus& status) override;
     void addKey(const GixDataId& featureId, const GixFeatureKey& key, GixOpStatus& status) override;
     void removeKey(const GixDataId& featureId, const GixFeatureKey& key, GixOpStatus& status) override;
     void removeKeysByName(const GixDataId& featureId, const QString& name, GixOpStatus& status) override;

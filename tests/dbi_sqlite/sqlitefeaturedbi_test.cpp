@@ -425,6 +425,40 @@ TEST_F(SQLiteFeatureDbiTest, IdsOfAnotherTypeAreRefused) {
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
 }
 
+// A gene record in one call: the children hang below the feature, on its
+// sequence, each with its own keys; a child that cannot be stored leaves
+// nothing of the tree.
+TEST_F(SQLiteFeatureDbiTest, FeatureTreeIsStoredWholeOrNotAtAll) {
+    GixFeature gene;
+    gene.sequenceId = kChromosome2;
+    gene.location = GixFeatureLocation(GixStrand::Complementary, GixRegion(100, 200));
+    QList<GixFeature> parts(3);
+    parts[0].location = GixFeatureLocation(GixStrand::Complementary, GixRegion(150, 20));
+    parts[1].location = GixFeatureLocation(GixStrand::Complementary, GixRegion(100, 30));
+    parts[2].location = GixFeatureLocation(GixStrand::Complementary, GixRegion(250, 50));
+    featureDbi->createFeatureTree(gene, {GixFeatureKey("name", "T1")}, parts, {{GixFeatureKey("name", "CDS")}}, status);
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+    GixFeatureQuery children;
+    children.parentId = gene.id;
+    children.sequenceId = kChromosome2;
+    EXPECT_EQ((QList<qint64>{100, 150, 250}), sortedStarts(children));
+    EXPECT_EQ(QList<GixFeatureKey>{GixFeatureKey("name", "T1")}, featureDbi->getFeatureKeys(gene.id, status));
+    EXPECT_EQ(QList<GixFeatureKey>{GixFeatureKey("name", "CDS")}, featureDbi->getFeatureKeys(parts[0].id, status));
+    EXPECT_EQ(QList<GixFeatureKey>(), featureDbi->getFeatureKeys(parts[2].id, status));
+    EXPECT_EQ(gene.id, featureDbi->getFeature(parts[1].id, status).parentId);
+    EXPECT_EQ((QList<qint64>{100, 250}), sortedStarts(regionQuery(260, 1)));
+
+    GixFeature tooLong = gene;
+    QList<GixFeature> outside(2);
+    outside[0].location.region = GixRegion(120, 5);
+    outside[1].location.region = GixRegion(kInt32Max, 2);
+    GixOpStatusImpl failed;
+    featureDbi->createFeatureTree(tooLong, {}, outside, {}, failed);
+    EXPECT_TRUE(failed.hasError());
+    EXPECT_EQ(4, rowCount(QStringLiteral("Feature")));
+    EXPECT_EQ(4, rowCount(QStringLiteral("FeatureLocationRTreeIndex")));
+}
+
 TEST_F(SQLiteFeatureDbiTest, FailedKeyInsertStoresNothingOfTheFeature) {
     GixOpStatusImpl dropStatus;
     SQLiteQuery(QStringLiteral("DROP TABLE FeatureKey"), db.connection(), dropStatus).update();

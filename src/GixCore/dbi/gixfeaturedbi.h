@@ -60,6 +60,13 @@ public:
     // Stores the feature with its keys and location index entry, all or
     // nothing, and sets feature.id.
     virtual void createFeature(GixFeature& feature, const QList<GixFeatureKey>& keys, GixOpStatus& status) = 0;
+    // Stores `feature` as createFeature does, then each of `children` with
+    // the keys at its index in `childKeys` (missing ones: none), the feature
+    // as its parent and the feature's sequence; all or nothing. Sets every
+    // id. A gene record is stored this way: one set of statements serves the
+    // gene and all its parts.
+    virtual void createFeatureTree(GixFeature& feature, const QList<GixFeatureKey>& keys, QList<GixFeature>& children,
+                                   const QList<QList<GixFeatureKey>>& childKeys, GixOpStatus& status) = 0;
     virtual void addKey(const GixDataId& featureId, const GixFeatureKey& key, GixOpStatus& status) = 0;
     // Removes the feature's keys with this name and value.
     virtual void removeKey(const GixDataId& featureId, const GixFeatureKey& key, GixOpStatus& status) = 0;

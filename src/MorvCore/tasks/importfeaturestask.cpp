@@ -165,17 +165,19 @@ void ImportFeaturesTask::importGenes(IOAdapter* adapter, GixDbi* dbi, const GixD
 // an error.
 void ImportFeaturesTask::storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, const GixDataId& sequenceId) {
     RECOVERY_CHECK(!gene.isEmpty(), QStringLiteral("Empty gene record without an error"), );
-    GixFeatureDbi* featureDbi = dbi->getFeatureDbi();
     FeatureWithKeys& head = gene.first();
     head.feature.sequenceId = sequenceId;
-    featureDbi->createFeature(head.feature, head.keys, stateInfo);
-    for (int i = 1; i < gene.size() && !stateInfo.isCanceledOrFailed(); i++) {
-        FeatureWithKeys& part = gene[i];
-        part.feature.parentId = head.feature.id;
-        part.feature.sequenceId = head.feature.sequenceId;
-        part.feature.location.strand = head.feature.location.strand;
-        featureDbi->createFeature(part.feature, part.keys, stateInfo);
+    QList<GixFeature> parts;
+    QList<QList<GixFeatureKey>> partKeys;
+    parts.reserve(gene.size() - 1);
+    partKeys.reserve(gene.size() - 1);
+    for (qsizetype i = 1; i < gene.size(); i++) {
+        GixFeature part = gene.at(i).feature;
+        part.location.strand = head.feature.location.strand;
+        parts.append(part);
+        partKeys.append(gene.at(i).keys);
     }
+    dbi->getFeatureDbi()->createFeatureTree(head.feature, head.keys, parts, partKeys, stateInfo);
 }
 
 } // namespace Gix
