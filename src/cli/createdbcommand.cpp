@@ -42,6 +42,13 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
             }
             const QString value = arguments.at(++i);
             if (argument == QLatin1String("--fasta")) {
+                const int equals = value.indexOf(QLatin1Char('='));
+                if (equals == 0) {
+                    return CliStatus::usageError(QObject::tr("--fasta %1: the alias before '=' is empty").arg(value));
+                }
+                if (value.isEmpty() || equals == value.size() - 1) {
+                    return CliStatus::usageError(QObject::tr("--fasta %1: no FASTA file is named").arg(value));
+                }
                 inputs.append(chromosomeInput(value));
             } else {
                 geneFiles.append(value);

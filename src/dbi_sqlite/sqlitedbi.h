@@ -52,6 +52,8 @@ public:
     GixAssemblyDbi* getAssemblyDbi() override;
     GixAttributeDbi* getAttributeDbi() override;
     GixVariantDbi* getVariantDbi() override;
+    // The same, for the children that keep its caches right.
+    SQLiteVariantDbi* getSQLiteVariantDbi() const { return variantDbi.get(); }
     FilterTableDbi* getFilterTableDbi() override;
     GixCrossDatabaseReferenceDbi* getCrossDatabaseReferenceDbi() override;
 

@@ -11,6 +11,7 @@
 #include "dbi_sqlite/sqlitel10n.h"
 #include "dbi_sqlite/sqlitequery.h"
 #include "dbi_sqlite/sqlitetransaction.h"
+#include "dbi_sqlite/sqlitevariantdbi.h"
 #include "dbi_sqlite/sqliteutils.h"
 #include "dbi_sqlite/sqlrsiterator.h"
 
@@ -263,6 +264,7 @@ void SQLiteObjectDbi::deleteObject(const GixDataId& id, GixDataType type, GixOpS
         removeRows(QStringLiteral("SequenceData"), QStringLiteral("sequence"), id, -1, connection, status);
         break;
     case GixDataTypes::VariantTrack:
+        dbi->getSQLiteVariantDbi()->forgetRowRun(id);
         removeRows(QStringLiteral("VariantTrack"), QStringLiteral("object"), id, 1, connection, status);
         removeRows(QStringLiteral("Variant"), QStringLiteral("track"), id, -1, connection, status);
         break;

@@ -44,6 +44,11 @@ public:
     qint64 countVariants(const GixDataId& trackId, GixOpStatus& status) override;
     // Both deletions or neither.
     void removeTrack(const GixDataId& trackId, GixOpStatus& status) override;
+    // Drops what is known of the track's rows; whoever deletes them other
+    // than through this interface (the removal of the track object) calls it,
+    // or counts and reads of that id would return the rows of a later track
+    // that takes their row ids.
+    void forgetRowRun(const GixDataId& trackId);
 
 private:
     // The steps of createVariantTrack inside its transaction.
@@ -62,7 +67,6 @@ private:
     };
     // Read once per track and kept until the track is written to again.
     RowRun rowRun(const GixDataId& trackId, GixOpStatus& status);
-    void forgetRowRun(const GixDataId& trackId);
 
     QMutex rowRunsLock;
     QHash<GixDataId, RowRun> rowRuns;

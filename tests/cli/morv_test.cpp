@@ -251,6 +251,10 @@ TEST_F(MorvToolTest, FailuresExitOneAndUsageErrorsTwo) {
          QStringLiteral("morv: error: Subtask {Import features from %1} is failed: %1 annotates chromosome chr2, "
                         "which the genome lacks")
              .arg(sample("chr2.gene"))},
+        {{QStringLiteral("create-db"), path("x.morvdb"), QStringLiteral("--fasta"), QStringLiteral("=chr1.fa")},
+         2, QStringLiteral("morv: --fasta =chr1.fa: the alias before '=' is empty\nusage: morv ")},
+        {{QStringLiteral("create-db"), path("x.morvdb"), QStringLiteral("--fasta"), QStringLiteral("chr1=")},
+         2, QStringLiteral("morv: --fasta chr1=: no FASTA file is named\nusage: morv ")},
         {{QStringLiteral("create-db"), path("x.morvdb"), QStringLiteral("--fasta"), sample("chr1.fa"),
           QStringLiteral("--genes"), path("missing.gtf")},
          1, QStringLiteral("morv: error: No such file: %1").arg(path("missing.gtf"))},

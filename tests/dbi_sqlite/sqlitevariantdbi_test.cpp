@@ -320,6 +320,23 @@ TEST_F(SQLiteVariantDbiTest, RemovedTrackKeepsItsObjectButLosesItsRows) {
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
 }
 
+// The removal of the track object deletes its rows too: what was known of
+// them must go with them, or the next track to take their row ids would
+// answer for the removed one.
+TEST_F(SQLiteVariantDbiTest, RemovedTrackObjectLeavesNoRowsToItsId) {
+    const GixVariantTrack removed = createTrack({makeVariant(1), makeVariant(2), makeVariant(3)});
+    ASSERT_EQ(3, variantDbi->countVariants(removed.id, status));
+    db.dbi().getObjectDbi()->removeObject(removed.id, status);
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+    const GixVariantTrack later = createTrack({makeVariant(7), makeVariant(8), makeVariant(9)});
+    ASSERT_NE(removed.id, later.id);
+
+    EXPECT_EQ(0, variantDbi->countVariants(removed.id, status));
+    EXPECT_EQ(QList<qint64>(), startsOf(variantDbi->getVariants(removed.id, GixRegion::whole(), status)));
+    EXPECT_EQ((QList<qint64>{7, 8, 9}), startsOf(variantDbi->getVariants(later.id, GixRegion::whole(), status)));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
 TEST_F(SQLiteVariantDbiTest, IdsOfAnotherTypeAreRefused) {
     const GixVariantTrack track = createTrack({makeVariant(1)});
     GixOpStatusImpl readStatus;
