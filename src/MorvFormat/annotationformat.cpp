@@ -18,7 +18,7 @@ namespace Gix {
 
 namespace {
 
-constexpr int kGffColumns = 9;
+constexpr int kGffColumns = AnnotationLineReader::kFeatureColumnCount;
 // Enough columns to see a BED line's start and end.
 constexpr int kBedColumnsSeen = 3;
 

@@ -1,6 +1,7 @@
 #include "MorvCore/tasks/importfeaturestask.h"
 
 #include <memory>
+#include <utility>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
@@ -172,10 +173,10 @@ void ImportFeaturesTask::storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, co
     parts.reserve(gene.size() - 1);
     partKeys.reserve(gene.size() - 1);
     for (qsizetype i = 1; i < gene.size(); i++) {
-        GixFeature part = gene.at(i).feature;
-        part.location.strand = head.feature.location.strand;
-        parts.append(part);
-        partKeys.append(gene.at(i).keys);
+        FeatureWithKeys& part = gene[i];
+        part.feature.location.strand = head.feature.location.strand;
+        parts.append(std::move(part.feature));
+        partKeys.append(std::move(part.keys));
     }
     dbi->getFeatureDbi()->createFeatureTree(head.feature, head.keys, parts, partKeys, stateInfo);
 }
