@@ -3,10 +3,13 @@
 #include <QFileInfo>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbifactory.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiregistry.h"
 #include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/dbi/gixsequence.h"
 #include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -42,6 +45,18 @@ GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {
     nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
     return connection;
+}
+
+void Database::checkNotInUse(const QString& path, GixOpStatus& os) {
+    if (os.hasError()) {
+        return;
+    }
+    GixDbiRegistry* registry = AppContext::instance->getDbiRegistry();
+    GixDbiFactory* factory =
+        registry == nullptr ? nullptr : registry->getDbiFactoryById(QLatin1String(GixDbiFactoryIds::SQLite));
+    if (factory != nullptr && factory->isDbiInUse(path)) {
+        os.setError(tr("%1 is open in another Morv window").arg(path));
+    }
 }
 
 std::unique_ptr<Database> Database::load(const GUrl& url, GixOpStatus& os) {

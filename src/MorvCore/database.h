@@ -48,6 +48,11 @@ public:
     // ("Not a valid Morv-database file: %1").
     static std::unique_ptr<Database> load(const GUrl& url, GixOpStatus& os);
 
+    // Replacing a database file that a connection holds open would leave its
+    // user writing to a deleted file: then the error "%1 is open in another
+    // Morv window" (%1 = `path`). Nothing for a file that is not there.
+    static void checkNotInUse(const QString& path, GixOpStatus& os);
+
     // Storage errors do not say which file they are about, and the user needs
     // to know: an error on `os` that does not name `urlText` is prefixed with
     // "`urlText`: ".

@@ -12,7 +12,18 @@ QString SQLiteConnection::errorMessage() const {
     if (handle == nullptr) {
         return SQLiteL10N::tr("database is not open");
     }
-    return QString::fromUtf8(sqlite3_errmsg(handle));
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    // SQLite's words for these do not tell a user what happened or what to
+    // do.
+    switch (sqlite3_errcode(handle)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return SQLiteL10N::tr("the file is open in another Morv window or process (%1)").arg(message);
+    case SQLITE_FULL:
+        return SQLiteL10N::tr("the disk is full or the file too large (%1)").arg(message);
+    default:
+        return message;
+    }
 }
 
 namespace {

@@ -23,8 +23,9 @@ public:
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
-    // SQLite's message for the latest failure on this connection; also
-    // answers while the database is closed.
+    // SQLite's message for the latest failure on this connection, said
+    // plainly for a lock held elsewhere and a full disk; also answers while
+    // the database is closed.
     QString errorMessage() const;
 
     // Prepared statements are kept for reuse: preparing one costs more than

@@ -50,17 +50,36 @@ constexpr qint64 kMetaColumns = 2;
 const char* const kDeleteProperty = "DELETE FROM Meta WHERE name = ?1";
 const char* const kInsertProperty = "INSERT INTO Meta(name, value) VALUES (?1, ?2)";
 
-// Speed over durability: no synchronous writes, journal and temporary tables
-// in memory, a large page cache, and the file lock kept from the first read
-// (shared) or write (exclusive) until the file closes, which also keeps other
-// processes out.
+// Every connection: temporary tables in memory, a large page cache, and the
+// file lock kept from the first read (shared) or write (exclusive) until the
+// file closes, which also keeps other processes out.
 const char* const kConnectionPragmas[] = {
-    "PRAGMA synchronous = OFF",
     "PRAGMA main.locking_mode = EXCLUSIVE",
     "PRAGMA temp_store = MEMORY",
-    "PRAGMA journal_mode = MEMORY",
     "PRAGMA cache_size = 50000",
 };
+
+// A file this connection creates is built beside its target and renamed in
+// when whole (or thrown away), so a crash can only lose the new file: speed
+// over durability.
+const char* const kNewFilePragmas[] = {
+    "PRAGMA synchronous = OFF",
+    "PRAGMA journal_mode = MEMORY",
+};
+
+// A file that exists holds the user's data: a rollback journal on disk makes
+// every transaction atomic across a crash or a kill, and the next open rolls
+// a half-written one back. WAL would do as well but changes the file's
+// header, which an open that writes nothing must leave alone.
+const char* const kExistingFilePragmas[] = {
+    "PRAGMA synchronous = FULL",
+    "PRAGMA journal_mode = DELETE",
+};
+
+// How long a statement waits for a lock another connection holds before it
+// fails with SQLITE_BUSY: long enough for a short reader, short enough for
+// the user to be told.
+constexpr int kBusyTimeoutMs = 3000;
 
 class SQLiteDbiTransaction : public GixDbiTransaction {
 public:
@@ -78,14 +97,6 @@ constexpr int kBackupStepPages = 256;
 const GixDbiFeature kSupportedFeatures[] = {1, 2, 3, 101, 103, 300, 301, 200, 201, 6,
                                              106, 5, 105, 8, 108, 7, 107, 4, 104, 9};
 
-// The first bytes of every SQLite 3 file, and where its header keeps the
-// file format versions, which are 2 in write-ahead-log mode.
-const QByteArray kSQLiteFileMagic("SQLite format 3\0", 16);
-constexpr int kWriteVersionOffset = 18;
-constexpr int kReadVersionOffset = 19;
-constexpr char kWalFormatVersion = 2;
-constexpr int kHeaderBytesRead = 100;
-
 void reportError(GixOpStatus& status, const QString& message) {
     if (!status.hasError()) {
         status.setError(message);
@@ -98,18 +109,15 @@ void reportError(GixOpStatus& status, const QString& message) {
 // refused before SQLite sees them; this system never writes WAL files. A
 // missing or empty file is a new database.
 QString foreignFileError(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly)) {
-        return QString();
-    }
-    const QByteArray header = file.read(kHeaderBytesRead);
-    if (!header.startsWith(kSQLiteFileMagic)) {
+    switch (sqliteFileKind(path)) {
+    case SQLiteFileKind::NotSQLite:
         return SQLiteL10N::tr("Error opening SQLite database: %1!")
             .arg(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
-    }
-    if (header.size() > kReadVersionOffset
-        && (header.at(kWriteVersionOffset) == kWalFormatVersion || header.at(kReadVersionOffset) == kWalFormatVersion)) {
+    case SQLiteFileKind::WriteAheadLog:
         return SQLiteL10N::tr("Not a %1 SQLite database: %2").arg(kProductName, path);
+    case SQLiteFileKind::NoFile:
+    case SQLiteFileKind::RollbackJournal:
+        break;
     }
     return QString();
 }
@@ -189,6 +197,8 @@ void SQLiteDbi::openHandle(bool create, GixOpStatus& status) {
         status.setError(refusal);
         return;
     }
+    const QFileInfo file(url);
+    const bool newFile = create && (!file.exists() || file.size() == 0);
     // Full mutex whatever SQLite's build default: the GUI thread and task
     // threads share the one handle.
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
@@ -197,10 +207,29 @@ void SQLiteDbi::openHandle(bool create, GixOpStatus& status) {
         status.setError(SQLiteL10N::tr("Error opening SQLite database: %1!").arg(errorText(code)));
         return;
     }
-    for (const char* pragma : kConnectionPragmas) {
+    sqlite3_busy_timeout(connection->handle, kBusyTimeoutMs);
+    const auto run = [&](const char* pragma) {
         const int pragmaCode = sqlite3_exec(connection->handle, pragma, nullptr, nullptr, nullptr);
         if (pragmaCode != SQLITE_OK) {
-            status.setError(SQLiteL10N::tr("Error opening SQLite database: %1!").arg(errorText(pragmaCode)));
+            status.setError(SQLiteL10N::tr("Error opening SQLite database: %1!").arg(connection->errorMessage()));
+        }
+        return pragmaCode == SQLITE_OK;
+    };
+    for (const char* pragma : kConnectionPragmas) {
+        if (!run(pragma)) {
+            return;
+        }
+    }
+    if (newFile) {
+        for (const char* pragma : kNewFilePragmas) {
+            if (!run(pragma)) {
+                return;
+            }
+        }
+        return;
+    }
+    for (const char* pragma : kExistingFilePragmas) {
+        if (!run(pragma)) {
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "dbi_sqlite/sqliteutils.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 #include <sqlite3.h>
@@ -12,6 +13,14 @@
 namespace Gix {
 
 namespace {
+
+// The first bytes of every SQLite 3 file, and where its header keeps the
+// file format versions, which are 2 in write-ahead-log mode.
+const QByteArray kSQLiteFileMagic("SQLite format 3\0", 16);
+constexpr int kWriteVersionOffset = 18;
+constexpr int kReadVersionOffset = 19;
+constexpr char kWalFormatVersion = 2;
+constexpr int kHeaderBytesRead = 100;
 
 int countRow(void* rows, int, char**, char**) {
     ++*static_cast<int*>(rows);
@@ -61,6 +70,22 @@ bool checkDataIdType(const GixDataId& id, GixDataType expected, GixOpStatus& sta
     status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
                         .arg(QString::number(typeOf(id)), QString::number(expected)));
     return false;
+}
+
+SQLiteFileKind sqliteFileKind(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly)) {
+        return SQLiteFileKind::NoFile;
+    }
+    const QByteArray header = file.read(kHeaderBytesRead);
+    if (!header.startsWith(kSQLiteFileMagic)) {
+        return SQLiteFileKind::NotSQLite;
+    }
+    if (header.size() > kReadVersionOffset
+        && (header.at(kWriteVersionOffset) == kWalFormatVersion || header.at(kReadVersionOffset) == kWalFormatVersion)) {
+        return SQLiteFileKind::WriteAheadLog;
+    }
+    return SQLiteFileKind::RollbackJournal;
 }
 
 } // namespace Gix

@@ -26,4 +26,16 @@ bool checkDataIdType(const GixDataId& id, GixDataType expected, GixOpStatus& sta
 // database: ...!" on the status, when SQLite cannot read it.
 bool isDatabaseEmpty(SQLiteConnection* connection, GixOpStatus& status);
 
+// What the first bytes of a file say it is, before SQLite opens it.
+enum class SQLiteFileKind {
+    // Missing, empty or unreadable: a new database, when one is made.
+    NoFile,
+    NotSQLite,
+    // In write-ahead-log mode: another program's, which this system never
+    // writes.
+    WriteAheadLog,
+    RollbackJournal,
+};
+SQLiteFileKind sqliteFileKind(const QString& path);
+
 } // namespace Gix

@@ -4,4 +4,8 @@ namespace Gix {
 
 GixDbiFactory::~GixDbiFactory() = default;
 
+bool GixDbiFactory::isDbiInUse(const QString&) const {
+    return false;
+}
+
 } // namespace Gix

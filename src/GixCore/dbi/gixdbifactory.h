@@ -27,6 +27,10 @@ public:
                                        GixOpStatus& status) const = 0;
     virtual GUrl makeUrl(const QString& id) const = 0;
     virtual bool isDbiExists(const QString& id) const = 0;
+    // True while a connection, of this process or another, holds the
+    // database open, so that replacing the file would pull it from under
+    // its user. False for a kind that cannot tell.
+    virtual bool isDbiInUse(const QString& id) const;
 };
 
 } // namespace Gix
