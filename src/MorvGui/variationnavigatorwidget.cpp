@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSpacerItem>
 #include <QTableView>
@@ -76,12 +77,20 @@ QWidget* progressParent(QWidget* panel) {
     return qMainWindow != nullptr ? static_cast<QWidget*>(qMainWindow) : panel->window();
 }
 
-// The controller reports storage errors only on the status; the navigator
-// shows no message box for them, so the log is where they go.
-void logFailure(const char* what, const GixOpStatus& os) {
-    if (os.hasError()) {
-        coreLog.error(QStringLiteral("%1: %2").arg(QLatin1String(what), os.getError()));
+// The controller reports storage errors (a full disk, a file another
+// process holds) only on the status, naming the session file; an empty
+// table alone would read as "no SNP passes". Not modal for the caller: the
+// box opens and the navigator goes on.
+void reportFailure(const QString& what, const GixOpStatus& os, QWidget* panel) {
+    if (!os.hasError()) {
+        return;
     }
+    coreLog.error(QStringLiteral("%1: %2").arg(what, os.getError()));
+    auto* box = new QMessageBox(QMessageBox::Critical, VariationNavigatorWidget::tr("Variation Navigator"),
+                                what + QLatin1Char('\n') + os.getError(), QMessageBox::Ok, progressParent(panel));
+    box->setObjectName(QStringLiteral("navigatorErrorBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace
@@ -172,7 +181,7 @@ void VariationNavigatorWidget::runComputation(const QString& label,
     GixOpStatusImpl os;
     compute(os);
     controller->setProgressHook(nullptr);
-    logFailure("Cannot compute the variation filters", os);
+    reportFailure(tr("The variation filters could not be computed; the views concerned show no SNPs."), os, this);
     model->setController(controller);
 }
 
@@ -198,7 +207,7 @@ int VariationNavigatorWidget::getSelectedRow() const {
 void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) {
     GixOpStatusImpl os;
     controller->setCurrentFilter(currentName, os);
-    logFailure("Cannot show the variation filter", os);
+    reportFailure(tr("The variation filter could not be shown."), os, this);
     const VariationFilter* filter = controller->getCurrentFilter();
     // The all-variants filter has no parameters.
     setupFilterButton->setEnabled(filter != nullptr &&

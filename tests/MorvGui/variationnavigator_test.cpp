@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -254,6 +257,32 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
                   QStringLiteral("rs9 120 T C chr1"),
               }),
               tableText());
+}
+
+// A session another process reads cannot take the filters' results: the
+// user is told which file and why, and the views not computed stay empty.
+TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) {
+    const QString path =
+        createSession(QStringLiteral("locked.morvs"), testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Meta", nullptr, nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(loadSession(path));
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("navigatorErrorBox") && widget->isVisible()) {
+            box = qobject_cast<QMessageBox*>(widget);
+        }
+    }
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(box->text().contains(path)) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains(QStringLiteral("open in another Morv window"))) << box->text().toStdString();
+    filtersBox()->setCurrentText(kRegion);
+    EXPECT_EQ(0, table()->model()->rowCount());
+    filtersBox()->setCurrentText(kAll);
+    EXPECT_EQ(4, table()->model()->rowCount());
+    box->close();
+    sqlite3_close_v2(reader);
 }
 
 TEST_F(VariationNavigatorTest, DockIsMadeOnceAndKeepsTheChosenFilterForTheNextSession) {

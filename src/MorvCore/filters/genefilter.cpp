@@ -71,6 +71,10 @@ void GeneFilter::setParameters(const QVariantMap& parameters) {
     place = index < 0 ? Place::Unknown : places[index];
 }
 
+QVariantMap GeneFilter::getParameters() const {
+    return {{QLatin1String(kLocationParameter), location}};
+}
+
 void GeneFilter::setGenomeScope(GixFeatureDbi* newFeatureDbi, const GixDataId& newSequenceId) {
     featureDbi = newFeatureDbi;
     sequenceId = newSequenceId;

@@ -41,6 +41,7 @@ public:
     // "LOCATION_PARAMETER" as text; the location stays when the key is
     // absent.
     void setParameters(const QVariantMap& parameters) override;
+    QVariantMap getParameters() const override;
     // Forgets the genes read for the previous scope.
     void setGenomeScope(GixFeatureDbi* featureDbi, const GixDataId& sequenceId) override;
 

@@ -37,4 +37,8 @@ void SimpleVariationFilter::setParameters(const QVariantMap& parameters) {
     }
 }
 
+QVariantMap SimpleVariationFilter::getParameters() const {
+    return {{QLatin1String(kStartPosParameter), startPos}, {QLatin1String(kEndPosParameter), endPos}};
+}
+
 } // namespace Gix

@@ -25,6 +25,7 @@ public:
     // numbers; a bound whose key is absent stays as it was. No check: an end
     // below the start lets no variant pass.
     void setParameters(const QVariantMap& parameters) override;
+    QVariantMap getParameters() const override;
 
     qint64 getStartPos() const { return startPos; }
     qint64 getEndPos() const { return endPos; }

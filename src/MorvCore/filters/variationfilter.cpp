@@ -8,6 +8,10 @@ VariationFilter::VariationFilter(QObject* parent)
 
 VariationFilter::~VariationFilter() = default;
 
+QVariantMap VariationFilter::getParameters() const {
+    return QVariantMap();
+}
+
 void VariationFilter::setGenomeScope(GixFeatureDbi*, const GixDataId&) {
 }
 

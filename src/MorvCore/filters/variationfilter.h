@@ -14,10 +14,11 @@ class GixVariant;
 class VariationFilterWidget;
 
 // Decides, variant by variant, whether a variant belongs to a filtered view
-// of a session's SNPs. A filter's parameters live only in the object: they
-// start from fixed values, change through setParameters() and are never
-// stored; what the filtered-track table stores is getFilterName(). Used on
-// the GUI thread only.
+// of a session's SNPs. A filter's parameters live in the object: they start
+// from fixed values and change through setParameters(); what the
+// filtered-track table stores is getFilterName(), and the session notes the
+// parameters its stored results were computed with. Used on the GUI thread
+// only.
 class VariationFilter : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,9 @@ public:
     // (VariationFilterWidget::setMaker), as in the command-line tool.
     virtual VariationFilterWidget* createParametersWidget() = 0;
     virtual void setParameters(const QVariantMap& parameters) = 0;
+    // Every parameter the answers of checkVariant() depend on, under the
+    // keys setParameters() takes; empty for a filter without any.
+    virtual QVariantMap getParameters() const;
 
     // Where the variants of the following checkVariant() calls lie: among
     // the genes of `featureDbi` (a genome database's feature store, not

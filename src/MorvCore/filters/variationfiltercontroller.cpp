@@ -1,5 +1,8 @@
 #include "MorvCore/filters/variationfiltercontroller.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -28,6 +31,10 @@ namespace {
 
 const char* const kColumnNames[VariationFilterController::kColumnCount] = {"PublicID", "Position", "Ref", "Observed"};
 const char* const kComputingMessage = "Variation filters are being computed";
+// Part of every results note: raised whenever a filter comes to answer
+// differently for the same parameters, so that results stored by an earlier
+// version are computed again.
+constexpr int kResultsVersion = 1;
 
 // "Default" has no tracks of its own: its view is the imported tracks.
 bool storesResults(const VariationFilter* filter) {
@@ -138,31 +145,44 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
     // pointers are dropped, nothing is read through them.
     sessionDestroyed = connect(session, &QObject::destroyed, this, &VariationFilterController::detachSession);
 
+    const QString sessionFile = dbi->getDbiId();
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
+    const QString inputs = describeInputs(initialTracks, os);
     if (os.isCanceledOrFailed()) {
+        Database::nameFileInError(sessionFile, os);
         return;
     }
-    const QList<VariationFilter*> filters = registry->getFilters();
-    startComputation(initialTracks, int(std::count_if(filters.cbegin(), filters.cend(), storesResults)));
-    for (VariationFilter* filter : filters) {
-        GixOpStatusImpl filterStatus;
-        applyFilter(filter, initialTracks, filterStatus);
-        keepFirstError(os, filterStatus);
-        if (computation->stopRequested) {
-            break;
+    QList<std::pair<VariationFilter*, QString>> due;
+    for (VariationFilter* filter : registry->getFilters()) {
+        const QString note = resultsNote(filter, inputs);
+        if (storesResults(filter) && !storesResultsFor(filter, note)) {
+            due.append({filter, note});
         }
     }
-    if (finishComputation()) {
-        return;
+    if (!due.isEmpty()) {
+        startComputation(initialTracks, int(due.size()));
+        for (const auto& [filter, note] : due) {
+            GixOpStatusImpl filterStatus;
+            applyFilter(filter, initialTracks, note, filterStatus);
+            keepFirstError(os, filterStatus);
+            if (computation->stopRequested) {
+                break;
+            }
+        }
+        if (finishComputation()) {
+            return;
+        }
     }
     GixOpStatusImpl refreshStatus;
     refresh(refreshStatus);
     keepFirstError(os, refreshStatus);
+    Database::nameFileInError(sessionFile, os);
 }
 
 void VariationFilterController::detachSession() {
     disconnect(sessionDestroyed);
     session = nullptr;
+    unanswered.clear();
     clearRows();
     // The computation still reads and writes through the stores; it lets go
     // of them when it has stopped.
@@ -195,20 +215,73 @@ void VariationFilterController::recomputeFilter(VariationFilter* filter, GixOpSt
     }
     RECOVERY_CHECK(filter != nullptr, QStringLiteral("Filter is not set"), );
     RECOVERY_CHECK(!isComputing(), QLatin1String(kComputingMessage), );
+    const QString sessionFile = session->dbi()->getDbiId();
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
+    const QString inputs = describeInputs(initialTracks, os);
     if (os.isCanceledOrFailed()) {
+        // The parameters changed; the stored results answer the old ones.
+        unanswered.insert(filter->getFilterName());
+        clearRows();
+        Database::nameFileInError(sessionFile, os);
         return;
     }
     // The filter's tracks, which the rows may come from, are about to go.
     clearRows();
     startComputation(initialTracks, 1);
-    applyFilter(filter, initialTracks, os);
+    applyFilter(filter, initialTracks, resultsNote(filter, inputs), os);
     if (finishComputation()) {
         return;
     }
     GixOpStatusImpl refreshStatus;
     refresh(refreshStatus);
     keepFirstError(os, refreshStatus);
+    Database::nameFileInError(sessionFile, os);
+}
+
+bool VariationFilterController::hasCurrentResults() const {
+    return session != nullptr && currentFilter != nullptr && !unanswered.contains(currentFilter->getFilterName());
+}
+
+QString VariationFilterController::resultsNote(const VariationFilter* filter, const QString& inputs) {
+    QStringList parameters;
+    const QVariantMap values = filter->getParameters();
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        parameters.append(value.key() + QLatin1Char('=') + value.value().toString());
+    }
+    return QStringLiteral("results %1; filter %2; parameters %3; %4")
+        .arg(kResultsVersion)
+        .arg(filter->getFilterName(), parameters.join(QLatin1Char('&')), inputs);
+}
+
+// The imported tracks never change once stored, and a genome database is
+// replaced, never rewritten: their ids, counts and the genome file's size
+// and time tell whether stored results still answer.
+QString VariationFilterController::describeInputs(const QList<GixVariantTrack>& initialTracks,
+                                                  GixOpStatus& os) const {
+    if (os.isCanceledOrFailed()) {
+        return QString();
+    }
+    QStringList trackTexts;
+    for (const GixVariantTrack& track : initialTracks) {
+        const qint64 count = variantDbi->countVariants(track.id, os);
+        if (os.isCanceledOrFailed()) {
+            return QString();
+        }
+        trackTexts.append(dataIdText(track.id) + QLatin1Char('/') + QString::number(count));
+    }
+    const Database* genome = session->database();
+    const QFileInfo genomeFile(genome == nullptr || genome->dbi() == nullptr ? QString() : genome->dbi()->getDbiId());
+    return QStringLiteral("tracks %1; genome %2/%3")
+        .arg(trackTexts.join(QLatin1Char(',')))
+        .arg(genomeFile.size())
+        .arg(genomeFile.lastModified().toMSecsSinceEpoch());
+}
+
+bool VariationFilterController::storesResultsFor(const VariationFilter* filter, const QString& note) const {
+    GixOpStatusImpl readStatus;
+    const QString stored = session->dbi()->getProperty(
+        QLatin1String(kResultsPropertyPrefix) + filter->getFilterName(), QString(), readStatus);
+    return !readStatus.hasError() && stored == note;
 }
 
 QString VariationFilterController::getColumnName(int column) const {
@@ -321,12 +394,13 @@ bool VariationFilterController::variantFiltered() {
 // The earlier tracks go and the new ones come in one transaction, so that a
 // failure, or a stop, leaves the earlier results whole.
 void VariationFilterController::applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks,
-                                            GixOpStatus& os) {
+                                            const QString& note, GixOpStatus& os) {
     if (!storesResults(filter)) {
         return;
     }
     const QString filterName = filter->getFilterName();
-    std::unique_ptr<GixDbiTransaction> transaction = computation->sessionConnection.dbi->startTransaction(os);
+    GixDbi* sessionDbi = computation->sessionConnection.dbi;
+    std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(os);
     FilterTableUtils::removeFilteredTracks(filterName, filterTableDbi, variantDbi, os);
     for (const GixVariantTrack& initialTrack : initialTracks) {
         if (os.isCanceledOrFailed() || computation->stopRequested) {
@@ -339,6 +413,19 @@ void VariationFilterController::applyFilter(VariationFilter* filter, const QList
     filter->setGenomeScope(nullptr, GixDataId());
     if (computation->stopRequested && !os.isCanceledOrFailed()) {
         os.setCanceled(true);
+    }
+    if (!os.isCanceledOrFailed()) {
+        sessionDbi->setProperty(QLatin1String(kResultsPropertyPrefix) + filterName, note, os);
+    }
+    // The commit may fail too.
+    transaction.reset();
+    if (computation->stopRequested) {
+        return;
+    }
+    if (os.isCanceledOrFailed()) {
+        unanswered.insert(filterName);
+    } else {
+        unanswered.remove(filterName);
     }
 }
 
@@ -385,6 +472,9 @@ void VariationFilterController::refresh(GixOpStatus& os) {
         return;
     }
     RECOVERY_CHECK(currentFilter != nullptr, QStringLiteral("Filter is not set"), );
+    if (!hasCurrentResults()) {
+        return;
+    }
     const QList<GixVariantTrack> found =
         FilterTableUtils::getTracksByFilterName(currentFilter->getFilterName(), filterTableDbi, variantDbi, os);
     if (os.isCanceledOrFailed()) {

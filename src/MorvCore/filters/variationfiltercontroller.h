@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -36,8 +37,11 @@ class VariationFilterRegistry;
 // Operations that read or write storage take a status: each filter and the
 // table read run with a status of their own, so that one failure does not
 // keep the others from being done, and the first error is reported on `os`.
-// Each filter's results are replaced in one transaction: on an error the
-// results stored before stay as they were. Without a session the controller
+// Each filter's results are replaced in one transaction, together with a
+// note of what they answer (the filter's parameters, the session's imported
+// tracks, the genome database): on an error the results stored before stay
+// as they were, and a view whose stored results do not answer the filter's
+// parameters shows no rows. Without a session the controller
 // has no stores and 0 rows. Used on the GUI thread only; filters run
 // synchronously inside the calls, reporting to the progress hook now and
 // then.
@@ -53,6 +57,9 @@ public:
     static constexpr int kEvictionCount = 400;
     // Variants filtered between two calls of the progress hook.
     static constexpr int kProgressInterval = 8192;
+    // The session's Meta property, followed by the filter's name, that notes
+    // what the filter's stored results answer.
+    static constexpr const char* kResultsPropertyPrefix = "morv-filter-results:";
 
     // Told the share of the computation done, 0 ... 100, when it starts and
     // every kProgressInterval variants; it may let the GUI run (process
@@ -68,9 +75,10 @@ public:
     explicit VariationFilterController(VariationFilterRegistry* registry, QObject* parent = nullptr);
     ~VariationFilterController() override;
 
-    // Binds the session's stores, recomputes every registered filter with
-    // its current parameters (replacing the results an earlier attach
-    // stored) and shows the current filter. A null session fails a recovery
+    // Binds the session's stores, recomputes every registered filter whose
+    // stored results do not answer its current parameters (replacing them),
+    // and shows the current filter. Results that still answer are kept as
+    // they are: an attach that recomputes nothing writes nothing. A null session fails a recovery
     // check with "Session is NULL" and changes nothing; a session database
     // without a variant store or filtered-track table ("Variant DBI is NULL",
     // "Filter TableDBI is NULL"), or a controller without a filter ("Filter
@@ -94,6 +102,9 @@ public:
     // current filter. Does nothing without a session.
     void recomputeFilter(VariationFilter* filter, GixOpStatus& os);
     VariationFilter* getCurrentFilter() const { return currentFilter; }
+    // False when the current filter's results could not be computed for its
+    // parameters (the view then has no rows), or without a session.
+    bool hasCurrentResults() const;
 
     void setProgressHook(const ProgressHook& hook) { progressHook = hook; }
     // True while setSession() or a recompute runs the filters. Meanwhile the
@@ -141,7 +152,19 @@ private:
     // Counts one variant filtered and calls the progress hook when it is
     // due; true when the computation is to stop.
     bool variantFiltered();
-    void applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks, GixOpStatus& os);
+    // What the results of `filter` answer, over the imported tracks as
+    // `inputs` describes them.
+    static QString resultsNote(const VariationFilter* filter, const QString& inputs);
+    // The imported tracks, each with its count of variants, and the genome
+    // database's file.
+    QString describeInputs(const QList<GixVariantTrack>& initialTracks, GixOpStatus& os) const;
+    // Whether the session stores `note` for `filter`; false when that cannot
+    // be read.
+    bool storesResultsFor(const VariationFilter* filter, const QString& note) const;
+    // Recomputes `filter` and stores `note` with its results, or marks its
+    // view as unanswered on a failure.
+    void applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks, const QString& note,
+                     GixOpStatus& os);
     void filterTrack(VariationFilter* filter, const GixVariantTrack& initialTrack, GixOpStatus& os);
     void refresh(GixOpStatus& os);
     void clearRows();
@@ -161,6 +184,9 @@ private:
     ProgressHook progressHook;
     std::unique_ptr<Computation> computation;
 
+    // Names of the filters whose stored results do not answer their current
+    // parameters, since their computation failed.
+    QSet<QString> unanswered;
     QList<TrackRows> tracks;
     int rowCount = 0;
     QHash<int, GixVariant> cache;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QStringList>
@@ -141,6 +142,18 @@ protected:
         return count;
     }
 
+    // Lets go of the session and its files.
+    void reopen() {
+        controller.detachSession();
+        session.reset();
+    }
+
+    static QByteArray fileBytes(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
     VariationFilterController controller{&filterRegistry};
     std::unique_ptr<Session> session;
 };
@@ -205,6 +218,83 @@ TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChro
     }
 }
 
+// Results that still answer the filters' parameters, the imported tracks
+// and the genome are kept: the open writes nothing, down to the file's
+// bytes.
+TEST_F(VariationFilterControllerTest, ReattachingWithNothingChangedWritesNothing) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 1700, QStringLiteral("v")))});
+    show(kRegion);
+    const QStringList shown = rows();
+    const QString path = session->dbi()->getDbiId();
+    reopen();
+    const QByteArray bytes = fileBytes(path);
+    {
+        session = loadSession(path);
+        CommitRecorder recorder(session->dbi());
+        GixOpStatusImpl os;
+        controller.setSession(session.get(), os);
+        EXPECT_EQ(QString(), os.getError());
+        EXPECT_TRUE(recorder.commits.isEmpty());
+        EXPECT_EQ(shown, rows());
+    }
+    reopen();
+    EXPECT_TRUE(bytes == fileBytes(path));
+}
+
+// What changed decides what is computed again: the region filter alone for
+// new region bounds, every filter for a replaced genome database.
+TEST_F(VariationFilterControllerTest, ReattachRecomputesTheFiltersWhoseInputsChanged) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    const QString path = session->dbi()->getDbiId();
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 101}});
+    reopen();
+    {
+        session = loadSession(path);
+        CommitRecorder recorder(session->dbi());
+        GixOpStatusImpl os;
+        controller.setSession(session.get(), os);
+        EXPECT_EQ(1, recorder.commits.size());
+        show(kRegion);
+        EXPECT_EQ(200, controller.getRowCount());
+    }
+    reopen();
+    QFile genome(genomePath());
+    ASSERT_TRUE(genome.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(genome.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    genome.close();
+    session = loadSession(path);
+    CommitRecorder recorder(session->dbi());
+    GixOpStatusImpl os;
+    controller.setSession(session.get(), os);
+    EXPECT_EQ(2, recorder.commits.size());
+}
+
+// Another connection reading the session keeps the attach from writing: the
+// error names the file and says why, and the view that could not be
+// computed shows nothing rather than the results of other parameters.
+TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTheFile) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    const QString path = session->dbi()->getDbiId();
+    reopen();
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Meta", nullptr, nullptr, nullptr));
+
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 101}});
+    session = loadSession(path);
+    GixOpStatusImpl os;
+    controller.setSession(session.get(), os);
+    EXPECT_TRUE(os.getError().contains(path)) << os.getError().toStdString();
+    EXPECT_TRUE(os.getError().contains(QStringLiteral("open in another Morv window"))) << os.getError().toStdString();
+    show(kRegion);
+    EXPECT_FALSE(controller.hasCurrentResults());
+    EXPECT_EQ(0, controller.getRowCount());
+    show(kAll);
+    EXPECT_TRUE(controller.hasCurrentResults());
+    EXPECT_EQ(300, controller.getRowCount());
+    sqlite3_close_v2(reader);
+}
+
 TEST_F(VariationFilterControllerTest, RecomputingLeavesOneDerivedTrackPerImportedTrackWithPassingVariants) {
     attach({vcf({{QStringLiteral("chr1"), 10, QStringLiteral("a")}, {QStringLiteral("chr2"), 500, QStringLiteral("b")},
                  {QStringLiteral("chr1"), 20, QStringLiteral("c")}}),
@@ -227,13 +317,15 @@ TEST_F(VariationFilterControllerTest, RecomputingLeavesOneDerivedTrackPerImporte
     EXPECT_EQ(6, session->dbi()->getObjectDbi()->countObjectsOfType(GixDataTypes::VariantTrack, os));
 }
 
-// The old tracks go and the new ones come in one transaction.
+// The old tracks go and the new ones come in one transaction, with the
+// note of what they answer.
 TEST_F(VariationFilterControllerTest, RecomputedFilterIsStoredInOneCommit) {
     attach({vcf(numbered(QStringLiteral("chr1"), 1700, QStringLiteral("v")))});
     show(kRegion);
     CommitRecorder recorder(session->dbi());
     recompute();
-    const QList<QMap<QString, int>> expected = {{{QStringLiteral("Object"), 1},
+    const QList<QMap<QString, int>> expected = {{{QStringLiteral("Meta"), 1},
+                                                 {QStringLiteral("Object"), 1},
                                                  {QStringLiteral("VariantTrack"), 1},
                                                  {QStringLiteral("Variant"), 1700},
                                                  {QStringLiteral("FilteredVariantTrack"), 1}}};

@@ -1,0 +1,86 @@
+// A process of its own that writes filter results into a session, for the
+// tests that kill it at any moment of its writes:
+//   morv_filter_writer SESSION attach|recompute START LOCATION
+// sets the region filter's start to START and the gene filter's location to
+// the LOCATION-th location, then attaches the session ("attach": recomputes
+// every filter whose stored results answer other parameters), or attaches
+// it and recomputes the region filter with the start START + 1
+// ("recompute"). Prints "loaded" once the session is open and "attached"
+// after the attach, each on a line of its own; exit code 0 on success.
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/gurl.h"
+#include "GixPrivate/appcontextimpl.h"
+#include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/simplevariationfilter.h"
+#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/filters/variationfilterregistry.h"
+#include "MorvCore/session.h"
+#include "support/scopeddbiregistry.h"
+
+using namespace Gix;
+
+namespace {
+
+void say(const char* line) {
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int fail(const QString& message) {
+    QTextStream(stderr) << message << '\n';
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 5) {
+        return fail(QStringLiteral("usage: morv_filter_writer SESSION attach|recompute START LOCATION"));
+    }
+    AppContextImpl* context = AppContextImpl::getApplicationContext();
+    ScopedDbiRegistry dbiRegistry;
+    VariationFilterRegistry filterRegistry;
+    context->setVariationFilterRegistry(&filterRegistry);
+    VariationFilterRegistry::registerBuiltInFilters();
+
+    const qint64 start = arguments.at(3).toLongLong();
+    const QString regionName = QStringLiteral("Region filter");
+    filterRegistry.getFilter(regionName)->setParameters(
+        {{QLatin1String(SimpleVariationFilter::kStartPosParameter), start}});
+    filterRegistry.getFilter(QStringLiteral("Gene filter"))
+        ->setParameters({{QLatin1String(GeneFilter::kLocationParameter),
+                          GeneFilter::locationNames().value(arguments.at(4).toInt())}});
+
+    GixOpStatusImpl os;
+    std::unique_ptr<Session> session = Session::load(GUrl(arguments.at(1)), os);
+    if (session == nullptr) {
+        return fail(os.getError());
+    }
+    say("loaded");
+    int code = 0;
+    {
+        VariationFilterController controller(&filterRegistry);
+        controller.setSession(session.get(), os);
+        say("attached");
+        if (!os.hasError() && arguments.at(2) == QLatin1String("recompute")) {
+            controller.setCurrentFilter(regionName, os);
+            filterRegistry.getFilter(regionName)
+                ->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), start + 1}});
+            controller.recomputeCurrentFilter(os);
+        }
+        code = os.hasError() ? fail(os.getError()) : 0;
+    }
+    session.reset();
+    context->setVariationFilterRegistry(nullptr);
+    return code;
+}
