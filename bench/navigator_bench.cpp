@@ -2,7 +2,9 @@
 // the attach, in which the filter controller recomputes and stores every
 // registered filter with its default parameters (as opening a session in the
 // window does), then row fetches at random positions of the "All" view, each
-// reading the four cells the SNP table shows.
+// reading the four cells the SNP table shows; then the reopen, as the
+// window's next start does it: load and attach again, which finds every
+// stored result still answering and writes nothing.
 //
 //   navigator_bench SESSION.morvs [FETCHES [SECONDS]]
 //
@@ -11,7 +13,9 @@
 // tracks into the session: give it a copy. Prints "key value" lines.
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +74,41 @@ std::vector<double> fetchRows(VariationFilterController& controller, int count, 
     return times;
 }
 
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return QByteArray();
+    }
+    return hash.result();
+}
+
+// The window's next start: the session opened again and attached with the
+// same parameters, which finds every stored result still answering, until
+// the first rows are there. The file's bytes must come out unchanged.
+int reopen(const QString& path, VariationFilterController& controller) {
+    const QByteArray before = fileDigest(path);
+    QElapsedTimer timer;
+    timer.start();
+    GixOpStatusImpl os;
+    std::unique_ptr<Session> session = Session::load(GUrl(path), os);
+    if (session == nullptr) {
+        return fail(os.getError());
+    }
+    controller.setSession(session.get(), os);
+    for (int column = 0; column < controller.getColumnCount() && controller.getRowCount() > 0; column++) {
+        controller.getData(0, column);
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (os.hasError()) {
+        return fail(os.getError());
+    }
+    controller.detachSession();
+    session.reset();
+    std::printf("reopen_s %.3f\nreopen_unchanged %d\n", seconds, int(!before.isEmpty() && before == fileDigest(path)));
+    return 0;
+}
+
 int runBenchmark(const QString& path, int fetches, double budget) {
     GixOpStatusImpl os;
     std::unique_ptr<Session> session = Session::load(GUrl(path), os);
@@ -89,14 +128,15 @@ int runBenchmark(const QString& path, int fetches, double budget) {
 
     std::vector<double> times = fetchRows(controller, fetches, budget);
     controller.detachSession();
-    if (times.empty()) {
-        return 0;
+    session.reset();
+    if (!times.empty()) {
+        const double sum = std::accumulate(times.begin(), times.end(), 0.0);
+        std::sort(times.begin(), times.end());
+        std::printf("fetches %zu\nfetch_ms_median %.3f\nfetch_ms_mean %.3f\nfetch_ms_max %.3f\n", times.size(),
+                    times[times.size() / 2], sum / double(times.size()), times.back());
+        std::fflush(stdout);
     }
-    const double sum = std::accumulate(times.begin(), times.end(), 0.0);
-    std::sort(times.begin(), times.end());
-    std::printf("fetches %zu\nfetch_ms_median %.3f\nfetch_ms_mean %.3f\nfetch_ms_max %.3f\n", times.size(),
-                times[times.size() / 2], sum / double(times.size()), times.back());
-    return 0;
+    return reopen(path, controller);
 }
 
 } // namespace

@@ -304,6 +304,53 @@ TEST(SQLiteDbiTest, NewerDatabaseVersionIsWarnedAboutOnceAndStillOpens) {
     }
 }
 
+QString pragmaText(SQLiteConnection* connection, const char* pragma) {
+    GixOpStatusImpl status;
+    return SQLiteQuery(QLatin1String(pragma), connection, status).selectStrings().value(0);
+}
+
+// A file this connection makes is built beside its target and renamed in,
+// so it may be written fast; a file that was there holds the user's data and
+// is written through a journal on disk that a crash cannot tear.
+TEST(SQLiteDbiTest, ExistingFileIsWrittenThroughAJournalOnDiskANewOneFast) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.db"));
+    for (const bool existing : {false, true}) {
+        SQLiteDbi dbi;
+        GixOpStatusImpl status;
+        dbi.init(openProperties(path, true), QVariantMap(), status);
+        ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+        EXPECT_EQ(existing ? QStringLiteral("delete") : QStringLiteral("memory"),
+                  pragmaText(dbi.getConnection(), "PRAGMA journal_mode"));
+        EXPECT_EQ(existing ? QStringLiteral("2") : QStringLiteral("0"),
+                  pragmaText(dbi.getConnection(), "PRAGMA synchronous"));
+        dbi.shutdown(status);
+    }
+}
+
+// Another connection's lock waits a moment and then fails in words a user
+// can act on.
+TEST(SQLiteDbiTest, LockHeldElsewhereIsSaidPlainly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.db"));
+    {
+        SQLiteDbi dbi;
+        GixOpStatusImpl status;
+        dbi.init(openProperties(path, true), QVariantMap(), status);
+        dbi.shutdown(status);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.toUtf8().constData(), &holder));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    SQLiteDbi dbi;
+    GixOpStatusImpl status;
+    dbi.init(openProperties(path, false), QVariantMap(), status);
+    EXPECT_TRUE(status.getError().contains(QStringLiteral("the file is open in another Morv window or process")))
+        << status.getError().toStdString();
+    EXPECT_EQ(GixDbiState::Closed, dbi.getState());
+    sqlite3_close(holder);
+}
+
 class SQLiteDbiOpenFailureTest : public ::testing::Test {
 protected:
     QString path() const { return dir.filePath(QStringLiteral("file.db")); }

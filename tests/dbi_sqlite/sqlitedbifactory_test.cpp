@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -54,6 +55,35 @@ TEST(SQLiteDbiFactoryTest, MakesClosedDatabasesOfLocalFiles) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_TRUE(factory.isDbiExists(path));
+}
+
+// Replacing a file that a connection holds would pull it from under its
+// user; only a held SQLite file of ours counts.
+TEST(SQLiteDbiFactoryTest, ToldWhetherADatabaseIsHeldOpen) {
+    QTemporaryDir dir;
+    SQLiteDbiFactory factory;
+    const QString missing = dir.filePath(QStringLiteral("missing.morvdb"));
+    const QString text = dir.filePath(QStringLiteral("text.morvdb"));
+    QFile textFile(text);
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write("not a database\n");
+    textFile.close();
+    const QString path = dir.filePath(QStringLiteral("a.morvdb"));
+    EXPECT_FALSE(factory.isDbiInUse(missing));
+    EXPECT_FALSE(factory.isDbiInUse(text));
+    {
+        SQLiteDbi dbi;
+        GixOpStatusImpl status;
+        dbi.init({{QStringLiteral("url"), path}, {QStringLiteral("create"), QStringLiteral("1")}}, QVariantMap(),
+                 status);
+        ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+        EXPECT_TRUE(factory.isDbiInUse(path));
+        dbi.shutdown(status);
+    }
+    EXPECT_FALSE(factory.isDbiInUse(path));
+    // The probe itself leaves nothing beside the file.
+    EXPECT_EQ(QStringList({QStringLiteral("a.morvdb"), QStringLiteral("text.morvdb")}),
+              QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
 }
 
 } // namespace
