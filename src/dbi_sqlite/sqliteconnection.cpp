@@ -12,15 +12,22 @@ QString SQLiteConnection::errorMessage() const {
     if (handle == nullptr) {
         return SQLiteL10N::tr("database is not open");
     }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    QString message = QString::fromUtf8(sqlite3_errmsg(handle));
     // SQLite's words for these do not tell a user what happened or what to
-    // do.
+    // do; for a failed read or write the system's reason does ("File too
+    // large", "No space left on device").
     switch (sqlite3_errcode(handle)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return SQLiteL10N::tr("the file is open in another Morv window or process (%1)").arg(message);
     case SQLITE_FULL:
-        return SQLiteL10N::tr("the disk is full or the file too large (%1)").arg(message);
+        return SQLiteL10N::tr("the disk is full (%1)").arg(message);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        if (sqlite3_system_errno(handle) != 0) {
+            message += QStringLiteral(": ") + qt_error_string(sqlite3_system_errno(handle));
+        }
+        return message;
     default:
         return message;
     }

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <memory>
 
@@ -269,30 +272,59 @@ TEST_F(VariationFilterControllerTest, ReattachRecomputesTheFiltersWhoseInputsCha
     EXPECT_EQ(2, recorder.commits.size());
 }
 
-// Another connection reading the session keeps the attach from writing: the
-// error names the file and says why, and the view that could not be
-// computed shows nothing rather than the results of other parameters.
+// Another connection reading the session, or a file that cannot grow (a
+// full disk), keeps the attach from writing: the error names the file and
+// says why, and the view that could not be computed shows nothing rather
+// than the results of other parameters.
 TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTheFile) {
-    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
-    const QString path = session->dbi()->getDbiId();
-    reopen();
-    sqlite3* reader = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Meta", nullptr, nullptr, nullptr));
+    struct Case {
+        const char* name;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"a reader holds the file", QStringLiteral("open in another Morv window")},
+        {"the file cannot grow", QStringLiteral("File too large")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 0}});
+        attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+        const QString path = session->dbi()->getDbiId();
+        reopen();
+        sqlite3* reader = nullptr;
+        rlimit sizeLimit{};
+        getrlimit(RLIMIT_FSIZE, &sizeLimit);
+        const rlimit unlimited = sizeLimit;
+        if (c.reason.startsWith(QLatin1String("open"))) {
+            ASSERT_EQ(SQLITE_OK,
+                      sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr));
+            ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Meta", nullptr, nullptr, nullptr));
+        } else {
+            // The write then fails with EFBIG instead of killing the process.
+            signal(SIGXFSZ, SIG_IGN);
+            // No write beyond the first kilobyte of any file.
+            sizeLimit.rlim_cur = 1024;
+            setrlimit(RLIMIT_FSIZE, &sizeLimit);
+        }
 
-    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 101}});
-    session = loadSession(path);
-    GixOpStatusImpl os;
-    controller.setSession(session.get(), os);
-    EXPECT_TRUE(os.getError().contains(path)) << os.getError().toStdString();
-    EXPECT_TRUE(os.getError().contains(QStringLiteral("open in another Morv window"))) << os.getError().toStdString();
-    show(kRegion);
-    EXPECT_FALSE(controller.hasCurrentResults());
-    EXPECT_EQ(0, controller.getRowCount());
-    show(kAll);
-    EXPECT_TRUE(controller.hasCurrentResults());
-    EXPECT_EQ(300, controller.getRowCount());
-    sqlite3_close_v2(reader);
+        setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 101}});
+        session = loadSession(path);
+        GixOpStatusImpl os;
+        controller.setSession(session.get(), os);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        signal(SIGXFSZ, SIG_DFL);
+        sqlite3_close_v2(reader);
+        EXPECT_TRUE(os.getError().contains(path)) << os.getError().toStdString();
+        EXPECT_TRUE(os.getError().contains(c.reason)) << os.getError().toStdString();
+        show(kRegion);
+        EXPECT_FALSE(controller.hasCurrentResults());
+        EXPECT_EQ(0, controller.getRowCount());
+        show(kAll);
+        EXPECT_TRUE(controller.hasCurrentResults());
+        EXPECT_EQ(300, controller.getRowCount());
+        reopen();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(VariationFilterControllerTest, RecomputingLeavesOneDerivedTrackPerImportedTrackWithPassingVariants) {
