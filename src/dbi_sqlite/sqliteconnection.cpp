@@ -23,7 +23,6 @@ QString SQLiteConnection::errorMessage() const {
     case SQLITE_FULL:
         return SQLiteL10N::tr("the disk is full (%1)").arg(message);
     case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
         if (sqlite3_system_errno(handle) != 0) {
             message += QStringLiteral(": ") + qt_error_string(sqlite3_system_errno(handle));
         }
