@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/globals/appcontext.h"
@@ -70,6 +72,23 @@ TEST_F(LoadSessionTaskTest, FailedLoadLeavesNoSessionAndNoOpenDatabase) {
         }
     }
     EXPECT_EQ(QStringList(), navigator.calls);
+}
+
+// A session another process is writing holds its lock for as long as it is
+// open: the load waits a moment, then fails naming the file, and nothing is
+// left open.
+TEST_F(LoadSessionTaskTest, SessionAnotherProcessWritesIsRefusedNamingTheFile) {
+    const QString path = createSession(QStringLiteral("session.morvs"), genome);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(path).constData(), &writer));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    const QString error = loadSession(path);
+    EXPECT_TRUE(error.startsWith(path + QLatin1Char(':'))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("open in another Morv window"))) << error.toStdString();
+    EXPECT_EQ(nullptr, currentSession());
+    sqlite3_close(writer);
+    EXPECT_FALSE(isOpenInPool(path));
+    EXPECT_EQ(QString(), loadSession(path));
 }
 
 TEST_F(LoadSessionTaskTest, LoadWhileASessionIsOpenClosesTheOldOneFirst) {
