@@ -15,6 +15,10 @@ struct CreateSessionSettings {
     GUrl sessionUrl;
     QList<GUrl> snpFileUrls;
     QString snpFormat;
+    // Where the session file is to live when `sessionUrl` is a part file
+    // renamed over it once made; empty when it is made in place. The genome
+    // database is named relative to this file's folder.
+    GUrl finalSessionUrl = GUrl();
 };
 
 } // namespace Gix

@@ -33,6 +33,15 @@ QString Database::sequenceName(const GixDataId& sequenceId) const {
 }
 
 GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {
+    GixDbiConnection connection = createDatabaseFile(url, os);
+    if (os.hasError()) {
+        return GixDbiConnection();
+    }
+    markDatabase(connection.dbi, os);
+    return os.hasError() ? GixDbiConnection() : connection;
+}
+
+GixDbiConnection Database::createDatabaseFile(const GUrl& url, GixOpStatus& os) {
     const QString urlText = url.getURLString();
     if (QFileInfo::exists(urlText)) {
         os.setError(tr("File already exists: %1").arg(urlText));
@@ -41,10 +50,14 @@ GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {
     GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), urlText), true, os);
     nameFileInError(urlText, os);
     RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
-    connection.dbi->setProperty(QLatin1String(kMarkerProperty), QLatin1String(kMarkerValue), os);
-    nameFileInError(urlText, os);
-    RECOVERY_CHECK(!os.hasError(), os.getError(), GixDbiConnection());
     return connection;
+}
+
+void Database::markDatabase(GixDbi* dbi, GixOpStatus& os) {
+    RECOVERY_CHECK_EXT(dbi != nullptr, QStringLiteral("DBI is NULL!"), os.setError(QStringLiteral("DBI is NULL!")), );
+    dbi->setProperty(QLatin1String(kMarkerProperty), QLatin1String(kMarkerValue), os);
+    nameFileInError(dbi->getDbiId(), os);
+    RECOVERY_CHECK(!os.hasError(), os.getError(), );
 }
 
 void Database::checkNotInUse(const QString& path, GixOpStatus& os) {

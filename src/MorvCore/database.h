@@ -36,12 +36,23 @@ public:
     // be read, which callers show rather than fail on.
     QString sequenceName(const GixDataId& sequenceId) const;
 
-    // Creates a new database file with the default schema and the marker.
-    // An existing file at `url` is never touched: that is the error
-    // "File already exists: %1". An empty connection on error; a failure of
-    // the storage layer is also logged as a recovery check. A file whose
-    // marker could not be written stays on disk.
+    // Creates a new database file with the default schema and the marker:
+    // an empty genome database, for callers that fill it in place. A file
+    // whose marker could not be written stays on disk. Otherwise as
+    // createDatabaseFile.
     static GixDbiConnection createDatabase(const GUrl& url, GixOpStatus& os);
+
+    // Creates a new database file with the default schema but no marker, so
+    // that it passes for a genome database only once markDatabase ends a
+    // creation that succeeded: a killed or failed one leaves a file that
+    // load refuses. An existing file at `url` is never touched: that is the
+    // error "File already exists: %1". An empty connection on error; a
+    // failure of the storage layer is also logged as a recovery check.
+    static GixDbiConnection createDatabaseFile(const GUrl& url, GixOpStatus& os);
+
+    // Marks `dbi` as a genome database. A failure of the storage layer is
+    // also logged as a recovery check.
+    static void markDatabase(GixDbi* dbi, GixOpStatus& os);
 
     // Opens an existing genome database; null with an error, and no
     // connection left open, when the file cannot be opened or is not marked

@@ -23,10 +23,13 @@ class Session : public QObject {
     Q_OBJECT
 public:
     // The Meta properties of a session database: the marker, with the value
-    // "1", and the URL text of its genome database.
+    // "1", the URL text of its genome database, and that database's path
+    // relative to the session file's folder, which finds it once both files
+    // moved together (absent from older sessions).
     static constexpr const char* kMarkerProperty = "morv-session";
     static constexpr const char* kMarkerValue = "1";
     static constexpr const char* kDatabaseProperty = "morv-session-database";
+    static constexpr const char* kDatabaseRelativeProperty = "morv-session-database-relative";
 
     // Takes `database` and one more user of the session connection.
     Session(std::unique_ptr<Database> database, const GixDbiConnection& connection);
@@ -41,16 +44,38 @@ public:
     // Whether `path` names the session's own file or its genome database's.
     bool usesFile(const QString& path) const;
 
-    // Creates a new session database file with the default schema and both
-    // markers; `databaseUrl` is not checked here. An existing file is never
-    // touched: that is the error "File already exists: %1". An empty
-    // connection on error; a failure of the storage layer is also logged as a
-    // recovery check. A file whose markers could not be written stays on disk.
+    // Creates a new session database file with the default schema and the
+    // markers (markSession): an empty session, for callers that fill it in
+    // place. A file whose markers could not be written stays on disk.
+    // Otherwise as createSessionFile.
     static GixDbiConnection createSession(const GUrl& sessionUrl, const QString& databaseUrl, GixOpStatus& os);
 
-    // Opens a session file and the genome database it names. Null with an
-    // error on any failure, and then neither database is left open by this
-    // call.
+    // Creates a new session database file with the default schema but no
+    // markers, so that it passes for a session only once markSession ends a
+    // creation that succeeded. An existing file is never touched: that is
+    // the error "File already exists: %1". An empty connection on error; a
+    // failure of the storage layer is also logged as a recovery check.
+    static GixDbiConnection createSessionFile(const GUrl& sessionUrl, GixOpStatus& os);
+
+    // Names the genome database in `dbi` and marks it as a session, the
+    // marker last. `sessionPath` is where the session file lives for its
+    // user: the part file's target when it is built beside it. The genome
+    // database is named relative to that file's folder as well;
+    // `databaseUrl` is not checked here.
+    static void markSession(GixDbi* dbi, const QString& sessionPath, const QString& databaseUrl, GixOpStatus& os);
+
+    // The genome database file that the session database `dbi`, whose file
+    // is `sessionPath`, names: the stored path, unless that file is gone and
+    // the stored relative path, taken from the session file's folder, gives
+    // another path. When neither file exists that is the error "Genome
+    // database not found at %1 or %2"; a path that was the only one tried
+    // is returned whether or not it exists, for its opener to report.
+    // "Database URL is empty!" when the session names none.
+    static QString genomeDatabasePath(GixDbi* dbi, const QString& sessionPath, GixOpStatus& os);
+
+    // Opens a session file and the genome database it names
+    // (genomeDatabasePath). Null with an error on any failure, and then
+    // neither database is left open by this call.
     static std::unique_ptr<Session> load(const GUrl& url, GixOpStatus& os);
 
 private:

@@ -1,7 +1,10 @@
 #include "MorvGui/newdatabasewizardtaskprogresspage.h"
 
-#include <QFile>
+#include <memory>
 
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/recoverycheck.h"
+#include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvGui/newdatabasewizard.h"
 
@@ -18,33 +21,43 @@ NewDatabaseWizardTaskProgressPage::NewDatabaseWizardTaskProgressPage(NewDatabase
       databaseWizard(wizard) {
 }
 
+// The database is built beside the file the user named and takes its name
+// only once it is whole; the user agreed to replace a file there on the
+// page before.
 void NewDatabaseWizardTaskProgressPage::initializePage() {
     const CreateDatabaseSettings& settings = databaseWizard->settings();
-    const QString path = settings.databaseUrl.getURLString();
-    // The user agreed to replace the file on the page before.
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        setStatusText(tr("Failed to remove original file: %1").arg(path));
+    auto replacement = std::make_unique<DatabaseFileReplacement>(settings.databaseUrl.getURLString());
+    GixOpStatusImpl os;
+    replacement->prepare(os);
+    if (os.hasError()) {
+        setStatusText(tr("Database creation failed: %1!").arg(os.getError()));
         return;
     }
-    startTask(std::make_unique<CreateDatabaseTask>(settings));
+    CreateDatabaseSettings partSettings = settings;
+    partSettings.databaseUrl = GUrl(replacement->partPath());
+    auto task = std::make_unique<CreateDatabaseTask>(partSettings);
+    // The task owns it from here on, and it ends the replacement even when
+    // the wizard is closed before the task.
+    replacement->followTask(task.get());
+    databaseReplacement = replacement.release();
+    startTask(std::move(task));
 }
 
-// The file was made by this creation (the user's one was replaced before
-// it started), so a failed one leaves nothing behind that looks like a
-// database but lacks chromosomes.
+// A failed or canceled creation leaves the file that was there as it was,
+// and no part file.
 void NewDatabaseWizardTaskProgressPage::onTaskFinished(Task* task) {
+    RECOVERY_CHECK(!databaseReplacement.isNull(), QStringLiteral("The replacement went before its task"), );
     const QString urlText = databaseWizard->settings().databaseUrl.getURLString();
-    if (!task->hasError() && !task->isCanceled()) {
+    if (task->hasError()) {
+        setStatusText(tr("Database creation failed: %1!").arg(databaseReplacement->namingTarget(task->getError())));
+    } else if (task->isCanceled()) {
+        setStatusText(tr("Database creation task was canceled!"));
+    } else if (!databaseReplacement->isCommitted()) {
+        setStatusText(tr("Database creation failed: %1!").arg(databaseReplacement->commitError()));
+    } else {
         setStatusText(withWarnings(tr("Success. New database is created: %1").arg(urlText), task));
         appendToRecentList(kRecentDatabasesKey, urlText);
-        return;
     }
-    QString outcome = task->hasError() ? tr("Database creation failed: %1!").arg(task->getError())
-                                       : tr("Database creation task was canceled!");
-    if (QFile::exists(urlText) && !QFile::remove(urlText)) {
-        outcome += QLatin1Char('\n') + tr("The partly written file %1 could not be removed.").arg(urlText);
-    }
-    setStatusText(outcome);
 }
 
 } // namespace Gix

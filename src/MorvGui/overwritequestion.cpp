@@ -4,7 +4,9 @@
 #include <QMessageBox>
 
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/gurl.h"
+#include "MorvCore/database.h"
 #include "MorvCore/session.h"
 
 namespace Gix {
@@ -16,12 +18,19 @@ bool OverwriteQuestion::allowsReplacing(QWidget* parent, const QString& path, co
                               tr("The file %1 is in use by the open session.").arg(path));
         return false;
     }
+    GixOpStatusImpl inUse;
+    Database::checkNotInUse(path, inUse);
+    if (inUse.hasError()) {
+        QMessageBox::critical(parent, QCoreApplication::translate("L10N", "Error!"), inUse.getError());
+        return false;
+    }
     if (!QFileInfo::exists(path) || (!confirmedPath.isEmpty() && GUrl::sameLocalFile(path, confirmedPath))) {
         return true;
     }
     const QMessageBox::StandardButton answer =
         QMessageBox::question(parent, tr("Replace file?"),
-                              tr("The file %1 already exists. Delete it and create a new one?").arg(path),
+                              tr("The file %1 already exists. Replace it with the new one once that is made?")
+                                  .arg(path),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }

@@ -16,8 +16,9 @@ public:
     // True when nothing exists at `path`, when `path` is the one the user
     // already confirmed in a save dialog, or when the user answers Yes to the
     // question shown over `parent`. No means the file stays. A file the open
-    // session uses, its own or its genome database, is never replaced: that
-    // is reported in a message box and gives false.
+    // session uses, its own or its genome database, is never replaced, nor
+    // one that another process (another Morv window) holds open: that is
+    // reported in a message box, before any question, and gives false.
     static bool allowsReplacing(QWidget* parent, const QString& path, const QString& confirmedPath);
 };
 

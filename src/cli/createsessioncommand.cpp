@@ -69,6 +69,7 @@ CliStatus CreateSessionCommand::run(const QStringList& arguments) {
     CreateSessionSettings settings;
     settings.databaseUrl = GUrl(genome);
     settings.sessionUrl = GUrl(outputFile.workPath());
+    settings.finalSessionUrl = GUrl(output);
     settings.snpFileUrls = snpFiles;
     settings.snpFormat = format;
     const QString error = TaskRunner::run(new CreateSessionTask(settings));

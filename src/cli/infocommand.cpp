@@ -47,24 +47,28 @@ void printGenome(GixDbi* dbi, QTextStream& out, GixOpStatus& os) {
     }
 }
 
-void printSession(GixDbi* dbi, QTextStream& out, GixOpStatus& os) {
-    const QString genomePath = dbi->getProperty(QLatin1String(Session::kDatabaseProperty), QString(), os);
+// A session whose genome database is gone fails: its tracks could not be
+// named, and a listing of "?" would pass for an answer.
+void printSession(GixDbi* dbi, const QString& path, QTextStream& out, GixOpStatus& os) {
+    const QString genomePath = Session::genomeDatabasePath(dbi, GUrl(path).getURLString(), os);
+    if (os.hasError()) {
+        return;
+    }
+    GixDbiConnection genome = openExisting(genomePath, os);
+    if (os.hasError()) {
+        return;
+    }
     out << "session\n" << "genome\t" << genomePath << '\n';
-    // Chromosome names live in the genome database; without it they are unknown.
-    GixOpStatusImpl genomeStatus;
-    GixDbiConnection genome = openExisting(genomePath, genomeStatus);
     std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> rows = dbi->getFilterTableDbi()->getFilteredTracks(os);
     while (!os.hasError() && rows->hasNext()) {
         const FilteredVariantTrack row = rows->next();
         const GixVariantTrack track = dbi->getVariantDbi()->getVariantTrack(row.track, os);
         const qint64 count = dbi->getVariantDbi()->countVariants(row.track, os);
         QString chromosome = QStringLiteral("?");
-        if (genome.isOpen()) {
-            GixOpStatusImpl nameStatus;
-            const GixSequence sequence = genome.dbi->getSequenceDbi()->getSequenceObject(track.sequence, nameStatus);
-            if (!nameStatus.hasError()) {
-                chromosome = sequence.name;
-            }
+        GixOpStatusImpl nameStatus;
+        const GixSequence sequence = genome.dbi->getSequenceDbi()->getSequenceObject(track.sequence, nameStatus);
+        if (!nameStatus.hasError()) {
+            chromosome = sequence.name;
         }
         out << "track\t" << chromosome << '\t' << count << '\t' << QString::fromLatin1(row.filter) << '\n';
     }
@@ -85,7 +89,7 @@ CliStatus InfoCommand::run(const QStringList& arguments, QTextStream& out) {
     if (connection.dbi->getProperty(QLatin1String(Database::kMarkerProperty), QString(), os) == QLatin1String("1")) {
         printGenome(connection.dbi, out, os);
     } else if (connection.dbi->getProperty(QLatin1String(Session::kMarkerProperty), QString(), os) == QLatin1String("1")) {
-        printSession(connection.dbi, out, os);
+        printSession(connection.dbi, path, out, os);
     } else if (!os.hasError()) {
         os.setError(QObject::tr("Not a Morv genome database or session: %1").arg(path));
     }

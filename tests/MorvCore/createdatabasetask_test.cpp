@@ -6,6 +6,7 @@
 #include "GixFormat/fasta/importfastasequencetask.h"
 #include "GixPrivate/taskschedulerimpl.h"
 #include "MorvCore/database.h"
+#include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/importfeaturestask.h"
 #include "morvcoretest.h"
 #include "support/qtprinters.h"
@@ -113,7 +114,35 @@ TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
         for (const QString& sequence : storedSequences(path)) {
             EXPECT_FALSE(sequence.startsWith(QLatin1String("chr2"))) << c.failedImport.toStdString();
         }
+        // What a failed creation leaves never passes for a genome database.
+        GixOpStatusImpl os;
+        EXPECT_EQ(nullptr, Database::load(GUrl(path), os));
+        EXPECT_EQ(QStringLiteral("Not a valid Morv-database file: %1").arg(path), os.getError());
     }
+}
+
+// Between two imports, when no import holds the file, it is neither a genome
+// database yet nor free for another run to take for a killed run's leftover.
+TEST_F(CreateDatabaseTaskTest, TheMarkerComesLastAndTheFileStaysHeldUntilThen) {
+    const QString path = filePath(QStringLiteral("genome.morvdb"));
+    QStringList betweenImports;
+    QObject::connect(&tasks.scheduler(), &TaskScheduler::si_stateChanged, [&](Task* task) {
+        if (qobject_cast<ImportFastaSequenceTask*>(task) == nullptr || !task->isFinished()) {
+            return;
+        }
+        GixOpStatusImpl os;
+        Database::load(GUrl(path), os);
+        betweenImports.append(QStringLiteral("%1, stale %2")
+                                  .arg(os.getError())
+                                  .arg(DatabaseFileReplacement::isStalePartFile(path)));
+    });
+    ASSERT_EQ(QString(), createDatabase(path, twoChromosomes()));
+    const QString unmarked = QStringLiteral("Not a valid Morv-database file: %1, stale 0").arg(path);
+    EXPECT_EQ((QStringList{unmarked, unmarked}), betweenImports);
+    GixOpStatusImpl os;
+    EXPECT_NE(nullptr, Database::load(GUrl(path), os));
+    EXPECT_EQ(QString(), os.getError());
+    EXPECT_FALSE(isOpenInPool(path));
 }
 
 TEST_F(CreateDatabaseTaskTest, ExistingFileFailsTheCreationAndStaysUntouched) {

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
+#include "MorvCore/session.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "morvcoretest.h"
 #include "support/qtprinters.h"
@@ -52,6 +59,38 @@ TEST_F(CreateSessionTaskTest, UnreadableSecondFileFailsTheTaskAndKeepsTheFirstFi
               create(sessionSettings(path, genome, {testDataPath(QStringLiteral("snp/two_chromosomes.vcf")), missing})));
     EXPECT_EQ((QStringList{QStringLiteral("chr2 initial_track rs1,."), QStringLiteral("chr1 initial_track .,rs9")}),
               storedTracks(path, genome));
+    // What a failed creation leaves never passes for a session.
+    GixOpStatusImpl os;
+    EXPECT_EQ(nullptr, Session::load(GUrl(path), os));
+    EXPECT_EQ(QStringLiteral("Not a valid Morv-session file: %1").arg(path), os.getError());
+}
+
+// Built as a part file elsewhere and renamed in, the session names its genome
+// from where it ends up, and finds it there after both moved together.
+TEST_F(CreateSessionTaskTest, NamesItsGenomeRelativeToItsFinalPlace) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("work")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("place")));
+    const QString placedGenome = filePath(QStringLiteral("place/genome.morvdb"));
+    ASSERT_TRUE(QFile::rename(genome, placedGenome));
+    const QString part = filePath(QStringLiteral("work/session.part"));
+    const QString placed = filePath(QStringLiteral("place/session.morvs"));
+    CreateSessionSettings settings =
+        sessionSettings(part, placedGenome, {testDataPath(QStringLiteral("snp/two_chromosomes.vcf"))});
+    settings.finalSessionUrl = GUrl(placed);
+    ASSERT_EQ(QString(), create(settings));
+    ASSERT_TRUE(QFile::rename(part, placed));
+    {
+        GixOpStatusImpl os;
+        GixDbiConnection session(ref(placed), false, os);
+        ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+        EXPECT_EQ(placedGenome, session.dbi->getProperty(QLatin1String(Session::kDatabaseProperty), QString(), os));
+        EXPECT_EQ(QStringLiteral("genome.morvdb"),
+                  session.dbi->getProperty(QLatin1String(Session::kDatabaseRelativeProperty), QString(), os));
+    }
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("place"), QStringLiteral("moved")));
+    ASSERT_EQ(QString(), loadSession(filePath(QStringLiteral("moved/session.morvs"))));
+    EXPECT_EQ(filePath(QStringLiteral("moved/genome.morvdb")),
+              AppContext::instance->getSession()->database()->dbi()->getDbiId());
 }
 
 TEST_F(CreateSessionTaskTest, RefusedCreationsImportNothing) {

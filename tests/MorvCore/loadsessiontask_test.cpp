@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -123,6 +125,45 @@ TEST_F(LoadSessionTaskTest, ConcurrentLoadsLeaveOneSessionAndReleaseTheOther) {
                            QStringLiteral("loaded ") + kept}),
               navigator.calls);
     EXPECT_FALSE(isOpenInPool(dropped));
+}
+
+// A folder moved with a session and its genome database in it; the genome
+// found where the session's relative path leads, and both paths named once
+// it is gone from there too.
+TEST_F(LoadSessionTaskTest, SessionMovedWithItsGenomeDatabaseStillLoads) {
+    struct Case {
+        const char* sessionFile;
+        const char* genomeFile;
+    };
+    const std::vector<Case> cases = {
+        {"session.morvs", "genome.morvdb"},
+        {"sessions/session.morvs", "genomes/genome.morvdb"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const QString before = QStringLiteral("trip%1").arg(round);
+        const QString after = QStringLiteral("moved%1").arg(round++);
+        const auto in = [](const QString& folder, const char* file) {
+            return folder + QLatin1Char('/') + QLatin1String(file);
+        };
+        for (const char* file : {c.sessionFile, c.genomeFile}) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(in(before, file)).path()));
+        }
+        const QString oldGenome = createGenome(in(before, c.genomeFile));
+        createSession(in(before, c.sessionFile), oldGenome);
+        ASSERT_TRUE(QDir(dir.path()).rename(before, after));
+        const QString session = filePath(in(after, c.sessionFile));
+        const QString genomeThere = filePath(in(after, c.genomeFile));
+
+        ASSERT_EQ(QString(), loadSession(session)) << c.sessionFile;
+        EXPECT_EQ(genomeThere, currentSession()->database()->dbi()->getDbiId());
+        CloseSessionTask::closeCurrentSession();
+        ASSERT_TRUE(QFile::remove(genomeThere));
+        EXPECT_EQ(QStringLiteral("Genome database not found at %1 or %2").arg(oldGenome, genomeThere),
+                  loadSession(session));
+        EXPECT_EQ(nullptr, currentSession());
+        EXPECT_FALSE(isOpenInPool(session));
+    }
 }
 
 TEST_F(LoadSessionTaskTest, CloseReleasesTheSessionAndWithoutOneOnlyTellsTheNavigator) {

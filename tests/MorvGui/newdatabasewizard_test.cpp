@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -13,6 +14,9 @@
 #include <memory>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/dbi/gixfeaturequery.h"
 #include "GixCore/dbi/gixobjectdbi.h"
@@ -515,6 +519,64 @@ TEST_F(NewDatabaseWizardTest, FailedCreationShowsTheErrorAndLeavesNoFile) {
     EXPECT_TRUE(progress()->statusText().endsWith(QLatin1Char('!')));
     EXPECT_FALSE(QFile::exists(location));
     EXPECT_TRUE(recent().isEmpty());
+}
+
+// The new database is built beside the old one, which goes only once the
+// new one is whole.
+TEST_F(NewDatabaseWizardTest, FailedReplacementKeepsTheOldDatabaseAndLeavesNoPartFile) {
+    const QString location = createGenome(QStringLiteral("genome.morvdb"));
+    const QByteArray before = fileBytes(location);
+    general()->setChosenLocation(location);
+    wizard.next();
+    ASSERT_NO_FATAL_FAILURE(addSequences({genomeData("chr1.fa"), genomeData("chr2.fa")}));
+    wizard.next();
+    wizard.settings().inputs[1].fastaUrl = GUrl(filePath(QStringLiteral("missing.fa")));
+    create();
+    EXPECT_TRUE(progress()->statusText().startsWith(QStringLiteral("Database creation failed: ")))
+        << progress()->statusText().toStdString();
+    EXPECT_EQ(before, fileBytes(location));
+    EXPECT_EQ(QStringList{QStringLiteral("genome.morvdb")},
+              QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("genome.morvdb")));
+}
+
+// The creation runs on under the scheduler and still ends the replacement.
+TEST_F(NewDatabaseWizardTest, DatabaseReplacesTheOldOneEvenWhenTheWizardClosesFirst) {
+    const QString location = createGenome(QStringLiteral("genome.morvdb"));
+    {
+        auto closing = std::make_unique<NewDatabaseWizard>();
+        closing->show();
+        static_cast<NewDatabaseWizardGeneralPage*>(closing->page(NewDatabaseWizard::GeneralPageId))
+            ->setChosenLocation(location);
+        closing->next();
+        auto* fastaPage =
+            static_cast<NewDatabaseWizardSequencesPage*>(closing->page(NewDatabaseWizard::SequencesPageId));
+        fastaPage->addFiles({genomeData("chr2.fa")});
+        ASSERT_TRUE(waitFor([fastaPage] { return fastaPage->isComplete(); }));
+        closing->next();
+        closing->next();
+        ASSERT_EQ(NewDatabaseWizard::TaskProgressPageId, closing->currentId());
+        ASSERT_FALSE(schedulerIdle());
+    }
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(QStringList{QStringLiteral("chr2 10")}, storedGenome(location));
+    EXPECT_EQ(QStringList{QStringLiteral("genome.morvdb")},
+              QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("genome.morvdb")));
+}
+
+TEST_F(NewDatabaseWizardTest, DatabaseOpenInAnotherWindowIsRefusedBeforeAnyQuestion) {
+    const QString location = createGenome(QStringLiteral("genome.morvdb"));
+    const QByteArray before = fileBytes(location);
+    fillUpToAnnotations(location);
+    GixOpStatusImpl os;
+    GixDbiConnection elsewhere(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), location), false, os);
+    ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+    const std::shared_ptr<AnsweredBox> refused = answerNextMessageBox(QStringLiteral("OK"));
+    wizard.next();
+    ASSERT_TRUE(refused->answered);
+    EXPECT_EQ(QStringLiteral("%1 is open in another Morv window").arg(location), refused->text);
+    EXPECT_EQ(NewDatabaseWizard::AnnotationsPageId, wizard.currentId());
+    EXPECT_EQ(before, fileBytes(location));
+    EXPECT_TRUE(schedulerIdle());
 }
 
 TEST_F(NewDatabaseWizardTest, TypedPathOfAnExistingFileIsReplacedOnlyAfterYes) {

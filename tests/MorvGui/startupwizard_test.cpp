@@ -10,6 +10,10 @@
 #include <QToolBar>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/settings.h"
 #include "GixPrivate/taskschedulerimpl.h"
@@ -285,6 +289,51 @@ TEST_F(StartupWizardTest, ExistingFilesAreKeptUnlessTheUserAgrees) {
     ASSERT_TRUE(no->answered);
     EXPECT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
     EXPECT_EQ(QByteArray("keep me"), fileBytes(typed));
+    EXPECT_TRUE(schedulerIdle());
+}
+
+// The new session is built beside the old one, which goes only once the new
+// one is whole.
+TEST_F(StartupWizardTest, FailedReplacementKeepsTheOldSessionAndLeavesNoPartFile) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString sessionPath = filePath(QStringLiteral("demo.morvs"));
+    {
+        std::unique_ptr<StartupWizard> creator = makeWizard();
+        ASSERT_NO_FATAL_FAILURE(createSession(*creator, sessionPath, genome, vcf()));
+    }
+    const QByteArray before = fileBytes(sessionPath);
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    createSession(*wizard, sessionPath, genome, filePath(QStringLiteral("missing.vcf")));
+    EXPECT_TRUE(progress(*wizard)->statusText().startsWith(QStringLiteral("Session creation failed: ")))
+        << progress(*wizard)->statusText().toStdString();
+    EXPECT_EQ(before, fileBytes(sessionPath));
+    EXPECT_EQ(QStringList{QStringLiteral("demo.morvs")},
+              QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("demo.morvs")));
+}
+
+TEST_F(StartupWizardTest, SessionFileOpenInAnotherWindowIsRefusedBeforeAnyQuestion) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString sessionPath = filePath(QStringLiteral("demo.morvs"));
+    {
+        std::unique_ptr<StartupWizard> creator = makeWizard();
+        ASSERT_NO_FATAL_FAILURE(createSession(*creator, sessionPath, genome, vcf()));
+    }
+    const QByteArray before = fileBytes(sessionPath);
+    GixOpStatusImpl os;
+    GixDbiConnection elsewhere(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), sessionPath), false, os);
+    ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    wizard->next();
+    StartupWizardNewSessionPage* page = newSession(*wizard);
+    page->setChosenDatabaseFile(genome);
+    page->addSnpFiles({vcf()});
+    child<QLineEdit>(page, "sessionFileEdit")->setText(sessionPath);
+    const std::shared_ptr<AnsweredBox> refused = answerNextMessageBox(QStringLiteral("OK"));
+    wizard->next();
+    ASSERT_TRUE(refused->answered);
+    EXPECT_EQ(QStringLiteral("%1 is open in another Morv window").arg(sessionPath), refused->text);
+    EXPECT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
+    EXPECT_EQ(before, fileBytes(sessionPath));
     EXPECT_TRUE(schedulerIdle());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,10 +15,17 @@ namespace Gix {
 class FileReplacement {
 public:
     // A new empty file, closed, in the target's folder (so that the rename
-    // stays on one file system) and named after the target, hidden. It goes
-    // with the returned object unless auto-removal is turned off. Null, with
-    // the system's reason in `reason`, when no file can be made there.
+    // stays on one file system) and named after the target, hidden:
+    // ".NAME.XXXXXX.part". It goes with the returned object unless
+    // auto-removal is turned off. Null, with the system's reason in
+    // `reason`, when no file can be made there.
     static std::unique_ptr<QTemporaryFile> createPartFile(const QString& targetPath, QString& reason);
+
+    // The files in the target's folder that createPartFile may have made for
+    // `targetPath`, whoever made them and whether or not they are still in
+    // use; absolute paths. A part file is named so that no file a user names
+    // by hand is taken for one.
+    static QStringList partFilesOf(const QString& targetPath);
 
     // Renames `partPath` over `targetPath` in one step, replacing what was
     // there. False, with the system's reason in `reason`, when that fails;

@@ -1,6 +1,5 @@
 #include "MorvCore/tasks/createdatabasetask.h"
 
-#include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/tasks/importchromametatask.h"
@@ -17,7 +16,7 @@ CreateDatabaseTask::CreateDatabaseTask(const CreateDatabaseSettings& settings)
 }
 
 void CreateDatabaseTask::prepare() {
-    const GixDbiConnection connection = Database::createDatabase(settings.databaseUrl, stateInfo);
+    connection = Database::createDatabaseFile(settings.databaseUrl, stateInfo);
     if (stateInfo.hasError()) {
         return;
     }
@@ -30,6 +29,14 @@ void CreateDatabaseTask::prepare() {
     for (const GUrl& annotationUrl : std::as_const(settings.annotationUrls)) {
         addSubTask(new ImportFeaturesTask(settings.databaseUrl, QString(), annotationUrl, false));
     }
+}
+
+Task::ReportResult CreateDatabaseTask::report() {
+    if (connection.isOpen() && !stateInfo.isCanceledOrFailed()) {
+        Database::markDatabase(connection.dbi, stateInfo);
+    }
+    connection.close();
+    return ReportDone;
 }
 
 } // namespace Gix

@@ -1,6 +1,5 @@
 #include "MorvCore/tasks/createsessiontask.h"
 
-#include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/session.h"
@@ -20,8 +19,7 @@ void CreateSessionTask::prepare() {
     if (Database::load(settings.databaseUrl, stateInfo) == nullptr || stateInfo.hasError()) {
         return;
     }
-    const GixDbiConnection connection =
-        Session::createSession(settings.sessionUrl, settings.databaseUrl.getURLString(), stateInfo);
+    connection = Session::createSessionFile(settings.sessionUrl, stateInfo);
     if (stateInfo.hasError()) {
         return;
     }
@@ -34,6 +32,16 @@ void CreateSessionTask::prepare() {
     for (const GUrl& snpUrl : std::as_const(settings.snpFileUrls)) {
         addSubTask(new ImportSnpTrackTask(snpUrl, settings.snpFormat, connection, settings.databaseUrl));
     }
+}
+
+Task::ReportResult CreateSessionTask::report() {
+    if (connection.isOpen() && !stateInfo.isCanceledOrFailed()) {
+        const GUrl& finalUrl = settings.finalSessionUrl.isEmpty() ? settings.sessionUrl : settings.finalSessionUrl;
+        Session::markSession(connection.dbi, finalUrl.getURLString(), settings.databaseUrl.getURLString(),
+                             stateInfo);
+    }
+    connection.close();
+    return ReportDone;
 }
 
 } // namespace Gix

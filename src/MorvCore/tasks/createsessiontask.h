@@ -1,15 +1,18 @@
 #pragma once
 
+#include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/globals/task.h"
 #include "MorvCore/createsessionsettings.h"
 
 namespace Gix {
 
-// Creates a session database file naming the genome database, then imports
-// the SNP files one after another in list order. Does not open the session:
-// a LoadSessionTask does that afterwards. Fails with the first failed
-// import's error as "Subtask {ImportSnpTrackTask} is failed: %2"; the file
-// stays on disk with the tracks of the imports before it.
+// Creates a session database file, imports the SNP files one after another
+// in list order, then names the genome database in it and marks it as a
+// session, last. Does not open the session: a LoadSessionTask does that
+// afterwards. Fails with the first failed import's error as
+// "Subtask {ImportSnpTrackTask} is failed: %2"; the file stays on disk with
+// the tracks of the imports before it, but without the markers:
+// Session::load refuses it.
 class CreateSessionTask : public Task {
     Q_OBJECT
 public:
@@ -19,9 +22,14 @@ public:
     // imports share the session connection and open the genome database
     // themselves.
     void prepare() override;
+    // Marks the file once every import succeeded; lets the file go in any case.
+    ReportResult report() override;
 
 private:
     CreateSessionSettings settings;
+    // Held from the file's creation to its marking, after the imports: the
+    // file stays open, locked against other processes, all along.
+    GixDbiConnection connection;
 };
 
 } // namespace Gix

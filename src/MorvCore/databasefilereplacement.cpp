@@ -1,0 +1,131 @@
+#include "MorvCore/databasefilereplacement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryFile>
+
+#include <memory>
+
+#include "GixCore/dbi/gixdbicheckresult.h"
+#include "GixCore/dbi/gixdbifactory.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiregistry.h"
+#include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/gurl.h"
+#include "GixCore/globals/task.h"
+#include "GixCore/util/filereplacement.h"
+#include "MorvCore/database.h"
+
+namespace Gix {
+
+namespace {
+
+// A live creation writes its schema right after it made the file: an empty
+// part file this old belongs to a run that died before.
+constexpr qint64 kEmptyPartFileGraceSeconds = 60;
+// Enough for the factory to recognise an SQLite header.
+constexpr qint64 kHeaderBytes = 100;
+
+GixDbiFactory* sqliteFactory() {
+    GixDbiRegistry* registry = AppContext::instance->getDbiRegistry();
+    return registry == nullptr ? nullptr : registry->getDbiFactoryById(QLatin1String(GixDbiFactoryIds::SQLite));
+}
+
+} // namespace
+
+DatabaseFileReplacement::DatabaseFileReplacement(const QString& targetPath, QObject* parent)
+    : QObject(parent), target(targetPath) {
+}
+
+DatabaseFileReplacement::~DatabaseFileReplacement() {
+    if (!committed) {
+        removePartFile();
+    }
+}
+
+void DatabaseFileReplacement::prepare(GixOpStatus& os) {
+    Database::checkNotInUse(target, os);
+    if (os.hasError()) {
+        return;
+    }
+    for (const QString& leftover : FileReplacement::partFilesOf(target)) {
+        if (isStalePartFile(leftover)) {
+            QFile::remove(leftover);
+        }
+    }
+    // The name is freed again as `reserved` goes: the tasks create their
+    // files and refuse existing ones, and a file they create is new, which
+    // they write fast.
+    QString reason;
+    const std::unique_ptr<QTemporaryFile> reserved = FileReplacement::createPartFile(target, reason);
+    if (reserved == nullptr) {
+        os.setError(tr("Cannot create a file in %1: %2")
+                        .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()), reason));
+        return;
+    }
+    part = GUrl(reserved->fileName()).getURLString();
+}
+
+void DatabaseFileReplacement::commit(GixOpStatus& os) {
+    if (os.hasError()) {
+        return;
+    }
+    QString reason;
+    if (part.isEmpty() || !FileReplacement::replaceTarget(part, target, reason)) {
+        os.setError(tr("Cannot replace %1: %2").arg(target, reason));
+        return;
+    }
+    committed = true;
+}
+
+QString DatabaseFileReplacement::namingTarget(const QString& message) const {
+    return part.isEmpty() ? message : QString(message).replace(part, target);
+}
+
+void DatabaseFileReplacement::followTask(Task* task) {
+    setParent(task);
+    connect(task, &Task::si_stateChanged, this, [this, task] {
+        if (!task->isFinished() || committed || part.isEmpty()) {
+            return;
+        }
+        if (task->hasError() || task->isCanceled()) {
+            removePartFile();
+            return;
+        }
+        GixOpStatusImpl os;
+        commit(os);
+        failedCommit = os.getError();
+    });
+}
+
+bool DatabaseFileReplacement::isStalePartFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.size() == 0) {
+        return info.lastModified().secsTo(QDateTime::currentDateTime()) > kEmptyPartFileGraceSeconds;
+    }
+    GixDbiFactory* factory = sqliteFactory();
+    QFile file(path);
+    if (factory == nullptr || !file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray header = file.read(kHeaderBytes);
+    GixOpStatusImpl os;
+    const QHash<QString, QString> properties{{QStringLiteral("url"), path}};
+    if (factory->checkDbi(properties, header, os).score <= 0) {
+        return true;
+    }
+    return !factory->isDbiInUse(path);
+}
+
+void DatabaseFileReplacement::removePartFile() {
+    if (!part.isEmpty() && QFileInfo::exists(part)) {
+        QFile::remove(part);
+    }
+}
+
+} // namespace Gix
