@@ -4,12 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QTemporaryFile>
 
 #include <memory>
 
-#include "GixCore/dbi/gixdbicheckresult.h"
 #include "GixCore/dbi/gixdbifactory.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbiregistry.h"
@@ -28,8 +26,6 @@ namespace {
 // A live creation writes its schema right after it made the file: an empty
 // part file this old belongs to a run that died before.
 constexpr qint64 kEmptyPartFileGraceSeconds = 60;
-// Enough for the factory to recognise an SQLite header.
-constexpr qint64 kHeaderBytes = 100;
 
 GixDbiFactory* sqliteFactory() {
     GixDbiRegistry* registry = AppContext::instance->getDbiRegistry();
@@ -108,18 +104,12 @@ bool DatabaseFileReplacement::isStalePartFile(const QString& path) {
     if (info.size() == 0) {
         return info.lastModified().secsTo(QDateTime::currentDateTime()) > kEmptyPartFileGraceSeconds;
     }
+    // Not opened here: closing any descriptor of a file drops every lock
+    // this process holds on it, a live creation's among them. The probe
+    // reads through SQLite, which keeps them, and answers false for a file
+    // that is not SQLite.
     GixDbiFactory* factory = sqliteFactory();
-    QFile file(path);
-    if (factory == nullptr || !file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray header = file.read(kHeaderBytes);
-    GixOpStatusImpl os;
-    const QHash<QString, QString> properties{{QStringLiteral("url"), path}};
-    if (factory->checkDbi(properties, header, os).score <= 0) {
-        return true;
-    }
-    return !factory->isDbiInUse(path);
+    return factory != nullptr && info.isReadable() && !factory->isDbiInUse(path);
 }
 
 void DatabaseFileReplacement::removePartFile() {

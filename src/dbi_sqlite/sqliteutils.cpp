@@ -1,9 +1,12 @@
 #include "dbi_sqlite/sqliteutils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "GixCore/globals/gixopstatus.h"
 #include "dbi_sqlite/sqliteconnection.h"
@@ -72,17 +75,38 @@ bool checkDataIdType(const GixDataId& id, GixDataType expected, GixOpStatus& sta
     return false;
 }
 
+// Read through SQLite's own file handle: closing a descriptor of our own
+// would drop every POSIX lock this process holds on the file, those of an
+// open connection among them; SQLite keeps them.
 SQLiteFileKind sqliteFileKind(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0) {
         return SQLiteFileKind::NoFile;
     }
-    const QByteArray header = file.read(kHeaderBytesRead);
-    if (!header.startsWith(kSQLiteFileMagic)) {
+    sqlite3* handle = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    sqlite3_file* file = nullptr;
+    char header[kHeaderBytesRead] = {};
+    int code = sqlite3_open_v2(name.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    }
+    if (code == SQLITE_OK && file != nullptr && file->pMethods != nullptr) {
+        // A shorter file reads as zeros after its end.
+        code = file->pMethods->xRead(file, header, kHeaderBytesRead, 0);
+    } else {
+        code = SQLITE_CANTOPEN;
+    }
+    sqlite3_close_v2(handle);
+    if (code != SQLITE_OK && code != SQLITE_IOERR_SHORT_READ) {
+        return SQLiteFileKind::NoFile;
+    }
+    const QByteArray bytes(header, qsizetype(std::min<qint64>(info.size(), kHeaderBytesRead)));
+    if (!bytes.startsWith(kSQLiteFileMagic)) {
         return SQLiteFileKind::NotSQLite;
     }
-    if (header.size() > kReadVersionOffset
-        && (header.at(kWriteVersionOffset) == kWalFormatVersion || header.at(kReadVersionOffset) == kWalFormatVersion)) {
+    if (bytes.size() > kReadVersionOffset
+        && (bytes.at(kWriteVersionOffset) == kWalFormatVersion || bytes.at(kReadVersionOffset) == kWalFormatVersion)) {
         return SQLiteFileKind::WriteAheadLog;
     }
     return SQLiteFileKind::RollbackJournal;

@@ -15,6 +15,7 @@
 #include "GixPrivate/taskschedulerimpl.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/loadsessiontask.h"
+#include "MorvCore/tasks/savesessiontask.h"
 #include "morvcoretest.h"
 #include "support/qtprinters.h"
 
@@ -164,6 +165,20 @@ TEST_F(LoadSessionTaskTest, SessionMovedWithItsGenomeDatabaseStillLoads) {
         EXPECT_EQ(nullptr, currentSession());
         EXPECT_FALSE(isOpenInPool(session));
     }
+}
+
+// A copy saved into another folder names the genome relative to its own
+// folder, so that it too survives the move of a folder holding both.
+TEST_F(LoadSessionTaskTest, SessionCopySavedElsewhereStillLoadsOnceMoved) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("trip/copies")));
+    const QString tripGenome = createGenome(QStringLiteral("trip/genome.morvdb"));
+    ASSERT_EQ(QString(), loadSession(createSession(QStringLiteral("session.morvs"), tripGenome)));
+    EXPECT_EQ(QString(), tasks.run(new SaveSessionTask(filePath(QStringLiteral("trip/copies/copy.morvs")))));
+    CloseSessionTask::closeCurrentSession();
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("trip"), QStringLiteral("moved")));
+
+    ASSERT_EQ(QString(), loadSession(filePath(QStringLiteral("moved/copies/copy.morvs"))));
+    EXPECT_EQ(filePath(QStringLiteral("moved/genome.morvdb")), currentSession()->database()->dbi()->getDbiId());
 }
 
 TEST_F(LoadSessionTaskTest, CloseReleasesTheSessionAndWithoutOneOnlyTellsTheNavigator) {

@@ -4,9 +4,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "dbi_sqlite/sqlitedbifactory.h"
+#include "dbi_sqlite/sqliteutils.h"
 #include "support/qtprinters.h"
 
 namespace Gix {
@@ -84,6 +90,47 @@ TEST(SQLiteDbiFactoryTest, ToldWhetherADatabaseIsHeldOpen) {
     // The probe itself leaves nothing beside the file.
     EXPECT_EQ(QStringList({QStringLiteral("a.morvdb"), QStringLiteral("text.morvdb")}),
               QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+}
+
+// Whether another process would be free to write the file: a child asks
+// the kernel whether a write lock on SQLite's shared-lock bytes would clash
+// with a lock of this process. The child must not use SQLite: what it
+// inherits of SQLite's own lock records would answer instead.
+bool lockableFromAnotherProcess(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(name.constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000002;
+        lock.l_len = 510;
+        const bool free = fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+        _exit(free ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Asking about a file this process holds, or reading its header, must not
+// cost the connection its lock: closing any descriptor of a file drops all
+// of the process's locks on it.
+TEST(SQLiteDbiFactoryTest, AskingAboutAHeldFileKeepsItsLock) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.morvdb"));
+    SQLiteDbi dbi;
+    GixOpStatusImpl status;
+    dbi.init({{QStringLiteral("url"), path}, {QStringLiteral("create"), QStringLiteral("1")}}, QVariantMap(), status);
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+    ASSERT_FALSE(lockableFromAnotherProcess(path));
+    SQLiteDbiFactory factory;
+    EXPECT_TRUE(factory.isDbiInUse(path));
+    EXPECT_EQ(SQLiteFileKind::RollbackJournal, sqliteFileKind(path));
+    EXPECT_FALSE(lockableFromAnotherProcess(path));
+    dbi.shutdown(status);
+    EXPECT_TRUE(lockableFromAnotherProcess(path));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "MorvCore/tasks/savesessiontask.h"
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/globals/appcontext.h"
+#include "MorvCore/database.h"
 #include "MorvCore/session.h"
 
 namespace Gix {
@@ -21,6 +24,8 @@ void SaveSessionTask::prepare() {
         return;
     }
     sessionConnection = session->getConnection();
+    const Database* genome = session->database();
+    genomePath = genome == nullptr || genome->dbi() == nullptr ? QString() : genome->dbi()->getDbiId();
 }
 
 void SaveSessionTask::run() {
@@ -29,6 +34,15 @@ void SaveSessionTask::run() {
     }
     stateInfo.setDescription(tr("Saving session to %1").arg(targetUrl));
     sessionConnection.dbi->copyTo(targetUrl, stateInfo);
+    if (stateInfo.isCanceledOrFailed() || genomePath.isEmpty()) {
+        return;
+    }
+    // The copy names the genome the session has open, by its path and by its
+    // path relative to the copy's own folder, which is not the session's.
+    GixDbiConnection copy(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), targetUrl), false, stateInfo);
+    if (!stateInfo.hasError()) {
+        Session::markSession(copy.dbi, targetUrl, genomePath, stateInfo);
+    }
 }
 
 } // namespace Gix

@@ -25,6 +25,9 @@ public:
 private:
     QString targetUrl;
     GixDbiConnection sessionConnection;
+    // The genome database the session has open, found perhaps by its
+    // relative path.
+    QString genomePath;
 };
 
 } // namespace Gix
