@@ -27,10 +27,14 @@ SQLiteDbi& genomeDbi() {
         static SQLiteDbi genome;
         GixOpStatusImpl os;
         genome.init(creationProperties(scratchPath(QStringLiteral("genome.morvdb"))), QVariantMap(), os);
+        // Bases for the seeds' positions, soft-masked and N in part, so that
+        // REFs agree, disagree and go uncompared.
+        const QByteArray bases = QByteArray("ACGTacgtN").repeated(8000);
         for (const char* name : {"chr1", "chr2", "chr3"}) {
             GixSequence sequence;
             sequence.name = QLatin1String(name);
             genome.getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+            genome.getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0), bases, os);
         }
         FUZZ_CHECK(!os.hasError(), os.getError());
         return &genome;

@@ -5,7 +5,6 @@
 #include <QList>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 #include "GixCore/dbi/buffereddbiiterator.h"
@@ -20,6 +19,7 @@
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/chromosomenameresolver.h"
+#include "MorvFormat/variantgenomecheck.h"
 
 namespace Gix {
 
@@ -34,15 +34,13 @@ QString lineTooLong() {
     return QCoreApplication::translate("Format10N", "Line is too long");
 }
 
-// Variant positions are indexed as 32-bit numbers.
-constexpr qint64 kMaxPosition = std::numeric_limits<qint32>::max();
-
-// A text that is no number in the indexed range is a damaged line: stored as
-// position 0, or wrapped, it would put a variant at a wrong place.
+// A text that is no number is a damaged line: stored as position 0 it would
+// put a variant at a wrong place. A number outside the chromosome is the
+// genome check's to judge.
 bool parsePosition(const QByteArray& text, qint64& position) {
     bool ok = false;
     position = text.toLongLong(&ok);
-    return ok && position >= 0 && position <= kMaxPosition;
+    return ok;
 }
 
 // Splits at every delimiter, or at every single white-space byte when there
@@ -241,14 +239,18 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     if (os.isCanceledOrFailed()) {
         return;
     }
+    VariantGenomeCheck genomeCheck(genomeDbi->getSequenceDbi(),
+                                   std::find(columns.cbegin(), columns.cend(), VariationColumnRole::EndPosition) !=
+                                       columns.cend());
     // The whole file or nothing of it, also on a cancel.
     const std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(os);
     TrackWriter writer(sessionDbi->getVariantDbi(), sessionDbi->getFilterTableDbi());
     QByteArray lastChromosome;
-    GixDataId lastSequenceId;
+    ChromosomeNameResolver::Chromosome lastSequence;
     QByteArray line;
     qint64 lineFeeds = 0;
     bool variantLineSeen = false;
+    bool chromosomeMatched = false;
     bool variantStored = false;
     // The progress asks the file for its size: once per line would cost more
     // than the line.
@@ -318,24 +320,31 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         // Files list a chromosome's variants together: look up a name only
         // when it changes.
         if (chromosome != lastChromosome) {
-            lastSequenceId = chromosomes.find(QString::fromLatin1(chromosome)).id;
+            lastSequence = chromosomes.find(QString::fromLatin1(chromosome));
             lastChromosome = chromosome;
         }
-        const GixDataId sequenceId = lastSequenceId;
+        const GixDataId sequenceId = lastSequence.id;
         if (sequenceId.isEmpty()) {
             coreLog.trace(tr("Warning! SNP from %1 doesn't have any chrID and skipped").arg(adapter->urlText()));
             chromosomes.noteSkipped(QString::fromLatin1(chromosome));
             continue;
         }
-        variantStored = true;
+        chromosomeMatched = true;
         if (badPosition != nullptr) {
             IOAdapterUtils::setLineError(adapter, fileLine,
-                                         tr("Invalid position: %1 (a whole number from 0 to %2 is expected)")
-                                             .arg(QString::fromLatin1(*badPosition))
-                                             .arg(kMaxPosition),
+                                         tr("Invalid position: %1 (a whole number is expected)")
+                                             .arg(QString::fromLatin1(*badPosition)),
                                          os);
             return;
         }
+        if (!genomeCheck.liesInside(variant, lastSequence, chromosome, fileLine)) {
+            continue;
+        }
+        genomeCheck.compareReference(variant, sequenceId, chromosome, os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        variantStored = true;
         if (variant.publicId.isEmpty()) {
             variant.publicId =
                 QStringLiteral("chr%1v%2").arg(QString::fromLatin1(chromosome)).arg(writer.countOf(sequenceId) + 1);
@@ -345,21 +354,43 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
             return;
         }
     }
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
     // An empty file, or one of comments only, is no SNP file of any use: the
     // session would lack its variants without a word why.
-    if (!variantLineSeen && !os.isCanceledOrFailed()) {
+    if (!variantLineSeen) {
         os.setError(tr("SNP file contains no variants: %1").arg(adapter->urlText()));
         return;
     }
     // Nothing stored is no success: the names are from another genome, or
     // another naming, and the user must hear which.
-    if (!variantStored && !os.isCanceledOrFailed()) {
+    if (!chromosomeMatched) {
         os.setError(chromosomes.nothingMatchedError(adapter->urlText()));
         return;
     }
+    // The same for positions, and for REFs that mostly disagree: the SNPs
+    // would be stored at places that do not hold them.
+    if (!variantStored) {
+        os.setError(genomeCheck.nothingInsideError(adapter->urlText()));
+        return;
+    }
+    if (genomeCheck.looksLikeAnotherAssembly()) {
+        os.setError(genomeCheck.anotherAssemblyError(adapter->urlText()));
+        return;
+    }
     writer.flush(os);
-    if (chromosomes.skippedCount() > 0 && !os.isCanceledOrFailed()) {
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    if (chromosomes.skippedCount() > 0) {
         os.addWarning(chromosomes.skippedWarning(adapter->urlText(), tr("SNP"), tr("SNPs")));
+    }
+    if (genomeCheck.outsideCount() > 0) {
+        os.addWarning(genomeCheck.outsideWarning(adapter->urlText()));
+    }
+    if (genomeCheck.disagreeingCount() > 0) {
+        os.addWarning(genomeCheck.disagreementWarning(adapter->urlText()));
     }
 }
 

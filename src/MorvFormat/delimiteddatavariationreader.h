@@ -20,7 +20,9 @@ enum class VariationColumnRole : int {
 // Line-oriented SNP formats: each line not starting with '#' is split into
 // columns, and the mapped columns fill one variant. Lines may be of any
 // length; only the mapped columns are kept, and those must fit in
-// kMaxMappedBytes.
+// kMaxMappedBytes. Each variant is held against the genome
+// (VariantGenomeCheck): one outside its chromosome is skipped, REFs that
+// disagree are counted, and a file most of whose REFs disagree fails.
 class DelimitedDataVariationReader : public VariationReader {
     Q_OBJECT
 public:

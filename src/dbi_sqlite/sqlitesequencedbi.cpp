@@ -61,6 +61,9 @@ const char* const kUpdateLength = "UPDATE Sequence SET length = ?1 WHERE object 
 
 constexpr qint64 kNoChunk = -1;
 
+// What the page cache may hold of scanned chunks before it is emptied.
+constexpr int kScanCacheBytes = 16 * 1024 * 1024;
+
 QString sql(const char* text) {
     return QString::fromLatin1(text);
 }
@@ -177,8 +180,29 @@ GixSequence SQLiteSequenceDbi::getSequenceObject(const GixDataId& id, GixOpStatu
 QByteArray SQLiteSequenceDbi::getSequenceData(const GixDataId& id, const GixRegion& region, GixOpStatus& status) {
     const qint64 startTicks = GTimer::currentTicks();
     QByteArray data = readChunks(id, region, status);
+    if (data.size() >= ChunkSize) {
+        limitScanCache();
+    }
     readCounters().record(GTimer::currentTicks() - startTicks);
     return data;
+}
+
+// Reads of whole chunks scan a chromosome (the SNP import's REF check) and
+// do not come back: kept, their pages would fill the page cache to its bound
+// (about 200 MB), as the appends' would. Released after every chunk, the
+// pages are freed and allocated again each time, which costs more than the
+// read itself; released once the cache passes kScanCacheBytes, they cost
+// little and the cache stays small. Pages of an enclosing transaction stay.
+void SQLiteSequenceDbi::limitScanCache() {
+    if (sqlite3_get_autocommit(connection->handle) == 0) {
+        return;
+    }
+    int used = 0;
+    int highwater = 0;
+    sqlite3_db_status(connection->handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highwater, 0);
+    if (used > kScanCacheBytes) {
+        sqlite3_db_release_memory(connection->handle);
+    }
 }
 
 // Copies from each chunk only what lies both in the region and in the chunk's
@@ -194,14 +218,20 @@ QByteArray SQLiteSequenceDbi::readChunks(const GixDataId& id, const GixRegion& r
     qint64 position = region.start;
     while (query.step()) {
         const qint64 chunkStart = query.getInt64(0);
-        const QByteArray chunk = query.getBlob(2);
+        QByteArray chunk = query.getBlob(2);
         const qint64 chunkEnd = std::min(query.getInt64(1), chunkStart + chunk.size());
         const qint64 from = std::max(position, chunkStart);
         const qint64 to = std::min(chunkEnd, regionEnd);
-        if (to > from) {
-            result.append(chunk.constData() + (from - chunkStart), to - from);
-            position = to;
+        if (to <= from) {
+            continue;
         }
+        // A whole chunk, as block reads ask for, needs no second copy.
+        if (result.isEmpty() && from == chunkStart && to == chunkStart + chunk.size()) {
+            result = std::move(chunk);
+        } else {
+            result.append(chunk.constData() + (from - chunkStart), to - from);
+        }
+        position = to;
     }
     return status.hasError() ? QByteArray() : result;
 }

@@ -31,6 +31,7 @@ public:
 
 private:
     QByteArray readChunks(const GixDataId& id, const GixRegion& region, GixOpStatus& status);
+    void limitScanCache();
     // updateSequenceData's work, in one transaction.
     void replaceRegion(const GixDataId& id, const GixRegion& region, const QByteArray& data, GixOpStatus& status);
 };

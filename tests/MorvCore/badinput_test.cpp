@@ -238,12 +238,8 @@ const BadInputCase kCases[] = {
     // VCF files
     {"VcfOfOneTenMegabyteLine", Reader::Vcf, [](BadInputTest& t) { return t.longLine("long.vcf", "chr1"); },
      QStringLiteral("%1, line 1: Line is too long")},
-    {"NegativeVcfPosition", Reader::Vcf, [](BadInputTest&) { return corpus("negative_position.vcf"); },
-     QStringLiteral("%1, line 5: Invalid position: -5 (a whole number from 0 to 2147483647 is expected)")},
     {"NonNumericVcfPosition", Reader::Vcf, [](BadInputTest&) { return corpus("nonnumeric_position.vcf"); },
-     QStringLiteral("%1, line 5: Invalid position: 12x (a whole number from 0 to 2147483647 is expected)")},
-    {"VcfPositionBeyond2To31", Reader::Vcf, [](BadInputTest&) { return corpus("huge_position.vcf"); },
-     QStringLiteral("%1, line 5: Invalid position: 2147483648 (a whole number from 0 to 2147483647 is expected)")},
+     QStringLiteral("%1, line 5: Invalid position: 12x (a whole number is expected)")},
     {"EmptyVcf", Reader::Vcf, [](BadInputTest&) { return corpus("empty.vcf"); },
      QStringLiteral("SNP file contains no variants: %1")},
     {"TruncatedGzipVcf", Reader::Vcf, [](BadInputTest&) { return corpus("truncated.vcf.gz"); },
@@ -260,12 +256,8 @@ const BadInputCase kCases[] = {
      },
      QStringLiteral("Cannot read file %1: Permission denied"), true},
     // Simple SNP files
-    {"NegativeSimpleSnpPosition", Reader::SimpleSnp, [](BadInputTest&) { return corpus("negative_position.snp"); },
-     QStringLiteral("%1, line 3: Invalid position: -5 (a whole number from 0 to 2147483647 is expected)")},
     {"NonNumericSimpleSnpPosition", Reader::SimpleSnp, [](BadInputTest&) { return corpus("nonnumeric_position.snp"); },
-     QStringLiteral("%1, line 3: Invalid position: seven (a whole number from 0 to 2147483647 is expected)")},
-    {"SimpleSnpPositionBeyond2To31", Reader::SimpleSnp, [](BadInputTest&) { return corpus("huge_position.snp"); },
-     QStringLiteral("%1, line 3: Invalid position: 4294967303 (a whole number from 0 to 2147483647 is expected)")},
+     QStringLiteral("%1, line 3: Invalid position: seven (a whole number is expected)")},
     {"EmptySimpleSnpFile", Reader::SimpleSnp, [](BadInputTest&) { return corpus("empty.snp"); },
      QStringLiteral("SNP file contains no variants: %1")},
     // Genome databases

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/delimiteddatavariationreader.h"
+#include "MorvFormat/variantgenomecheck.h"
 #include "MorvFormat/variationreaderregistry.h"
 #include "support/scopeddbiregistry.h"
 #include "support/damagedgzip.h"
@@ -33,6 +35,19 @@ struct TrackContent {
     QStringList variants;
 };
 
+// The bases of a FASTA file of one record.
+QByteArray fastaBases(const QString& path) {
+    QByteArray bases;
+    for (const QByteArray& line : fileBytes(path).split('\n')) {
+        if (!line.startsWith('>')) {
+            bases += line.trimmed();
+        }
+    }
+    return bases;
+}
+
+// The genome holds chr1 (ACGTACGTACGGCCAAT) and chr2 (TTTTAAAACC), the
+// bases of tests/data/genome.
 class DelimitedDataVariationReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,15 +57,18 @@ protected:
         session = GixDbiConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), dir.filePath(QStringLiteral("s.morvs"))),
                                    true, os);
         for (const char* name : {"chr1", "chr2"}) {
-            addChromosome(QLatin1String(name));
+            addChromosome(QLatin1String(name),
+                          fastaBases(testDataPath(QStringLiteral("genome/%1.fa").arg(QLatin1String(name)))));
         }
     }
 
-    void addChromosome(const QString& name) {
+    void addChromosome(const QString& name, const QByteArray& bases) {
         GixOpStatusImpl os;
         GixSequence sequence;
         sequence.name = name;
-        genome.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+        GixSequenceDbi* sequences = genome.dbi->getSequenceDbi();
+        sequences->createSequenceObject(sequence, QString(), os);
+        sequences->updateSequenceData(sequence.id, GixRegion(0, 0), bases, os);
         sequenceNames.insert(sequence.id, sequence.name);
         ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
     }
@@ -67,6 +85,25 @@ protected:
             *warnings = os.getWarnings();
         }
         return os.getError();
+    }
+
+    // Starts the next read on a session of its own.
+    void newSession(const QString& name) {
+        GixOpStatusImpl os;
+        session = GixDbiConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), dir.filePath(name)), true, os);
+        ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+    }
+
+    // Every stored variant as "chromosome:start ref", track after track.
+    QStringList storedPlaces() {
+        QStringList places;
+        for (const TrackContent& track : storedTracks()) {
+            for (const QString& variant : track.variants) {
+                const QStringList fields = variant.split(QLatin1Char(' '));
+                places.append(track.chromosome + QLatin1Char(':') + fields.at(0) + QLatin1Char(' ') + fields.at(2));
+            }
+        }
+        return places;
     }
 
     QString writeFile(const QString& name, const QByteArray& content) {
@@ -116,14 +153,14 @@ TEST_F(DelimitedDataVariationReaderTest, SimpleFormatLinesBecomeVariantsOfTheirC
     const QList<TrackContent> tracks = storedTracks();
     ASSERT_EQ(2, tracks.size());
     EXPECT_EQ(QStringLiteral("chr1"), tracks.at(0).chromosome);
-    EXPECT_EQ((QStringList{QStringLiteral("100 100 A G chrchr1v1"), QStringLiteral("200 200 C T chrchr1v2"),
+    EXPECT_EQ((QStringList{QStringLiteral("1 1 A G chrchr1v1"), QStringLiteral("2 2 C T chrchr1v2"),
                            // A doubled separator shifts the later columns by one.
-                           QStringLiteral("300 300  G chrchr1v3"),
+                           QStringLiteral("3 3  G chrchr1v3"),
                            // Four columns: the line break makes an empty fifth.
-                           QStringLiteral("500 500 G  chrchr1v4")}),
+                           QStringLiteral("7 7 G  chrchr1v4")}),
               tracks.at(0).variants);
     EXPECT_EQ(QStringLiteral("chr2"), tracks.at(1).chromosome);
-    EXPECT_EQ(QStringList{QStringLiteral("700 700 T C chrchr2v1")}, tracks.at(1).variants);
+    EXPECT_EQ(QStringList{QStringLiteral("1 1 T C chrchr2v1")}, tracks.at(1).variants);
     EXPECT_EQ(1, recorder.texts()
                      .filter(QStringLiteral("Warning! SNP from %1 doesn't have any chrID and skipped").arg(GUrl(path).getURLString()))
                      .size());
@@ -134,33 +171,37 @@ TEST_F(DelimitedDataVariationReaderTest, VcfTracksFollowTheFileOrderAndKeepIds) 
     const QList<TrackContent> tracks = storedTracks();
     ASSERT_EQ(2, tracks.size());
     EXPECT_EQ(QStringLiteral("chr2"), tracks.at(0).chromosome);
-    EXPECT_EQ((QStringList{QStringLiteral("150 0 A G rs1"), QStringLiteral("250 0 G A .")}), tracks.at(0).variants);
+    EXPECT_EQ((QStringList{QStringLiteral("7 0 A G rs1"), QStringLiteral("9 0 C A .")}), tracks.at(0).variants);
     EXPECT_EQ(QStringLiteral("chr1"), tracks.at(1).chromosome);
     // The last line has no line break and still counts.
-    EXPECT_EQ((QStringList{QStringLiteral("100 0 C T ."), QStringLiteral("120 0 T C rs9")}), tracks.at(1).variants);
+    EXPECT_EQ((QStringList{QStringLiteral("1 0 A T ."), QStringLiteral("17 0 T C rs9")}), tracks.at(1).variants);
 }
 
 // Variants are stored in batches as they are read; runs of chromosomes that
 // alternate, each longer than a batch, still make one track per chromosome
 // in file order, numbered per chromosome.
 TEST_F(DelimitedDataVariationReaderTest, LargeFileWithAlternatingChromosomesKeepsEachOrder) {
+    constexpr int kLines = 26000;
+    for (const char* name : {"chr3", "chr4"}) {
+        addChromosome(QLatin1String(name), QByteArray(kLines, 'A'));
+    }
     QByteArray content;
     QStringList expected[2];
-    for (int line = 0; line < 26000; line++) {
+    for (int line = 1; line <= kLines; line++) {
         const int chromosome = (line / 12000) % 2;
         const QByteArray position = QByteArray::number(line);
-        content += "chr" + QByteArray::number(chromosome + 1) + "\t" + position + "\t" + position + "\tA\tG\n";
+        content += "chr" + QByteArray::number(chromosome + 3) + "\t" + position + "\t" + position + "\tA\tG\n";
         expected[chromosome].append(QStringLiteral("%1 %1 A G chrchr%2v%3")
                                         .arg(line)
-                                        .arg(chromosome + 1)
+                                        .arg(chromosome + 3)
                                         .arg(expected[chromosome].size() + 1));
     }
     EXPECT_EQ(QString(), read(DelimitedDataVariationReader::simpleSnpColumns(), writeFile(QStringLiteral("runs.snp"), content)));
     const QList<TrackContent> tracks = storedTracks();
     ASSERT_EQ(2, tracks.size());
-    EXPECT_EQ(QStringLiteral("chr1"), tracks.at(0).chromosome);
+    EXPECT_EQ(QStringLiteral("chr3"), tracks.at(0).chromosome);
     EXPECT_TRUE(expected[0] == tracks.at(0).variants);
-    EXPECT_EQ(QStringLiteral("chr2"), tracks.at(1).chromosome);
+    EXPECT_EQ(QStringLiteral("chr4"), tracks.at(1).chromosome);
     EXPECT_TRUE(expected[1] == tracks.at(1).variants);
 }
 
@@ -170,8 +211,9 @@ TEST_F(DelimitedDataVariationReaderTest, WideSampleColumnsDoNotMakeALineTooLong)
         content += "\tS" + QByteArray::number(sample);
     }
     content += '\n';
+    addChromosome(QStringLiteral("chr3"), QByteArray(2000, 'A'));
     for (int line = 0; line < 30; line++) {
-        QByteArray record = "chr1\t" + QByteArray::number(1000 + line) + "\t.\tA\tG\t50\tPASS\t.\tGT";
+        QByteArray record = "chr3\t" + QByteArray::number(1000 + line) + "\t.\tA\tG\t50\tPASS\t.\tGT";
         while (record.size() < 20000) {
             record += "\t0|1";
         }
@@ -214,11 +256,11 @@ TEST_F(DelimitedDataVariationReaderTest, BadFilesStoreNothing) {
 // mitochondrion; a name the genome has as it stands wins.
 TEST_F(DelimitedDataVariationReaderTest, ChromosomeNamesMatchWithOrWithoutChr) {
     for (const char* name : {"chrX", "chrM", "7", "chr2_alt", "2_alt"}) {
-        addChromosome(QLatin1String(name));
+        addChromosome(QLatin1String(name), QByteArray(100, 'A'));
     }
     const QByteArray content("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\n"
-                             "1\t10\t.\tA\tG\nX\t20\t.\tA\tG\nMT\t30\t.\tA\tG\nchr7\t40\t.\tA\tG\n"
-                             "2\t50\t.\tA\tG\nchr2\t60\t.\tA\tG\nchr2_alt\t70\t.\tA\tG\n2_alt\t80\t.\tA\tG\n");
+                             "1\t5\t.\tA\tG\nX\t20\t.\tA\tG\nMT\t30\t.\tA\tG\nchr7\t40\t.\tA\tG\n"
+                             "2\t5\t.\tA\tG\nchr2\t6\t.\tA\tG\nchr2_alt\t70\t.\tA\tG\n2_alt\t80\t.\tA\tG\n");
     QStringList warnings;
     EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), writeFile(QStringLiteral("ensembl.vcf"), content),
                               &warnings));
@@ -227,9 +269,9 @@ TEST_F(DelimitedDataVariationReaderTest, ChromosomeNamesMatchWithOrWithoutChr) {
     for (const TrackContent& track : storedTracks()) {
         stored.append(track.chromosome + QLatin1Char(':') + track.variants.join(QLatin1Char(',')));
     }
-    EXPECT_EQ((QStringList{QStringLiteral("chr1:10 0 A G ."), QStringLiteral("chrX:20 0 A G ."),
+    EXPECT_EQ((QStringList{QStringLiteral("chr1:5 0 A G ."), QStringLiteral("chrX:20 0 A G ."),
                            QStringLiteral("chrM:30 0 A G ."), QStringLiteral("7:40 0 A G ."),
-                           QStringLiteral("chr2:50 0 A G .,60 0 A G ."), QStringLiteral("chr2_alt:70 0 A G ."),
+                           QStringLiteral("chr2:5 0 A G .,6 0 A G ."), QStringLiteral("chr2_alt:70 0 A G ."),
                            QStringLiteral("2_alt:80 0 A G .")}),
               stored);
 }
@@ -237,7 +279,7 @@ TEST_F(DelimitedDataVariationReaderTest, ChromosomeNamesMatchWithOrWithoutChr) {
 // Records of unknown chromosomes are skipped and counted.
 TEST_F(DelimitedDataVariationReaderTest, UnmatchedChromosomesAreSkippedAndCounted) {
     const QString partly = writeFile(QStringLiteral("partly.vcf"),
-                                     "chr1\t10\t.\tA\tG\nchrUn_1\t20\t.\tA\tG\nchrUn_1\t30\t.\tA\tG\n"
+                                     "chr1\t5\t.\tA\tG\nchrUn_1\t20\t.\tA\tG\nchrUn_1\t30\t.\tA\tG\n"
                                      "GL000192.1\t40\t.\tA\tG\n");
     QStringList warnings;
     EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), partly, &warnings));
@@ -261,6 +303,207 @@ TEST_F(DelimitedDataVariationReaderTest, AFileMatchingNoChromosomeFails) {
                   .arg(none),
               read(DelimitedDataVariationReader::vcf4Columns(), none));
     EXPECT_TRUE(storedTracks().isEmpty());
+}
+
+// Records are held against the genome: one outside its chromosome is
+// skipped, a REF is compared with the bases it names. chr3 is soft-masked
+// and ends in N.
+TEST_F(DelimitedDataVariationReaderTest, RecordsOutsideTheirChromosomeAreSkippedAndRefsComparedWithTheGenome) {
+    addChromosome(QStringLiteral("chr3"), "acgtacgtNNNN");
+    const QMap<int, VariationColumnRole> vcf = DelimitedDataVariationReader::vcf4Columns();
+    const QMap<int, VariationColumnRole> simple = DelimitedDataVariationReader::simpleSnpColumns();
+    struct Case {
+        const char* name;
+        QMap<int, VariationColumnRole> columns;
+        // Data lines, or a file under tests/data when it starts with "@".
+        QByteArray content;
+        QStringList stored;
+        // %1 is the file.
+        QStringList warnings;
+        QString error = QString();
+    };
+    const std::vector<Case> cases = {
+        {"ends", vcf, "chr1\t0\t.\tA\tG\nchr1\t-3\t.\tA\tG\nchr1\t18\t.\tA\tG\nchr1\t17\t.\tT\tG\nchr2\t10\t.\tC\tG\n",
+         {QStringLiteral("chr1:17 T"), QStringLiteral("chr2:10 C")},
+         {QStringLiteral("3 SNPs of %1 lie outside their chromosome and were skipped (first: chr1:0 at line 1)")}},
+        {"multi-base REF", vcf, "chr1\t15\t.\tAAT\tG\nchr1\t16\t.\tATG\tG\n", {QStringLiteral("chr1:15 AAT")},
+         {QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:16 at line 2)")}},
+        {"simple format end", simple, "chr1\t5\t5\tA\tG\nchr1\t5\t18\tA\tG\nchr1\t6\t0\tC\tG\n",
+         {QStringLiteral("chr1:5 A")},
+         {QStringLiteral("2 SNPs of %1 lie outside their chromosome and were skipped (first: chr1:5 at line 2)")}},
+        {"negative VCF position", vcf, "@bad/negative_position.vcf", {QStringLiteral("chr1:3 G"), QStringLiteral("chr2:4 T")},
+         {QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:-5 at line 5)")}},
+        {"VCF position past 2^31", vcf, "@bad/huge_position.vcf", {QStringLiteral("chr1:3 G"), QStringLiteral("chr2:4 T")},
+         {QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:2147483648 at line 5)")}},
+        {"negative simple position", simple, "@bad/negative_position.snp",
+         {QStringLiteral("chr1:3 G"), QStringLiteral("chr2:4 T")},
+         {QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:-5 at line 3)")}},
+        {"simple end past 2^32", simple, "@bad/huge_position.snp", {QStringLiteral("chr1:3 G"), QStringLiteral("chr2:4 T")},
+         {QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:7 at line 3)")}},
+        {"nothing inside", vcf, "chr1\t18\t.\tA\tG\nchr2\t0\t.\tT\tG\n", {}, {},
+         QStringLiteral("No SNP of %1 lies inside its chromosome (first: chr1:18 at line 1); the file may be from "
+                        "another genome assembly")},
+        {"lowercase genome", vcf, "chr3\t1\t.\tA\tG\nchr3\t2\t.\tc\tG\nchr3\t5\t.\tAC\tG\n",
+         {QStringLiteral("chr3:1 A"), QStringLiteral("chr3:2 c"), QStringLiteral("chr3:5 AC")}, {}},
+        // Only the last record is compared.
+        {"N and dot", vcf,
+         "chr3\t8\t.\tTA\tG\nchr3\t10\t.\tA\tG\nchr1\t1\t.\tN\tG\nchr1\t2\t.\t.\tG\nchr1\t3\t.\tGN\tG\n"
+         "chr1\t4\t.\tG\tA\n",
+         {QStringLiteral("chr3:8 TA"), QStringLiteral("chr3:10 A"), QStringLiteral("chr1:1 N"), QStringLiteral("chr1:2 ."),
+          QStringLiteral("chr1:3 GN"), QStringLiteral("chr1:4 G")},
+         {QStringLiteral("1 of 1 SNP of %1 has a REF that disagrees with the genome (chr1:4 REF G, genome T)")}},
+        // Half of fewer than ten is no other assembly.
+        {"disagreements", simple, "chr1\t1\t1\tA\tG\nchr1\t2\t2\tG\tA\nchr2\t1\t1\tT\tG\nchr2\t2\t2\ta\tG\n",
+         {QStringLiteral("chr1:1 A"), QStringLiteral("chr1:2 G"), QStringLiteral("chr2:1 T"), QStringLiteral("chr2:2 a")},
+         {QStringLiteral("2 of 4 SNPs of %1 have a REF that disagrees with the genome (first: chr1:2 REF G, genome C)")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newSession(QStringLiteral("%1.morvs").arg(QLatin1String(c.name)));
+        const QString path = c.content.startsWith('@')
+                                 ? testDataPath(QString::fromLatin1(c.content.mid(1)))
+                                 : writeFile(QStringLiteral("%1.snps").arg(QLatin1String(c.name)), c.content);
+        QStringList warnings;
+        EXPECT_EQ(QString(c.error).replace(QLatin1String("%1"), path), read(c.columns, path, &warnings));
+        EXPECT_EQ(c.stored, storedPlaces());
+        QStringList expectedWarnings;
+        for (const QString& warning : c.warnings) {
+            expectedWarnings.append(QString(warning).replace(QLatin1String("%1"), path));
+        }
+        EXPECT_EQ(expectedWarnings, warnings);
+    }
+}
+
+// More than half of the compared REFs disagreeing, once ten are compared,
+// is a file of another assembly: it fails, and stores nothing, also of the
+// batches written before its end.
+TEST_F(DelimitedDataVariationReaderTest, MostRefsDisagreeingFailAsAnotherAssemblyAndStoreNothing) {
+    addChromosome(QStringLiteral("chrA"), QByteArray(30000, 'A'));
+    struct Case {
+        int compared;
+        int disagreeing;
+        bool fails;
+    };
+    const std::vector<Case> cases = {{9, 9, false}, {10, 5, false}, {10, 6, true}, {25000, 12501, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.disagreeing << " of " << c.compared);
+        newSession(QStringLiteral("s%1-%2.morvs").arg(c.compared).arg(c.disagreeing));
+        QByteArray content("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\n");
+        for (int position = 1; position <= c.compared; position++) {
+            content += "chrA\t" + QByteArray::number(position) + (position <= c.disagreeing ? "\t.\tC\tG\n" : "\t.\tA\tG\n");
+        }
+        const QString path = writeFile(QStringLiteral("a%1-%2.vcf").arg(c.compared).arg(c.disagreeing), content);
+        QStringList warnings;
+        const QString error = read(DelimitedDataVariationReader::vcf4Columns(), path, &warnings);
+        if (c.fails) {
+            EXPECT_EQ(QStringLiteral("%1: the REF of %2 of %3 SNPs disagrees with the genome; the file may be from "
+                                     "another genome assembly")
+                          .arg(path)
+                          .arg(c.disagreeing)
+                          .arg(c.compared),
+                      error);
+            EXPECT_EQ(QStringList(), warnings);
+            GixOpStatusImpl os;
+            EXPECT_FALSE(session.dbi->getVariantDbi()->getVariantTracks(os)->hasNext());
+            EXPECT_TRUE(storedTracks().isEmpty());
+        } else {
+            EXPECT_EQ(QString(), error);
+            EXPECT_EQ(QStringList{QStringLiteral("%1 of %2 SNPs of %3 have a REF that disagrees with the genome (first: "
+                                                 "chrA:1 REF C, genome A)")
+                                      .arg(c.disagreeing)
+                                      .arg(c.compared)
+                                      .arg(path)},
+                      warnings);
+            ASSERT_EQ(1, storedTracks().size());
+            EXPECT_EQ(c.compared, storedTracks().first().variants.size());
+        }
+    }
+}
+
+// The genome is read in blocks and the last few kept: REFs that straddle a
+// block's edge, and records that jump between the blocks held, still meet
+// the bases they name. The records first keep to blocks 0 to 3, then to 2
+// to 5, so that no block is needed again once it left.
+TEST_F(DelimitedDataVariationReaderTest, RefsMeetTheirBasesAcrossBlockEdgesAndJumps) {
+    constexpr qint64 kBlock = VariantGenomeCheck::kBlockSize;
+    static_assert(VariantGenomeCheck::kCachedBlocks == 4, "the phases keep to four blocks");
+    QByteArray bases(5 * kBlock + 7, 'A');
+    quint32 state = 12345;
+    const auto next = [&state] { return state = state * 1103515245 + 12345; };
+    for (char& base : bases) {
+        base = "ACGT"[next() >> 30];
+    }
+    addChromosome(QStringLiteral("chrBig"), bases);
+    // 1-based starts and REF lengths.
+    QList<QPair<qint64, int>> records = {{1, 1}, {kBlock - 1, 4}, {kBlock + 1, 1}, {2, 3}, {2 * kBlock - 2, 5},
+                                         {kBlock, 1}, {3 * kBlock + 1, 1}};
+    for (int i = 0; i < 100; i++) {
+        records.append({1 + next() % (4 * kBlock - 3), 1 + i % 3});
+    }
+    // Blocks 0 and 1 used longest ago: they leave first.
+    records += {{10, 1}, {kBlock + 10, 1}, {2 * kBlock + 10, 1}, {3 * kBlock + 10, 1}};
+    records += {{4 * kBlock, 2}, {4 * kBlock + 3, 2}, {5 * kBlock + 7, 1}};
+    for (int i = 0; i < 100; i++) {
+        records.append({2 * kBlock + 1 + next() % (3 * kBlock + 5), 1 + i % 3});
+    }
+    QByteArray content;
+    for (const auto& [start, length] : records) {
+        content += "chrBig\t" + QByteArray::number(start) + "\t.\t" + bases.mid(start - 1, length) + "\tN\n";
+    }
+    // The last base of a REF across the edge of blocks 2 and 3 is wrong.
+    const QByteArray genome = bases.mid(3 * kBlock - 2, 3);
+    QByteArray wrong = genome;
+    wrong[2] = wrong.at(2) == 'A' ? 'C' : 'A';
+    content += "chrBig\t" + QByteArray::number(3 * kBlock - 1) + "\t.\t" + wrong + "\tN\n";
+    const QString path = writeFile(QStringLiteral("blocks.vcf"), content);
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), path, &warnings));
+    EXPECT_EQ(QStringList{QStringLiteral("1 of %1 SNPs of %2 has a REF that disagrees with the genome (chrBig:%3 REF "
+                                         "%4, genome %5)")
+                              .arg(records.size() + 1)
+                              .arg(path)
+                              .arg(3 * kBlock - 1)
+                              .arg(QString::fromLatin1(wrong), QString::fromLatin1(genome))},
+              warnings);
+}
+
+// Records out of order would cost a block read each: those that need a
+// block again after it left are compared only now and then, and that sample
+// still tells a file of another assembly. Each record here lies on the next
+// of many chromosomes, round and round, so that few are on those held.
+TEST_F(DelimitedDataVariationReaderTest, RecordsOutOfOrderAreComparedInPartAndAnotherAssemblyStillFails) {
+    constexpr int kChromosomes = 8 * VariantGenomeCheck::kCachedBlocks;
+    constexpr int kRecords = 12000;
+    for (int i = 0; i < kChromosomes; i++) {
+        addChromosome(QStringLiteral("round%1").arg(i), QByteArray(1000, 'A'));
+    }
+    for (const char reference : {'A', 'C'}) {
+        SCOPED_TRACE(reference);
+        newSession(QStringLiteral("%1.morvs").arg(QLatin1Char(reference)));
+        QByteArray content;
+        for (int i = 0; i < kRecords; i++) {
+            content += "round" + QByteArray::number(i % kChromosomes) + '\t' + QByteArray::number(1 + i / kChromosomes) +
+                       "\t.\t" + reference + "\tG\n";
+        }
+        const QString path = writeFile(QStringLiteral("round%1.vcf").arg(QLatin1Char(reference)), content);
+        QStringList warnings;
+        const QString error = read(DelimitedDataVariationReader::vcf4Columns(), path, &warnings);
+        EXPECT_EQ(QStringList(), warnings);
+        if (reference == 'A') {
+            EXPECT_EQ(QString(), error);
+            EXPECT_EQ(kRecords, storedPlaces().size());
+            continue;
+        }
+        const QRegularExpressionMatch counts =
+            QRegularExpression(QStringLiteral("^%1: the REF of (\\d+) of (\\d+) SNPs disagrees with the genome; the "
+                                              "file may be from another genome assembly$")
+                                   .arg(QRegularExpression::escape(path)))
+                .match(error);
+        ASSERT_TRUE(counts.hasMatch()) << error.toStdString();
+        EXPECT_EQ(counts.captured(1), counts.captured(2));
+        EXPECT_LT(counts.captured(2).toInt(), kRecords / 4);
+        EXPECT_TRUE(storedTracks().isEmpty());
+    }
 }
 
 TEST(VariationReaderRegistryTest, RegistersBothFormatsSortedAndKeepsTheFirstOfAName) {

@@ -101,7 +101,7 @@ qreal widestBoldWidth(const QStringList& names) {
     return widest;
 }
 
-// A session over chr1 and chr2 of tests/data/genome annotated with
+// A session over chr1 and chr2, of 2,000 bases 'A' each, annotated with
 // tests/data/filters (chr1: GENEA 100..400 with three exons, GENEB 300..600
 // overlapping it; chr2: GENED 1000..1100), and chr3 whose only gene has
 // markup characters in its keys; loaded as the current session.
@@ -113,13 +113,12 @@ protected:
             "#chr3 100 bp\nGN <b>bold</b> ~ DE <i>note</i> & more ~ AC A&B ~ LO chr3 + 10..20 10..20 ~ EB 10 ~ "
             "EE 20 ~\n> markup in every key\n");
         const QString genome = filePath(QStringLiteral("genome.morvdb"));
+        // The bases the SNPs' REF names, wherever they lie.
+        const GUrl bases(writeFile(QStringLiteral("bases.fa"), ">bases\n" + QByteArray(2000, 'A') + '\n'));
         const QList<ChromosomeInput> inputs{
-            ChromosomeInput{QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("genome/chr1.fa"))),
-                            {GUrl(testDataPath(QStringLiteral("filters/chr1.gene")))}},
-            ChromosomeInput{QStringLiteral("chr2"), GUrl(testDataPath(QStringLiteral("genome/chr2.fa"))),
-                            {GUrl(testDataPath(QStringLiteral("filters/chr2.gene")))}},
-            ChromosomeInput{QStringLiteral("chr3"), GUrl(testDataPath(QStringLiteral("genome/chr2.fa"))),
-                            {GUrl(chr3Genes)}},
+            ChromosomeInput{QStringLiteral("chr1"), bases, {GUrl(testDataPath(QStringLiteral("filters/chr1.gene")))}},
+            ChromosomeInput{QStringLiteral("chr2"), bases, {GUrl(testDataPath(QStringLiteral("filters/chr2.gene")))}},
+            ChromosomeInput{QStringLiteral("chr3"), bases, {GUrl(chr3Genes)}},
         };
         ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(genome), inputs, {}})));
 

@@ -200,15 +200,26 @@ TEST_F(StartupWizardTest, SkippedSnpsAreReportedAfterTheSuccessLine) {
     const QString vcf = writeFile(QStringLiteral("partly.vcf"),
                                   "##fileformat=VCFv4.0\n"
                                   "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
-                                  "chr1\t100\t.\tC\tT\t50\tPASS\tDP=12\n"
+                                  "chr1\t2\t.\tC\tT\t50\tPASS\tDP=12\n"
                                   "chr9\t50\t.\tA\tG\t50\tPASS\tDP=12\n"
-                                  "MT\t10\t.\tA\tG\t50\tPASS\tDP=12\n");
+                                  "MT\t10\t.\tA\tG\t50\tPASS\tDP=12\n"
+                                  // Past the end of chr1's 17 bases.
+                                  "chr1\t40\t.\tA\tG\t50\tPASS\tDP=12\n"
+                                  // chr1 has A there.
+                                  "chr1\t5\t.\tG\tT\t50\tPASS\tDP=12\n");
     std::unique_ptr<StartupWizard> wizard = makeWizard();
     createSession(*wizard, filePath(QStringLiteral("partly.morvs")), genome, vcf);
     const QString status = progress(*wizard)->statusText();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Success. New session is created!\n\nWarnings:\n")))
         << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("chr9")) && status.contains(QStringLiteral("MT")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:40 at line 6)")
+                                    .arg(vcf)))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("1 of 2 SNPs of %1 has a REF that disagrees with the genome "
+                                               "(chr1:5 REF G, genome A)")
+                                    .arg(vcf)))
         << status.toStdString();
     // Word-wrapped: a long file name and chromosome list show whole.
     EXPECT_TRUE(progress(*wizard)->findChild<QLabel*>(QStringLiteral("statusLabel"))->wordWrap());

@@ -225,11 +225,15 @@ protected:
         QTest::keyClicks(field, text);
     }
 
-    // A VCF of `count` SNPs on chr1 at 1, 2 ...
+    // A VCF of `count` SNPs on chr1 at 1, 2 ... 17, 1, 2 ..., each REF the
+    // base of tests/data/genome/chr1.fa there.
     QString manySnps(int count) {
+        const QByteArray chr1("ACGTACGTACGGCCAAT");
         QByteArray text("##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
         for (int i = 1; i <= count; i++) {
-            text += "chr1\t" + QByteArray::number(i) + "\trs" + QByteArray::number(i) + "\tA\tG\t50\tPASS\t.\n";
+            const int position = 1 + (i - 1) % chr1.size();
+            text += "chr1\t" + QByteArray::number(position) + "\trs" + QByteArray::number(i) + '\t' +
+                    chr1.at(position - 1) + "\tG\t50\tPASS\t.\n";
         }
         return writeFile(QStringLiteral("many.vcf"), text);
     }
@@ -251,10 +255,10 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ((QStringList{
                   QStringLiteral("PublicID Position Ref Observed Chromosome"),
-                  QStringLiteral("rs1 150 A G chr2"),
-                  QStringLiteral(". 250 G A chr2"),
-                  QStringLiteral(". 100 C T chr1"),
-                  QStringLiteral("rs9 120 T C chr1"),
+                  QStringLiteral("rs1 7 A G chr2"),
+                  QStringLiteral(". 9 C A chr2"),
+                  QStringLiteral(". 1 A T chr1"),
+                  QStringLiteral("rs9 17 T C chr1"),
               }),
               tableText());
 }
@@ -335,7 +339,7 @@ TEST_F(VariationNavigatorTest, RegionDialogAcceptsOnlyAnOrderedRegion) {
         // An end of 0 is let through; then no variant lies in the region.
         {QStringLiteral("10"), QStringLiteral("0"), QString(), 0},
         // Accepted past 32 bits.
-        {QStringLiteral("110"), QStringLiteral("30000000000"), QString(), 3},
+        {QStringLiteral("5"), QStringLiteral("30000000000"), QString(), 3},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.start.toStdString() + " - " + each.end.toStdString());
@@ -381,8 +385,8 @@ TEST_F(VariationNavigatorTest, GeneDialogShowsAndSetsTheLocation) {
 }
 
 TEST_F(VariationNavigatorTest, CancelledRegionDialogChangesNothing) {
-    regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 110},
-                                   {QLatin1String(SimpleVariationFilter::kEndPosParameter), 200}});
+    regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 5},
+                                   {QLatin1String(SimpleVariationFilter::kEndPosParameter), 10}});
     ASSERT_NO_FATAL_FAILURE(loadVcfSession());
     filtersBox()->setCurrentText(kRegion);
     const QStringList shown = tableText();
@@ -392,15 +396,15 @@ TEST_F(VariationNavigatorTest, CancelledRegionDialogChangesNothing) {
     runParametersDialog(
         kRegion,
         [&shownBounds](VariationFilterDialogController* dialog) {
-            shownBounds = edit(dialog, "startPosEdit")->text() == QLatin1String("110") &&
-                          edit(dialog, "endPosEdit")->text() == QLatin1String("200");
+            shownBounds = edit(dialog, "startPosEdit")->text() == QLatin1String("5") &&
+                          edit(dialog, "endPosEdit")->text() == QLatin1String("10");
             type(edit(dialog, "startPosEdit"), QStringLiteral("0"));
         },
         QDialogButtonBox::Cancel);
 
     EXPECT_TRUE(shownBounds);
-    EXPECT_EQ(110, regionFilter()->getStartPos());
-    EXPECT_EQ(200, regionFilter()->getEndPos());
+    EXPECT_EQ(5, regionFilter()->getStartPos());
+    EXPECT_EQ(10, regionFilter()->getEndPos());
     EXPECT_EQ(shown, tableText());
 }
 

@@ -44,6 +44,17 @@ QString sample(const char* name) {
     return QStringLiteral(MORV_SAMPLES_DIR "/") + QLatin1String(name);
 }
 
+// The bases of a sample FASTA file of one record: what a SNP's REF must say.
+QByteArray sampleBases(const char* name) {
+    QByteArray bases;
+    for (const QByteArray& line : fileBytes(sample(name)).split('\n')) {
+        if (!line.startsWith('>')) {
+            bases += line.trimmed();
+        }
+    }
+    return bases;
+}
+
 class MorvToolTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -214,11 +225,10 @@ TEST_F(MorvToolTest, FailedCreationsKeepTheOldFileAndLeaveNoOther) {
           QStringLiteral("chr1=") + sample("chr1.fa"), QStringLiteral("--genes"), bad("empty.gene")},
          QStringLiteral("Failed to read file: %1").arg(bad("empty.gene"))},
         {{QStringLiteral("create-session"), path("old.morvs"), QStringLiteral("--db"), path("old.morvdb"),
-          bad("negative_position.vcf"), force},
-         QStringLiteral(
-             "Subtask {ImportSnpTrackTask} is failed: %1, line 5: Invalid position: -5 (a whole number from 0 "
-             "to 2147483647 is expected)")
-             .arg(bad("negative_position.vcf"))},
+          bad("nonnumeric_position.vcf"), force},
+         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: %1, line 5: Invalid position: 12x (a whole number is "
+                        "expected)")
+             .arg(bad("nonnumeric_position.vcf"))},
         {{QStringLiteral("create-session"), path("new.morvs"), QStringLiteral("--db"), bad("foreign.sqlite"),
           sample("demo.vcf")},
          QStringLiteral("Not a Morv SQLite database: %1").arg(bad("foreign.sqlite"))},
@@ -421,16 +431,67 @@ TEST_F(MorvToolTest, SnpFilesMatchChromosomeNamesOrSayWhatTheySkipped) {
     EXPECT_FALSE(QFile::exists(path("foreign.morvs")));
 }
 
+// SNPs are held against the genome: one outside its chromosome is skipped,
+// a REF the genome does not have is counted, and a file most of whose REFs
+// disagree is of another assembly and makes no session.
+TEST_F(MorvToolTest, SnpFilesAreCheckedAgainstTheGenomeTheyAreImportedInto) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    const QByteArray chr1 = sampleBases("chr1.fa");
+    const auto record = [](qint64 position, char reference) {
+        return "chr1\t" + QByteArray::number(position) + "\t.\t" + reference + "\tG\t.\t.\t.\n";
+    };
+    const auto otherThan = [](char base) { return base == 'A' ? 'C' : 'A'; };
+    const QByteArray header("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+    const auto create = [&](const char* session, const char* vcf, const QByteArray& content) {
+        QFile file(path(vcf));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        return runMorv({QStringLiteral("create-session"), path(session), QStringLiteral("--db"), path("demo.morvdb"),
+                        path(vcf)},
+                       dir.path());
+    };
+
+    QByteArray checked = header;
+    for (qint64 position = 1000; position <= 1010; position++) {
+        checked += record(position, chr1.at(position - 1));
+    }
+    checked += record(0, 'A') + record(chr1.size() + 1, 'A') + record(2000, otherThan(chr1.at(1999)));
+    const MorvRun warned = create("checked.morvs", "checked.vcf", checked);
+    EXPECT_EQ(0, warned.exitCode);
+    EXPECT_EQ(QStringLiteral("morv: warning: 2 SNPs of %1 lie outside their chromosome and were skipped (first: "
+                             "chr1:0 at line 14)\n"
+                             "morv: warning: 1 of 12 SNPs of %1 has a REF that disagrees with the genome (chr1:2000 "
+                             "REF %2, genome %3)\n")
+                  .arg(path("checked.vcf"), QChar::fromLatin1(otherThan(chr1.at(1999))), QChar::fromLatin1(chr1.at(1999))),
+              warned.err);
+    EXPECT_EQ(12, listedPositions(runMorv({QStringLiteral("variants"), path("checked.morvs")}, dir.path())).size());
+
+    QByteArray foreign = header;
+    for (qint64 position = 100; position < 112; position++) {
+        foreign += record(position, otherThan(chr1.at(position - 1)));
+    }
+    const MorvRun refused = create("foreign.morvs", "foreign.vcf", foreign);
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_EQ(QStringLiteral("morv: error: Subtask {ImportSnpTrackTask} is failed: %1: the REF of 12 of 12 SNPs "
+                             "disagrees with the genome; the file may be from another genome assembly\n")
+                  .arg(path("foreign.vcf")),
+              refused.err);
+    EXPECT_FALSE(QFile::exists(path("foreign.morvs")));
+}
+
 // The child blocks on a full pipe while the signal arrives, and meets it at
 // its next look for an interruption once the pipe drains: long before its
 // last row.
 TEST_F(MorvToolTest, VariantsStopsOnSigtermWithAFailure) {
     constexpr int kSnps = 50000;
+    const QByteArray chr1 = sampleBases("chr1.fa");
+    ASSERT_GE(chr1.size(), kSnps);
     QFile vcf(path("many.vcf"));
     ASSERT_TRUE(vcf.open(QIODevice::WriteOnly));
     vcf.write("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
     for (int i = 1; i <= kSnps; i++) {
-        vcf.write(QByteArrayLiteral("chr1\t") + QByteArray::number(i) + "\t.\tA\tG\t.\t.\t.\n");
+        vcf.write(QByteArrayLiteral("chr1\t") + QByteArray::number(i) + "\t.\t" + chr1.at(i - 1) + "\tG\t.\t.\t.\n");
     }
     vcf.close();
     ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);

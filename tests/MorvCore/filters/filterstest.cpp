@@ -41,10 +41,13 @@ QString FiltersTest::createGenome(const QString& fileName, const QStringList& ch
     const QString path = GUrl(dir.filePath(fileName)).getURLString();
     GixOpStatusImpl os;
     GixDbiConnection connection = Database::createDatabase(GUrl(path), os);
+    // Room for every SNP of the tests, each base the REF that vcf() writes.
+    const QByteArray bases(100000, 'A');
     for (const QString& name : chromosomes) {
         GixSequence sequence;
         sequence.name = name;
         connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+        connection.dbi->getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0), bases, os);
     }
     EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
     for (const QString& name : chromosomes) {

@@ -37,7 +37,7 @@ struct SnpLine {
 // built-in filters in a registry published in the application context.
 // The genome has chr1 (tests/data/filters/chr1.gene: GENEA on the direct
 // strand, GENEB overlapping it on the reverse strand, GENEC without exons)
-// and chr2 (chr2.gene: GENED).
+// and chr2 (chr2.gene: GENED), each of 100,000 bases 'A'.
 class FiltersTest : public ::testing::Test {
 protected:
     FiltersTest();
