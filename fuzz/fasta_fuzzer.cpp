@@ -2,10 +2,13 @@
 // picks the chunk size (1 to 64 bytes, or the import's 1 MiB from 0xC0 on),
 // so that small inputs fill chunks. What the parser hands on is compared with
 // the records of the file as the format defines them: after any white space,
-// a header line (at most 4,094 bytes before its line break, else "Line is too
-// long"), then the sequence up to the next '>' without its white space.
-// Control bytes, and non-ASCII bytes in sequence data, are binary data; both
-// errors name the line where they are.
+// a header line, which starts with '>' (else "Expected a FASTA header line
+// ...") and has at most 4,094 bytes before its line break (else "Line is too
+// long"), then the sequence without its white space up to the next '>' that
+// has only white space before it on its line. Sequence bytes are letters, '*'
+// and '-': another printable byte is an invalid character, a '>' after bases
+// on its line is one too; control bytes, and non-ASCII bytes in sequence
+// data, are binary data. Every error names the line where it is.
 
 #include <QList>
 
@@ -26,6 +29,12 @@ namespace {
 constexpr int kMaxHeaderLine = 4094;
 const QString kLineTooLong = QStringLiteral("Line is too long");
 const QString kBinaryData = QStringLiteral("Binary data where text is expected");
+const QString kNotAHeader = QStringLiteral("Expected a FASTA header line starting with '>'");
+const QString kHeaderStartInLine = QStringLiteral("'>' within a sequence line: a header line starts with it");
+
+QString invalidCharacter(char c) {
+    return QStringLiteral("Invalid character '%1' in sequence data (expected letters, '*' or '-')").arg(QLatin1Char(c));
+}
 
 struct Record {
     qint64 headerPosition = 0;
@@ -63,6 +72,10 @@ bool isBinarySequenceByte(char c) {
     return isControl(c) || static_cast<unsigned char>(c) >= 0x80;
 }
 
+bool isBase(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' || c == '-';
+}
+
 Expected failure(Expected expected, const QByteArray& file, int at, const QString& error) {
     expected.error = error;
     expected.errorLine = 1 + static_cast<int>(file.left(at).count('\n'));
@@ -83,6 +96,9 @@ Expected recordsOf(const QByteArray& file) {
         while (lineEnd < file.size() && !isLineBreak(file.at(lineEnd))) {
             lineEnd++;
         }
+        if (file.at(at) != '>') {
+            return failure(expected, file, at, kNotAHeader);
+        }
         if (lineEnd == file.size() || lineEnd - at > kMaxHeaderLine) {
             return failure(expected, file, at, kLineTooLong);
         }
@@ -94,18 +110,31 @@ Expected recordsOf(const QByteArray& file) {
                 return failure(expected, file, at, kBinaryData);
             }
         }
-        int next = file.indexOf('>', lineEnd);
-        if (next < 0) {
-            next = file.size();
-        }
-        for (int i = lineEnd; i < next; i++) {
-            if (isBinarySequenceByte(file.at(i))) {
+        // Only white space since the last line break.
+        bool atLineStart = true;
+        int next = lineEnd;
+        for (; next < file.size(); next++) {
+            const char c = file.at(next);
+            QString error;
+            if (c == '>') {
+                if (atLineStart) {
+                    break;
+                }
+                error = kHeaderStartInLine;
+            } else if (isBinarySequenceByte(c)) {
+                error = kBinaryData;
+            } else if (isLineBreak(c)) {
+                atLineStart = true;
+            } else if (isBase(c)) {
+                record.sequence.append(c);
+                atLineStart = false;
+            } else if (!isWhitespace(c)) {
+                error = invalidCharacter(c);
+            }
+            if (!error.isEmpty()) {
                 expected.records.append(record);
                 expected.lastRecordCut = true;
-                return failure(expected, file, i, kBinaryData);
-            }
-            if (!isWhitespace(file.at(i))) {
-                record.sequence.append(file.at(i));
+                return failure(expected, file, next, error);
             }
         }
         expected.records.append(record);

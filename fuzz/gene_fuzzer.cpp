@@ -2,7 +2,8 @@
 // records until the end of the file or the first error. The input is the
 // file. Every record read without an error must be a gene followed by parts
 // with a length of at least 1, all within the 32-bit positions of the
-// feature index, and must move the reader forward.
+// feature index and the parts within the gene, and must move the reader
+// forward.
 
 #include <limits>
 #include <memory>
@@ -21,12 +22,14 @@ constexpr qint64 kMaxIndexed = std::numeric_limits<qint32>::max();
 
 void checkGene(const QList<FeatureWithKeys>& gene, qint64 record) {
     FUZZ_CHECK(!gene.isEmpty(), QStringLiteral("record %1: empty without an error").arg(record));
+    const GixRegion& geneRegion = gene.first().feature.location.region;
     for (int i = 0; i < gene.size(); i++) {
         const GixRegion& region = gene.at(i).feature.location.region;
         const QString where =
             QStringLiteral("record %1 part %2: %3 length %4").arg(record).arg(i).arg(region.start).arg(region.length);
-        FUZZ_CHECK(region.length >= (i == 0 ? 0 : 1), where);
+        FUZZ_CHECK(region.length >= 1, where);
         FUZZ_CHECK(region.start >= kMinIndexed && region.endPos() <= kMaxIndexed, where);
+        FUZZ_CHECK(region.start >= geneRegion.start && region.endPos() <= geneRegion.endPos(), where);
     }
 }
 
@@ -36,10 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initFuzzContext();
     const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.gene"), inputBytes(data, size));
     GixOpStatusImpl os;
-    MorvGeneFormatReader::readGeneHeader(adapter.get(), os);
+    MorvGeneFormatReader reader(adapter.get());
+    reader.readHeader(os);
     for (qint64 record = 0; !os.isCanceledOrFailed(); record++) {
         const qint64 before = adapter->position();
-        const QList<FeatureWithKeys> gene = MorvGeneFormatReader::readNextGene(adapter.get(), os);
+        const QList<FeatureWithKeys> gene = reader.readNextGene(os);
         if (os.isCanceledOrFailed()) {
             break;
         }

@@ -60,6 +60,8 @@ class BadInputTest : public MorvCoreTest, public ::testing::WithParamInterface<B
 public:
     QString genomeDatabase() const { return genome; }
 
+    QString written(const char* name, const QByteArray& content) { return writeFile(QLatin1String(name), content); }
+
     QString longLine(const char* name, const QByteArray& start) {
         return writeFile(QLatin1String(name), start + QByteArray(kTenMegabytes - start.size(), 'A'));
     }
@@ -208,9 +210,18 @@ const BadInputCase kCases[] = {
     {"GzipFastaWithACorruptMiddleMember", Reader::Fasta, [](BadInputTest&) { return corpus("corrupt_member.fa.gz"); },
      QStringLiteral("Corrupt compressed data in %1")},
     {"BinaryFileAsFasta", Reader::Fasta, [](BadInputTest&) { return corpus("binary.fa"); },
-     QStringLiteral("%1, line 2: Binary data where text is expected")},
+     QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'")},
     {"EmptyFasta", Reader::Fasta, [](BadInputTest&) { return corpus("empty.fa"); },
      QStringLiteral("FASTA file contains no sequence: %1")},
+    {"FastaWithoutAHeaderLine", Reader::Fasta,
+     [](BadInputTest& t) { return t.written("chr1.fa", "ACGTACGTAC\n>chr1\nGGCCAAT\n"); },
+     QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'")},
+    {"FastaWithColumnNumbers", Reader::Fasta,
+     [](BadInputTest& t) { return t.written("chr1.fa", ">chr1\n     1 ACGTACGTAC\n    11 GGCCAAT\n"); },
+     QStringLiteral("%1, line 2: Invalid character '1' in sequence data (expected letters, '*' or '-')")},
+    {"FastaWithPunctuation", Reader::Fasta,
+     [](BadInputTest& t) { return t.written("chr1.fa", ">chr1\nACGTACGTAC\n!@XJOU\n"); },
+     QStringLiteral("%1, line 3: Invalid character '!' in sequence data (expected letters, '*' or '-')")},
     {"DirectoryAsFasta", Reader::Fasta, [](BadInputTest& t) { return t.directory("chr1.fa"); },
      QStringLiteral("Cannot read file %1: file to open is a directory")},
     {"UnreadableFasta", Reader::Fasta,
@@ -219,13 +230,36 @@ const BadInputCase kCases[] = {
     // Gene files
     {"GeneFileOfOneTenMegabyteLine", Reader::Genes,
      [](BadInputTest& t) { return t.longLine("long.gene", "#chr1 17 bp"); },
-     QStringLiteral("Field is too long: no '~' within 99999 bytes")},
+     QStringLiteral("%1, line 1: Field is too long: no '~' within 99999 bytes")},
     {"NegativeGenePosition", Reader::Genes, [](BadInputTest&) { return corpus("negative_position.gene"); },
-     QStringLiteral("Gene NEG in %1 has a region outside the supported coordinates: -4..10")},
+     QStringLiteral("%1, line 4: gene NEG: a region outside the supported coordinates: -4..10")},
     {"NonNumericGenePosition", Reader::Genes, [](BadInputTest&) { return corpus("nonnumeric_position.gene"); },
-     QStringLiteral("Failed to parse exon end pos : ten")},
+     QStringLiteral("%1, line 4: gene WORD: Failed to parse exon end pos : ten")},
     {"GenePositionBeyond2To31", Reader::Genes, [](BadInputTest&) { return corpus("huge_position.gene"); },
-     QStringLiteral("Gene HUGE in %1 has a region outside the supported coordinates: 2..2147483648")},
+     QStringLiteral("%1, line 4: gene HUGE: a region outside the supported coordinates: 2..2147483648")},
+    // chr1 has 17 bases.
+    {"GeneHeaderOfAnotherLength", Reader::Genes,
+     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 99 bp\nGN G ~ LO chr1 + 3..8 2..10 ~\n> x\n"); },
+     QStringLiteral("%1, line 1: the header gives a length of 99 bases, but chromosome chr1 has 17")},
+    {"GenePastTheEndOfItsChromosome", Reader::Genes,
+     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..18 ~\n> x\n"); },
+     QStringLiteral("%1, line 2: gene G: the gene 2..18 runs past the end of chromosome chr1 (17 bases)")},
+    {"CodingRegionOutsideTheGene", Reader::Genes,
+     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 1..8 2..10 ~\n> x\n"); },
+     QStringLiteral("%1, line 2: gene G: the coding region 1..8 is not within the gene 2..10")},
+    {"ExonOutsideTheGene", Reader::Genes,
+     [](BadInputTest& t) {
+         return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..10 ~\nEB 2,9 ~\nEE 4,11 ~\n> x\n");
+     },
+     QStringLiteral("%1, line 4: gene G: the exon 9..11 is not within the gene 2..10")},
+    {"GeneOfAnotherChromosome", Reader::Genes,
+     [](BadInputTest& t) {
+         return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..10 ~\n> x\nGN H ~ LO chr2 + 3..8 2..10 ~\n> x\n");
+     },
+     QStringLiteral("%1, line 4: gene H: the location is on chromosome chr2, but the file's header names chr1")},
+    {"GeneRecordCutOff", Reader::Genes,
+     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..10 ~ EB 2,6 ~ EE"); },
+     QStringLiteral("%1, line 2: gene G: the record is cut off: its last field has no closing '~': EE")},
     {"GzipGeneFileWithACorruptMiddleMember", Reader::Genes,
      [](BadInputTest&) { return corpus("corrupt_member.gene.gz"); }, QStringLiteral("Corrupt compressed data in %1")},
     {"EmptyGeneFile", Reader::Genes, [](BadInputTest&) { return corpus("empty.gene"); },

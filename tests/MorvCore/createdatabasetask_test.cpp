@@ -80,7 +80,7 @@ TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
     const QString twiceNamed = writeFile(QStringLiteral("twice_named.fa"), ">chrA one\nAA\n>chrA two\nCC\n");
     const QString missingGenes = filePath(QStringLiteral("missing.gene"));
     const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr1 17 bp\n");
-    const QString badRegion = writeFile(QStringLiteral("bad_region.gene"), "#chr1 17 bp\nGN G ~ LO x + 1..3 9..2 ~ > end\n");
+    const QString badRegion = writeFile(QStringLiteral("bad_region.gene"), "#chr1 17 bp\nGN G ~ LO chr1 + 1..3 9..2 ~ > end\n");
     const QString chr1Fasta = testDataPath(QStringLiteral("genome/chr1.fa"));
     struct Case {
         QString fasta;
@@ -90,15 +90,15 @@ TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
     };
     const std::vector<Case> cases = {
         {missingFasta, QString(), QStringLiteral("Import FASTA sequence %1 -> chr1").arg(missingFasta),
-         QStringLiteral("Failed to detect IO adapter for %1").arg(missingFasta)},
+         QStringLiteral("No such file: %1").arg(missingFasta)},
         {twiceNamed, QString(), QStringLiteral("Import FASTA sequence %1 -> chr1").arg(twiceNamed),
-         QStringLiteral("%1: a second chromosome named chrA; chromosome names must be unique").arg(twiceNamed)},
+         QStringLiteral("%1: a second record named chrA; chromosome names must be unique").arg(twiceNamed)},
         {chr1Fasta, missingGenes, QStringLiteral("Import features from %1").arg(missingGenes),
-         QStringLiteral("Failed to detect IO adapter for %1").arg(missingGenes)},
+         QStringLiteral("No such file: %1").arg(missingGenes)},
         {chr1Fasta, headerOnly, QStringLiteral("Import features from %1").arg(headerOnly),
          QStringLiteral("Empty record found! %1").arg(headerOnly)},
         {chr1Fasta, badRegion, QStringLiteral("Import features from %1").arg(badRegion),
-         QStringLiteral("Negative region length: 9..2")},
+         QStringLiteral("%1, line 2: gene G: Negative region length: 9..2").arg(badRegion)},
     };
     int round = 0;
     for (const Case& c : cases) {

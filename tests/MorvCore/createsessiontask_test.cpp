@@ -55,7 +55,7 @@ TEST_F(CreateSessionTaskTest, ImportsEachFileAsOneInitialTrackPerChromosome) {
 TEST_F(CreateSessionTaskTest, UnreadableSecondFileFailsTheTaskAndKeepsTheFirstFilesVariants) {
     const QString path = nextSessionPath();
     const QString missing = filePath(QStringLiteral("missing.vcf"));
-    EXPECT_EQ(QStringLiteral("Subtask {ImportSnpTrackTask} is failed: Failed to detect IO adapter for %1").arg(missing),
+    EXPECT_EQ(QStringLiteral("Subtask {ImportSnpTrackTask} is failed: No such file: %1").arg(missing),
               create(sessionSettings(path, genome, {testDataPath(QStringLiteral("snp/two_chromosomes.vcf")), missing})));
     EXPECT_EQ((QStringList{QStringLiteral("chr2 initial_track rs1,."), QStringLiteral("chr1 initial_track .,rs9")}),
               storedTracks(path, genome));

@@ -32,7 +32,8 @@ const QStringList kChr17Genes = {
 
 class ImportFeaturesTaskTest : public MorvCoreTest {
 protected:
-    // A new genome database holding one empty sequence named chr17.
+    // A new genome database holding one sequence named chr17 of the length
+    // that genes/chr17_two_genes.gene gives it.
     QString chr17Genome() {
         const QString path = filePath(QStringLiteral("genome%1.morvdb").arg(genomeCount++));
         GixOpStatusImpl os;
@@ -42,6 +43,7 @@ protected:
             GixSequence sequence;
             sequence.name = QStringLiteral("chr17");
             connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+            connection.dbi->getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0), QByteArray(2000, 'N'), os);
         }
         EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
         return path;
@@ -119,15 +121,22 @@ TEST_F(ImportFeaturesTaskTest, CompleteFileImportsEveryGeneWithoutError) {
 TEST_F(ImportFeaturesTaskTest, MissingOrDamagedRecordsAreStillErrors) {
     // The header's first block holds no record start, so the reader resumes
     // after it, right at a '>' field: an empty record before the genes.
-    QByteArray leadingEmptyRecord("#chr17 1000 bp\n");
+    QByteArray leadingEmptyRecord("#chr17 2000 bp\n");
     leadingEmptyRecord += QByteArray(MorvGeneFormatReader::kHeaderBytes - leadingEmptyRecord.size(), '\n');
-    leadingEmptyRecord += "> stray section\nGN A ~ LO x + 1..3 1..5 ~ > end\n";
+    leadingEmptyRecord += "> stray section\nGN A ~ LO chr17 + 1..3 1..5 ~ > end\n";
     const QString emptyRecordPath = writeFile(QStringLiteral("empty_record.gene"), leadingEmptyRecord);
-    const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr17 1000 bp\n");
+    const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr17 2000 bp\n");
     // Enough distinct records that the cut falls well after the header.
-    QByteArray manyGenes("#chr17 1000000 bp\n");
+    QByteArray manyGenes("#chr17 2000 bp\n");
     for (int i = 1; i <= 5000; i++) {
-        manyGenes += QStringLiteral("GN G%1 ~ LO x + %2..%3 %1..%4 ~ > section %1\n").arg(i).arg(i + 1).arg(i + 2).arg(i + 9).toLatin1();
+        const int start = i % 1000 + 1;
+        manyGenes += QStringLiteral("GN G%1 ~ LO chr17 + %2..%3 %4..%5 ~ > section %1\n")
+                         .arg(i)
+                         .arg(start + 1)
+                         .arg(start + 2)
+                         .arg(start)
+                         .arg(start + 9)
+                         .toLatin1();
     }
     const QString truncated = writeThroughAdapter(QStringLiteral("truncated.gene.gz"), manyGenes);
     ASSERT_TRUE(damageGzipFile(truncated, GzipDamage::Truncated));
@@ -149,6 +158,35 @@ TEST_F(ImportFeaturesTaskTest, MissingOrDamagedRecordsAreStillErrors) {
         EXPECT_TRUE(error.startsWith(c.errorStart)) << error.toStdString() << " / " << c.errorStart.toStdString();
         // Not even the genes read before the damage.
         EXPECT_EQ(QStringList(), storedFeatures(genomePath)) << c.file.toStdString();
+    }
+}
+
+// A file that disagrees with the genome, or whose last record is cut off,
+// stores none of its genes, not even those before the fault.
+TEST_F(ImportFeaturesTaskTest, GeneFileThatDoesNotFitItsChromosomeStoresNothing) {
+    const QByteArray good = "GN GOOD ~ LO chr17 + 3..8 2..10 ~ EB 2 ~ EE 10 ~\n> stored only with the rest\n";
+    struct Case {
+        QByteArray content;
+        QString alias;
+        // After "<file>, line ".
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"#chr17 2001 bp\n" + good, QStringLiteral("chr17"),
+         QStringLiteral("1: the header gives a length of 2001 bases, but chromosome chr17 has 2000")},
+        {"#chr17 1,999 bp\n" + good, QString(),
+         QStringLiteral("1: the header gives a length of 1999 bases, but chromosome chr17 has 2000")},
+        {"#chr17 2000 bp\n" + good + "GN LATE ~ LO chr17 - 1995..1999 1990..2001 ~\n> x\n", QStringLiteral("chr17"),
+         QStringLiteral("4: gene LATE: the gene 1990..2001 runs past the end of chromosome chr17 (2000 bases)")},
+        {"#chr17 2000 bp\n" + good + "GN CUT ~ LO chr17 + 3..8 2..10 ~ EB 2,5", QString(),
+         QStringLiteral("4: gene CUT: the record is cut off: its last field has no closing '~': EB 2,5")},
+    };
+    for (const Case& c : cases) {
+        const QString genomePath = chr17Genome();
+        const QString file = writeFile(QStringLiteral("chr17.gene"), c.content);
+        const QString error = c.alias.isEmpty() ? importGenomeWide(genomePath, file) : import(genomePath, file, c.alias);
+        EXPECT_EQ(QStringLiteral("%1, line %2").arg(file, c.error), error);
+        EXPECT_EQ(QStringList(), storedFeatures(genomePath)) << c.content.toStdString();
     }
 }
 
@@ -201,7 +239,7 @@ TEST_F(ImportFeaturesTaskTest, GenomeWideFileThatDoesNotFitTheGenomeStoresNothin
     const QString pastTheEnd = writeFile(QStringLiteral("past.gtf"), gtfTranscript("chr1", "T1", "+", {{10, 20}}) +
                                                                          gtfTranscript("chr1", "T2", "+", {{900, 1001}}));
     const QString foreign = writeFile(QStringLiteral("foreign.bed"), "scaffold9\t0\t10\tT1\nscaffold7\t5\t20\tT2\n");
-    const QString geneFile = writeFile(QStringLiteral("chrZ.gene"), "#chrZ 100 bp\nGN A ~ LO x + 1..3 1..5 ~ > end\n");
+    const QString geneFile = writeFile(QStringLiteral("chrZ.gene"), "#chrZ 100 bp\nGN A ~ LO chrZ + 1..3 1..5 ~ > end\n");
     struct Case {
         QString file;
         QString error;

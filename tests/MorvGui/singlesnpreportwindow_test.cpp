@@ -101,8 +101,7 @@ qreal widestBoldWidth(const QStringList& names) {
     return widest;
 }
 
-// A session over chr1 and chr2, of 2,000 bases 'A' each, annotated with
-// tests/data/filters (chr1: GENEA 100..400 with three exons, GENEB 300..600
+// A session over chr1 and chr2 annotated with tests/data/filters (chr1: GENEA 100..400 with three exons, GENEB 300..600
 // overlapping it; chr2: GENED 1000..1100), and chr3 whose only gene has
 // markup characters in its keys; loaded as the current session.
 class SingleSnpReportWindowTest : public WizardTest {
@@ -112,13 +111,19 @@ protected:
             QStringLiteral("chr3.gene"),
             "#chr3 100 bp\nGN <b>bold</b> ~ DE <i>note</i> & more ~ AC A&B ~ LO chr3 + 10..20 10..20 ~ EB 10 ~ "
             "EE 20 ~\n> markup in every key\n");
+        // Each chromosome of the length its gene file's header gives, every
+        // base the REF the SNPs name.
+        const auto fasta = [this](const char* name, int length) {
+            return GUrl(writeFile(QLatin1String(name) + QLatin1String(".fa"),
+                                  ">" + QByteArray(name) + "\n" + QByteArray(length, 'A') + "\n"));
+        };
         const QString genome = filePath(QStringLiteral("genome.morvdb"));
-        // The bases the SNPs' REF names, wherever they lie.
-        const GUrl bases(writeFile(QStringLiteral("bases.fa"), ">bases\n" + QByteArray(2000, 'A') + '\n'));
         const QList<ChromosomeInput> inputs{
-            ChromosomeInput{QStringLiteral("chr1"), bases, {GUrl(testDataPath(QStringLiteral("filters/chr1.gene")))}},
-            ChromosomeInput{QStringLiteral("chr2"), bases, {GUrl(testDataPath(QStringLiteral("filters/chr2.gene")))}},
-            ChromosomeInput{QStringLiteral("chr3"), bases, {GUrl(chr3Genes)}},
+            ChromosomeInput{QStringLiteral("chr1"), fasta("chr1", 100000),
+                            {GUrl(testDataPath(QStringLiteral("filters/chr1.gene")))}},
+            ChromosomeInput{QStringLiteral("chr2"), fasta("chr2", 100000),
+                            {GUrl(testDataPath(QStringLiteral("filters/chr2.gene")))}},
+            ChromosomeInput{QStringLiteral("chr3"), fasta("chr3", 100), {GUrl(chr3Genes)}},
         };
         ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(genome), inputs, {}})));
 

@@ -282,6 +282,119 @@ TEST_F(MorvToolTest, FailuresExitOneAndUsageErrorsTwo) {
     }
 }
 
+// What a user meets with a wrong input: each fails with an error naming the
+// file (and the line), exits 1 and leaves no database behind.
+TEST_F(MorvToolTest, BadInputsNameTheFileAndLeaveNoDatabase) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("in")));
+    const auto input = [this](const char* name, const QByteArray& content) {
+        const QString file = dir.filePath(QStringLiteral("in/") + QLatin1String(name));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return file;
+    };
+    const QString chr1 = input("chr1.fa", ">chr1\nACGTACGTAC\nGGCCAAT\n");
+    const QString noHeader = input("no_header.fa", "ACGTACGTAC\n>chr1\nGGCCAAT\n");
+    const QString numbered = input("numbered.fa", ">chr1\n     1 ACGTACGTAC\n");
+    const QString first = input("Homo_sapiens.GRCh38.dna.chromosome.1.fa", ">1\nACGT\n");
+    const QString third = input("Homo_sapiens.GRCh38.dna.chromosome.3.fa", ">3\nGGCC\n");
+    const QString outside = input("outside.gene", "#chr1 17 bp\nGN A ~ LO chr1 + 1..9 2..10 ~ > x\n");
+    const QString longer = input("longer.gene", "#chr1 99 bp\nGN A ~ LO chr1 + 3..8 2..10 ~ > x\n");
+    const QString cut = input("cut.gene", "#chr1 17 bp\nGN A ~ LO chr1 + 3..8 2..10 ~\nEB 2,6");
+    const QString other = input("chr9.gene", "#chr9 17 bp\nGN A ~ LO chr9 + 3..8 2..10 ~ > x\n");
+    const QString missing = path("in/missing.fa");
+    const QString out = path("out.morvdb");
+    const auto fastaFailed = [](const QString& file, const QString& alias, const QString& error) {
+        return QStringLiteral("Subtask {Import data for %2} is failed: Subtask {Import FASTA sequence %1 -> %2} is "
+                              "failed: %3")
+            .arg(file, alias, error);
+    };
+    const auto genesFailed = [](const QString& file, const QString& error) {
+        return QStringLiteral("Subtask {Import data for chr1} is failed: Subtask {Import features from %1} is failed: "
+                              "%1, line %2")
+            .arg(file, error);
+    };
+    const QString db = QStringLiteral("create-db");
+    const QString fasta = QStringLiteral("--fasta");
+    const QString genes = QStringLiteral("--genes");
+    struct Case {
+        QStringList arguments;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {{db, out, fasta, missing}, fastaFailed(missing, QStringLiteral("missing"), QStringLiteral("No such file: %1").arg(missing))},
+        {{db, out, fasta, noHeader},
+         fastaFailed(noHeader, QStringLiteral("no_header"),
+                     QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'").arg(noHeader))},
+        {{db, out, fasta, numbered},
+         fastaFailed(numbered, QStringLiteral("numbered"),
+                     QStringLiteral("%1, line 2: Invalid character '1' in sequence data (expected letters, '*' or '-')")
+                         .arg(numbered))},
+        {{db, out, fasta, first, fasta, third},
+         fastaFailed(third, QStringLiteral("Homo_sapiens"),
+                     QStringLiteral("%1: a second chromosome named Homo_sapiens (the first came from %2); chromosome "
+                                    "names must be unique: give one of the files another name with ALIAS=FILE")
+                         .arg(third, first))},
+        {{db, out, fasta, chr1, fasta, chr1},
+         fastaFailed(chr1, QStringLiteral("chr1"),
+                     QStringLiteral("%1: a second chromosome named chr1 (the first came from %1); chromosome names "
+                                    "must be unique: give one of the files another name with ALIAS=FILE")
+                         .arg(chr1))},
+        {{db, out, fasta, chr1, genes, outside},
+         genesFailed(outside, QStringLiteral("2: gene A: the coding region 1..9 is not within the gene 2..10"))},
+        {{db, out, fasta, chr1, genes, longer},
+         genesFailed(longer, QStringLiteral("1: the header gives a length of 99 bases, but chromosome chr1 has 17"))},
+        {{db, out, fasta, chr1, genes, cut},
+         genesFailed(cut, QStringLiteral("3: gene A: the record is cut off: its last field has no closing '~': EB 2,6"))},
+        {{db, out, fasta, chr1, genes, other},
+         QStringLiteral("Subtask {Import features from %1} is failed: %1 annotates chromosome chr9, which the genome "
+                        "lacks")
+             .arg(other)},
+    };
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv(c.arguments, dir.path());
+        EXPECT_EQ(1, run.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QStringLiteral("morv: error: ") + c.error + QLatin1Char('\n'), run.err);
+        EXPECT_EQ(QStringList{QStringLiteral("in")}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    ASSERT_EQ(0, runMorv({db, path("good.morvdb"), fasta, chr1}, dir.path()).exitCode);
+    const QString missingSnps = path("in/missing.vcf");
+    const MorvRun session = runMorv(
+        {QStringLiteral("create-session"), path("s.morvs"), QStringLiteral("--db"), path("good.morvdb"), missingSnps},
+        dir.path());
+    EXPECT_EQ(1, session.exitCode);
+    EXPECT_EQ(QStringLiteral("morv: error: Subtask {ImportSnpTrackTask} is failed: No such file: %1\n").arg(missingSnps),
+              session.err);
+    EXPECT_FALSE(QFile::exists(path("s.morvs")));
+}
+
+// A write that fails (the disk full, here a file size limit) is the output
+// file's failure, not the input's.
+TEST_F(MorvToolTest, AFailedWriteNamesTheOutputFile) {
+    QFile fasta(path("big.fa"));
+    ASSERT_TRUE(fasta.open(QIODevice::WriteOnly));
+    fasta.write(">big\n");
+    for (int line = 0; line < 20000; line++) {
+        fasta.write(QByteArray(60, "ACGT"[line % 4]) + '\n');
+    }
+    fasta.close();
+    const QString out = path("full.morvdb");
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    // bash's ulimit counts KiB; without the trap SIGXFSZ would end the run.
+    process.start(QStringLiteral("bash"),
+                  {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 200; exec \"$0\" create-db \"$1\" --fasta \"$2\""),
+                   QStringLiteral(MORV_PATH), out, path("big.fa")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+    EXPECT_EQ(1, process.exitCode());
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(err.startsWith(QStringLiteral("morv: error: "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("is failed: %1: ").arg(out))) << err.toStdString();
+    EXPECT_EQ((QStringList{QStringLiteral("big.fa")}), QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
+}
+
 // The lines of a `morv variants` listing as "chromosome<TAB>position".
 QStringList listedPositions(const MorvRun& run) {
     QStringList positions;
@@ -385,8 +498,10 @@ TEST_F(MorvToolTest, AChromosomeNamedTwiceCreatesNoDatabase) {
                                  sample("genome.fa"), QStringLiteral("--fasta"), sample("chr2.fa.gz")},
                                 dir.path());
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_TRUE(run.err.endsWith(
-        QStringLiteral("%1: a second chromosome named chr2; chromosome names must be unique\n").arg(sample("chr2.fa.gz"))))
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("%1: a second chromosome named chr2 (the first came from %2); chromosome "
+                                                "names must be unique: give one of the files another name with "
+                                                "ALIAS=FILE\n")
+                                     .arg(sample("chr2.fa.gz"), sample("genome.fa"))))
         << run.err.toStdString();
     EXPECT_EQ(QStringList(), QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
 }

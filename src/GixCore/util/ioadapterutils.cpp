@@ -1,6 +1,7 @@
 #include "GixCore/util/ioadapterutils.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -21,6 +22,12 @@ QString detectionError(const GUrl& url) {
     return QCoreApplication::translate("L10N", "Failed to detect IO adapter for %1").arg(url.getURLString());
 }
 
+// The adapters can tell only that they found no way to read a file; that it
+// is not there at all is what the user needs to hear.
+bool isMissingLocalFile(const GUrl& url, IOMode mode) {
+    return mode == IOMode::Read && url.isLocalFile() && !url.isEmpty() && !QFileInfo::exists(url.getURLString());
+}
+
 } // namespace
 
 QString IOAdapterUtils::adapterIdForUrl(const GUrl& url) {
@@ -35,6 +42,10 @@ QString IOAdapterUtils::adapterIdForUrl(const GUrl& url) {
 }
 
 IOAdapter* IOAdapterUtils::openAdapter(const GUrl& url, GixOpStatus& os, IOMode mode) {
+    if (isMissingLocalFile(url, mode)) {
+        os.setError(QCoreApplication::translate("L10N", "No such file: %1").arg(url.getURLString()));
+        return nullptr;
+    }
     IOAdapterRegistry* registry = AppContext::instance->getIOAdapterRegistry();
     IOAdapterFactory* factory = registry == nullptr ? nullptr : registry->factoryById(adapterIdForUrl(url));
     if (factory == nullptr) {

@@ -17,9 +17,10 @@ public:
     // By the URL's kind and whether its file name ends in ".gz" (case-sensitive).
     static QString adapterIdForUrl(const GUrl& url);
 
-    // An open adapter owned by the caller, or null with
-    // "Failed to detect IO adapter for %1" on the status; a file that exists
-    // but cannot be read gets the adapter's reason instead.
+    // An open adapter owned by the caller, or null with an error naming the
+    // URL: "No such file: %1" for a local file to read that is not there,
+    // the adapter's reason for one that exists but cannot be read, and
+    // "Failed to detect IO adapter for %1" for anything else no adapter opens.
     static IOAdapter* openAdapter(const GUrl& url, GixOpStatus& os, IOMode mode = IOMode::Read);
 
     // Up to `size` bytes from the start of the file; empty when it cannot be read.

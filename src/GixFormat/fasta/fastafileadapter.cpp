@@ -63,6 +63,20 @@ QString binaryData() {
     return QCoreApplication::translate("Format10N", "Binary data where text is expected");
 }
 
+QString notAHeader() {
+    return QCoreApplication::translate("Format10N", "Expected a FASTA header line starting with '>'");
+}
+
+QString invalidCharacter(char c) {
+    if (c == '>') {
+        return QCoreApplication::translate("Format10N",
+                                           "'>' within a sequence line: a header line starts with it");
+    }
+    return QCoreApplication::translate("Format10N", "Invalid character '%1' in sequence data (expected letters, "
+                                                    "'*' or '-')")
+        .arg(QLatin1Char(c));
+}
+
 // A read error is no end of the input: the rest of the file is missing.
 bool failedRead(IOAdapter* adapter, GixOpStatus& os) {
     if (!adapter->hasReadError()) {
@@ -72,20 +86,27 @@ bool failedRead(IOAdapter* adapter, GixOpStatus& os) {
     return true;
 }
 
-enum class ByteKind : quint8 { Base, Whitespace, Binary };
+// Bases are letters, '*' (a stop) and '-' (a gap); white space between them
+// is layout. Digits and other punctuation are refused: they are column
+// numbers of a listing or another file altogether, and kept as bases they
+// would shift every position after them.
+enum class ByteKind : quint8 { Base, Whitespace, Invalid, Binary };
 
-// One look-up per byte instead of two bit-set tests: the sequence loop is
-// the import's hottest.
+// One look-up per byte instead of several tests: the sequence loop is the
+// import's hottest.
 const std::array<ByteKind, 256>& byteKinds() {
     static const std::array<ByteKind, 256> kinds = [] {
         std::array<ByteKind, 256> result{};
         for (std::size_t byte = 0; byte < result.size(); byte++) {
-            if (TerminatorSets::whitespace().test(byte)) {
+            const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+            if (letter || byte == '*' || byte == '-') {
+                result[byte] = ByteKind::Base;
+            } else if (TerminatorSets::whitespace().test(byte)) {
                 result[byte] = ByteKind::Whitespace;
             } else if (binarySequenceBytes().test(byte)) {
                 result[byte] = ByteKind::Binary;
             } else {
-                result[byte] = ByteKind::Base;
+                result[byte] = ByteKind::Invalid;
             }
         }
         return result;
@@ -95,7 +116,8 @@ const std::array<ByteKind, 256>& byteKinds() {
 
 // Reads the sequence bytes of one record, handing on full chunks as they
 // fill; `lineNumber` follows the line breaks it consumes. Runs of bases are
-// copied whole.
+// copied whole. Ends before the '>' of the next header line, at the end of
+// the input, or at the first error.
 void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSize, char* line, qint64& lineNumber,
                   GixOpStatus& os) {
     const std::array<ByteKind, 256>& kinds = byteKinds();
@@ -103,12 +125,20 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
     QByteArray chunk;
     chunk.reserve(chunkSize);
     qint64 chunkPosition = adapter->position();
+    // Only white space since the last line break: a '>' here starts a header.
+    bool atLineStart = true;
     while (true) {
-        const qint64 pieceLength = adapter->readUntil(line, kMaxReadBytes, headerStart(), TerminatorMode::Exclude);
+        bool headerStartFound = false;
+        const qint64 pieceLength =
+            adapter->readUntil(line, kMaxReadBytes, headerStart(), TerminatorMode::Exclude, &headerStartFound);
         if (failedRead(adapter, os)) {
             return;
         }
         if (pieceLength == 0) {
+            if (headerStartFound && !atLineStart) {
+                IOAdapterUtils::setLineError(adapter, lineNumber, invalidCharacter('>'), os);
+                return;
+            }
             if (!chunk.isEmpty()) {
                 callback->onFastaData(chunkPosition, true, chunk.constData(), chunk.size(), os);
             }
@@ -122,18 +152,32 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
             while (runEnd < runLimit && kindOf(line[runEnd]) == ByteKind::Base) {
                 runEnd++;
             }
-            chunk.append(line + examined, runEnd - examined);
+            if (runEnd > examined) {
+                chunk.append(line + examined, runEnd - examined);
+                atLineStart = false;
+            }
             examined = runEnd;
             if (examined == pieceLength || chunk.size() == chunkSize) {
                 break;
             }
             const char c = line[examined++];
-            if (kindOf(c) == ByteKind::Binary) {
-                IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
-                return;
-            }
-            if (c == '\n') {
-                lineNumber++;
+            switch (kindOf(c)) {
+                case ByteKind::Base:
+                    break;
+                case ByteKind::Whitespace:
+                    if (c == '\n') {
+                        lineNumber++;
+                        atLineStart = true;
+                    } else if (c == '\r') {
+                        atLineStart = true;
+                    }
+                    break;
+                case ByteKind::Invalid:
+                    IOAdapterUtils::setLineError(adapter, lineNumber, invalidCharacter(c), os);
+                    return;
+                case ByteKind::Binary:
+                    IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
+                    return;
             }
         }
         if (examined < pieceLength) {
@@ -141,7 +185,9 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
         }
         if (chunk.size() == chunkSize) {
             callback->onFastaData(chunkPosition, true, chunk.constData(), chunk.size(), os);
-            chunk.clear();
+            // Keeps the buffer: clear() would free it and every chunk would
+            // grow a new one.
+            chunk.resize(0);
             chunkPosition = adapter->position();
         }
         if (os.isCanceledOrFailed()) {
@@ -174,6 +220,12 @@ void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaPa
             return;
         }
         if (headerLength == 0) {
+            return;
+        }
+        // Taken for a header, a line of bases would be lost, and every
+        // position after it would move.
+        if (line[0] != '>') {
+            IOAdapterUtils::setLineError(adapter, lineNumber, notAHeader(), os);
             return;
         }
         if (!lineBreakFound) {

@@ -47,10 +47,11 @@ void FastaImportTask::finishImport(GixOpStatus& os) {
 
 void FastaImportTask::onFastaData(qint64 position, bool isSequence, const char* data, int length, GixOpStatus& os) {
     Q_UNUSED(position);
+    FileNamingStatus stored = storageStatus(os);
     if (isSequence) {
-        appendSequenceData(data, length, os);
+        appendSequenceData(data, length, stored);
     } else {
-        storeHeader(data, length, os);
+        storeHeader(data, length, stored);
     }
 }
 
@@ -62,8 +63,11 @@ void FastaImportTask::storeHeader(const char* data, int length, GixOpStatus& os)
     if (os.isCanceledOrFailed()) {
         return;
     }
+    GixAttributeDbi* attributeDbi = connection->dbi->getAttributeDbi();
     GixStringAttribute header(sequence.id, QLatin1String(kHeaderAttribute), currentHeader);
-    connection->dbi->getAttributeDbi()->createStringAttribute(header, os);
+    attributeDbi->createStringAttribute(header, os);
+    GixStringAttribute file(sequence.id, QLatin1String(kFileAttribute), fastaUrl.getURLString());
+    attributeDbi->createStringAttribute(file, os);
     currentSequenceId = sequence.id;
 }
 

@@ -6,6 +6,7 @@
 #include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/task.h"
+#include "GixCore/util/filenamingstatus.h"
 #include "GixFormat/fasta/fastaparsercallback.h"
 
 namespace Gix {
@@ -14,7 +15,8 @@ class GixDbiConnection;
 class IOAdapter;
 
 // Stores every record of a FASTA file as a sequence object named by its
-// header line, with the raw header in a "fasta-header" attribute. Sequence
+// header line, with the raw header in a "fasta-header" attribute and the
+// file's URL in a "fasta-file" attribute. Sequence
 // data reaches the database in appended 1 MiB chunks, so memory stays flat
 // whatever the chromosome's length.
 class FastaImportTask : public Task, public FastaParserCallback {
@@ -22,6 +24,8 @@ class FastaImportTask : public Task, public FastaParserCallback {
 public:
     static constexpr int kChunkSize = 1048576;
     static constexpr const char* kHeaderAttribute = "fasta-header";
+    // Where a chromosome came from, for messages about a later one.
+    static constexpr const char* kFileAttribute = "fasta-file";
 
     FastaImportTask(const GUrl& fastaUrl, const QString& dbiFactoryId, const QString& dbiUrl, bool createIfMissing,
                     const QString& name = QString());
@@ -40,6 +44,9 @@ protected:
     const GixDataId& getCurrentSequenceId() const { return currentSequenceId; }
     // The input being parsed; null outside run().
     IOAdapter* getAdapter() const { return adapter; }
+    // For the storage calls: their errors name the database, not the
+    // FASTA file that the task's name gives.
+    FileNamingStatus storageStatus(GixOpStatus& os) const { return FileNamingStatus(os, dbiRef.dbiId); }
 
 private:
     void storeHeader(const char* data, int length, GixOpStatus& os);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "GixCore/dbi/gixattributedbi.h"
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
@@ -67,14 +68,15 @@ void ImportFastaSequenceTask::onHeader(const char* data, int length, GixOpStatus
 }
 
 void ImportFastaSequenceTask::renameSequence(const GixDataId& id, const QString& name, GixOpStatus& os) {
+    FileNamingStatus stored = storageStatus(os);
     GixSequenceDbi* sequenceDbi = getConnection()->dbi->getSequenceDbi();
-    GixSequence sequence = sequenceDbi->getSequenceObject(id, os);
-    if (os.isCanceledOrFailed() || sequence.name == name) {
+    GixSequence sequence = sequenceDbi->getSequenceObject(id, stored);
+    if (stored.isCanceledOrFailed() || sequence.name == name) {
         return;
     }
     coreLog.trace(QStringLiteral("Aliasing fasta sequence %1 to %2").arg(sequence.name, name));
     sequence.name = name;
-    sequenceDbi->updateSequenceObject(sequence, os);
+    sequenceDbi->updateSequenceObject(sequence, stored);
 }
 
 // Sessions find a chromosome by its name: a second one of a name would take
@@ -83,23 +85,58 @@ void ImportFastaSequenceTask::nameSequence(const GixDataId& id, const QString& n
     if (os.isCanceledOrFailed()) {
         return;
     }
+    const QString fileText = getFastaUrl().getURLString();
     if (name.isEmpty()) {
-        os.setError(tr("%1: a record without a name in a file of several chromosomes").arg(getFastaUrl().getURLString()));
+        os.setError(tr("%1: a record without a name in a file of several chromosomes").arg(fileText));
         return;
     }
-    std::unique_ptr<GixDbiIterator<GixDataId>> named =
-        getConnection()->dbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, os);
-    while (named != nullptr && !os.isCanceledOrFailed() && named->hasNext()) {
-        if (named->next() != id) {
-            os.setError(tr("%1: a second chromosome named %2; chromosome names must be unique")
-                            .arg(getFastaUrl().getURLString(), name));
-            return;
-        }
+    if (givenNames.contains(name)) {
+        os.setError(tr("%1: a second record named %2; chromosome names must be unique").arg(fileText, name));
+        return;
     }
+    const GixDataId holder = otherSequenceNamed(name, id, os);
     if (os.isCanceledOrFailed()) {
         return;
     }
+    if (!holder.isEmpty()) {
+        const QString firstFile = sourceFileOf(holder, os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        const QString clash = firstFile.isEmpty()
+                                  ? tr("%1: a second chromosome named %2").arg(fileText, name)
+                                  : tr("%1: a second chromosome named %2 (the first came from %3)")
+                                        .arg(fileText, name, firstFile);
+        os.setError(clash + tr("; chromosome names must be unique: give one of the files another name with ALIAS=FILE"));
+        return;
+    }
+    givenNames.insert(name);
     renameSequence(id, name, os);
+}
+
+GixDataId ImportFastaSequenceTask::otherSequenceNamed(const QString& name, const GixDataId& id, GixOpStatus& os) {
+    FileNamingStatus stored = storageStatus(os);
+    std::unique_ptr<GixDbiIterator<GixDataId>> named =
+        getConnection()->dbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, stored);
+    while (named != nullptr && !stored.isCanceledOrFailed() && named->hasNext()) {
+        const GixDataId found = named->next();
+        if (found != id) {
+            return found;
+        }
+    }
+    return GixDataId();
+}
+
+// Empty for a sequence stored without the attribute, by an older version.
+QString ImportFastaSequenceTask::sourceFileOf(const GixDataId& sequenceId, GixOpStatus& os) {
+    FileNamingStatus stored = storageStatus(os);
+    GixAttributeDbi* attributeDbi = getConnection()->dbi->getAttributeDbi();
+    const QList<GixDataId> attributes =
+        attributeDbi->getObjectAttributes(sequenceId, QLatin1String(kFileAttribute), stored);
+    if (stored.isCanceledOrFailed() || attributes.isEmpty()) {
+        return QString();
+    }
+    return attributeDbi->getStringAttribute(attributes.first(), stored).value;
 }
 
 } // namespace Gix

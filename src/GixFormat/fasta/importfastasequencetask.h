@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "GixFormat/fasta/fastaimporttask.h"
 
 namespace Gix {
@@ -8,8 +10,8 @@ namespace Gix {
 // chromosome, named by `alias`; in a file of several records each record is
 // a chromosome named by the first word of its header line (the alias is then
 // not used). Either way a chromosome name that the database holds already is
-// an error naming the file and the name, and so is a file without sequence
-// data: the chromosome would be missing.
+// an error naming the file, the name and the file the first one came from,
+// and so is a file without sequence data: the chromosome would be missing.
 //
 // The data streams through in 1 MiB chunks whatever the genome's size; the
 // progress follows the input and the description names the chromosome
@@ -30,6 +32,9 @@ private:
     // Renames the sequence `id` to its final `name`, unless the name is empty
     // or another sequence has it already.
     void nameSequence(const GixDataId& id, const QString& name, GixOpStatus& os);
+    // A sequence other than `id` named `name`; empty when there is none.
+    GixDataId otherSequenceNamed(const QString& name, const GixDataId& id, GixOpStatus& os);
+    QString sourceFileOf(const GixDataId& sequenceId, GixOpStatus& os);
 
     QString alias;
     int headerCount = 0;
@@ -38,6 +43,9 @@ private:
     // the file holds several chromosomes.
     GixDataId firstSequenceId;
     QString firstRecordName;
+    // The names this file has given, to tell a name repeated within the
+    // file from one that another file gave.
+    QSet<QString> givenNames;
 };
 
 } // namespace Gix

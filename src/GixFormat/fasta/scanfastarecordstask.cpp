@@ -109,7 +109,9 @@ const char* RecordNameScanner::readHeader(const char* p, const char* end) {
     return lineEnd;
 }
 
-// The parser ends a record's data at any '>', not only at a line start.
+// Any '>' is taken for the next header. The import takes only one at the
+// start of a line, and refuses a file with another: the names of such a file
+// are not worth the scan's speed.
 const char* RecordNameScanner::findNextHeader(const char* p, const char* end) {
     const void* found = std::memchr(p, '>', static_cast<size_t>(end - p));
     return found == nullptr ? end : static_cast<const char*>(found);

@@ -10,9 +10,9 @@ namespace Gix {
 // Reads the names the records of a FASTA file would be imported under
 // (fastaRecordName), storing nothing, so that the user sees what a file holds
 // before choosing it. Only header lines are looked at: sequence data is
-// searched block by block for the next '>', the byte the parser starts a
-// record at, so a pass over a genome of gigabytes runs at the speed of
-// reading it. The progress follows the input; a cancel is seen after each
+// searched block by block for the next '>', the byte a header line starts
+// with, so a pass over a genome of gigabytes runs at the speed of reading
+// it. The progress follows the input; a cancel is seen after each
 // block.
 //
 // A file is taken for FASTA when its first byte other than white space is

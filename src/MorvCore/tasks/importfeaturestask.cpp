@@ -9,8 +9,10 @@
 #include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/ioadapter.h"
+#include "GixCore/util/filenamingstatus.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/annotatedtranscript.h"
 #include "MorvFormat/chromosomenameresolver.h"
@@ -36,9 +38,13 @@ void ImportFeaturesTask::run() {
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
+    // The task's name gives the annotation file: an error of the storage (a
+    // full disk) must say it is the database's. Outlives the transaction,
+    // which reports its commit on it.
+    FileNamingStatus stored(stateInfo, dbiRef.dbiId);
     // One transaction for the file: it is fast, and a file that fails
     // half-way stores none of its genes.
-    const std::unique_ptr<GixDbiTransaction> transaction = connection.dbi->startTransaction(stateInfo);
+    const std::unique_ptr<GixDbiTransaction> transaction = connection.dbi->startTransaction(stored);
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
@@ -48,64 +54,75 @@ void ImportFeaturesTask::run() {
         return;
     }
     if (format != AnnotationFormat::MorvGene) {
-        importTranscripts(format, adapter.get(), connection.dbi);
+        importTranscripts(format, adapter.get(), connection.dbi, stored);
         return;
     }
-    if (alias.isEmpty()) {
-        importGeneFile(adapter.get(), connection.dbi);
-        return;
-    }
-    const GixDataId sequenceId = findSequence(connection.dbi, alias);
+    MorvGeneFormatReader reader(adapter.get());
+    const GeneHeader header = reader.readHeader(stateInfo);
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    MorvGeneFormatReader::readGeneHeader(adapter.get(), stateInfo);
+    const Chromosome chromosome =
+        alias.isEmpty() ? chromosomeOfHeader(connection.dbi, header, stored) : findSequence(connection.dbi, alias, stored);
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    importGenes(adapter.get(), connection.dbi, sequenceId);
+    // The records are checked against the header's length.
+    if (header.length != chromosome.length) {
+        IOAdapterUtils::setLineError(adapter.get(), 1,
+                                     tr("the header gives a length of %1 bases, but chromosome %2 has %3")
+                                         .arg(header.length)
+                                         .arg(chromosome.name)
+                                         .arg(chromosome.length),
+                                     stateInfo);
+        return;
+    }
+    importGenes(reader, adapter.get(), connection.dbi, chromosome.id, stored);
 }
 
-GixDataId ImportFeaturesTask::findSequence(GixDbi* dbi, const QString& name) {
+ImportFeaturesTask::Chromosome ImportFeaturesTask::findSequence(GixDbi* dbi, const QString& name, GixOpStatus& stored) {
     std::unique_ptr<GixDbiIterator<GixDataId>> found =
-        dbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, stateInfo);
+        dbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, stored);
     const bool exists = found != nullptr && found->hasNext();
-    if (stateInfo.isCanceledOrFailed()) {
-        return GixDataId();
+    if (stored.isCanceledOrFailed()) {
+        return Chromosome();
     }
     if (!exists) {
         stateInfo.setError(tr("Failed to find sequence in database: %1").arg(name));
-        return GixDataId();
+        return Chromosome();
     }
-    return found->next();
+    Chromosome chromosome;
+    chromosome.id = found->next();
+    chromosome.name = name;
+    chromosome.length = dbi->getSequenceDbi()->getSequenceObject(chromosome.id, stored).length;
+    return chromosome;
 }
 
-void ImportFeaturesTask::importGeneFile(IOAdapter* adapter, GixDbi* dbi) {
-    const GeneHeader header = MorvGeneFormatReader::readGeneHeader(adapter, stateInfo);
-    if (stateInfo.isCanceledOrFailed()) {
-        return;
+// A gene format file without an alias: the sequence its header names.
+ImportFeaturesTask::Chromosome ImportFeaturesTask::chromosomeOfHeader(GixDbi* dbi, const GeneHeader& header,
+                                                                      GixOpStatus& stored) {
+    const ChromosomeNameResolver chromosomes(dbi, stored);
+    if (stored.isCanceledOrFailed()) {
+        return Chromosome();
     }
-    const ChromosomeNameResolver chromosomes(dbi, stateInfo);
-    if (stateInfo.isCanceledOrFailed()) {
-        return;
-    }
-    const ChromosomeNameResolver::Chromosome chromosome = chromosomes.find(header.sequenceName);
-    if (!chromosome.isFound()) {
+    const ChromosomeNameResolver::Chromosome found = chromosomes.find(header.sequenceName);
+    if (!found.isFound()) {
         stateInfo.setError(tr("%1 annotates chromosome %2, which the genome lacks")
                                .arg(annotationUrl.getURLString(), header.sequenceName));
-        return;
+        return Chromosome();
     }
-    importGenes(adapter, dbi, chromosome.id);
+    return Chromosome{found.id, header.sequenceName, found.length};
 }
 
 // Transcripts reach the sink one at a time, so storing them keeps no more
 // than the reader itself holds.
-void ImportFeaturesTask::importTranscripts(AnnotationFormat format, IOAdapter* adapter, GixDbi* dbi) {
-    ChromosomeNameResolver chromosomes(dbi, stateInfo);
+void ImportFeaturesTask::importTranscripts(AnnotationFormat format, IOAdapter* adapter, GixDbi* dbi,
+                                           GixOpStatus& stored) {
+    ChromosomeNameResolver chromosomes(dbi, stored);
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    qint64 stored = 0;
+    qint64 storedCount = 0;
     const TranscriptSink sink = [&](AnnotatedTranscript& transcript, GixOpStatus& os) {
         const ChromosomeNameResolver::Chromosome chromosome = chromosomes.find(transcript.chromosome);
         if (!chromosome.isFound()) {
@@ -123,14 +140,15 @@ void ImportFeaturesTask::importTranscripts(AnnotationFormat format, IOAdapter* a
             return;
         }
         QList<FeatureWithKeys> gene = transcript.toGeneRecord();
-        storeGene(gene, dbi, chromosome.id);
-        stored++;
+        FileNamingStatus storedTranscript(os, dbiRef.dbiId);
+        storeGene(gene, dbi, chromosome.id, storedTranscript);
+        storedCount++;
     };
     AnnotationFormats::readTranscripts(format, adapter, sink, stateInfo);
     if (stateInfo.isCanceledOrFailed() || chromosomes.skippedCount() == 0) {
         return;
     }
-    if (stored == 0) {
+    if (storedCount == 0) {
         stateInfo.setError(chromosomes.nothingMatchedError(annotationUrl.getURLString()));
         return;
     }
@@ -141,10 +159,11 @@ void ImportFeaturesTask::importTranscripts(AnnotationFormat format, IOAdapter* a
 // so the end of the input is tested between records: reaching it after a
 // stored record is the normal end. The first record is always read, so a
 // file with none is an error.
-void ImportFeaturesTask::importGenes(IOAdapter* adapter, GixDbi* dbi, const GixDataId& sequenceId) {
-    QList<FeatureWithKeys> gene = MorvGeneFormatReader::readNextGene(adapter, stateInfo);
+void ImportFeaturesTask::importGenes(MorvGeneFormatReader& reader, IOAdapter* adapter, GixDbi* dbi,
+                                     const GixDataId& sequenceId, GixOpStatus& stored) {
+    QList<FeatureWithKeys> gene = reader.readNextGene(stateInfo);
     while (!stateInfo.isCanceledOrFailed()) {
-        storeGene(gene, dbi, sequenceId);
+        storeGene(gene, dbi, sequenceId, stored);
         if (stateInfo.isCanceledOrFailed()) {
             return;
         }
@@ -158,13 +177,14 @@ void ImportFeaturesTask::importGenes(IOAdapter* adapter, GixDbi* dbi, const GixD
         if (atEnd) {
             return;
         }
-        gene = MorvGeneFormatReader::readNextGene(adapter, stateInfo);
+        gene = reader.readNextGene(stateInfo);
     }
 }
 
 // The reader's list is the gene first, then its parts; never empty without
 // an error.
-void ImportFeaturesTask::storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, const GixDataId& sequenceId) {
+void ImportFeaturesTask::storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, const GixDataId& sequenceId,
+                                   GixOpStatus& stored) {
     RECOVERY_CHECK(!gene.isEmpty(), QStringLiteral("Empty gene record without an error"), );
     FeatureWithKeys& head = gene.first();
     head.feature.sequenceId = sequenceId;
@@ -178,7 +198,7 @@ void ImportFeaturesTask::storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, co
         parts.append(std::move(part.feature));
         partKeys.append(std::move(part.keys));
     }
-    dbi->getFeatureDbi()->createFeatureTree(head.feature, head.keys, parts, partKeys, stateInfo);
+    dbi->getFeatureDbi()->createFeatureTree(head.feature, head.keys, parts, partKeys, stored);
 }
 
 } // namespace Gix

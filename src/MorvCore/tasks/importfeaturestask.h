@@ -9,11 +9,14 @@
 #include "GixCore/globals/task.h"
 #include "MorvFormat/annotationformat.h"
 #include "MorvFormat/featurewithkeys.h"
+#include "MorvFormat/geneheader.h"
 
 namespace Gix {
 
 class GixDbi;
+class GixOpStatus;
 class IOAdapter;
+class MorvGeneFormatReader;
 
 // Stores the genes of one annotation file in a genome database: each gene (a
 // transcript, in GTF, GFF3 and BED) as a top-level feature with its keys, its
@@ -21,7 +24,8 @@ class IOAdapter;
 //
 // With an `alias`, the file is in the gene format and its genes go on the
 // sequence of that name; the file's own header name is not compared with
-// anything. Without one, the file names its chromosomes itself: a gene
+// anything, but the length it gives must be that sequence's, and the records
+// must agree with the header (see MorvGeneFormatReader). Without one, the file names its chromosomes itself: a gene
 // format file by its header, a GTF, GFF3 or BED file (told apart by content)
 // per record, each matched with the genome's names as ChromosomeNameResolver
 // does. Records of a chromosome the genome lacks are skipped and counted in
@@ -32,7 +36,7 @@ class IOAdapter;
 // stored. A file without any record, an empty or malformed record anywhere,
 // a read error or a missing sequence fail it, and a failed or canceled
 // import stores none of the file's genes: everything is written in one
-// transaction.
+// transaction. Errors of the storage name the database file.
 class ImportFeaturesTask : public Task {
     Q_OBJECT
 public:
@@ -41,15 +45,26 @@ public:
     void run() override;
 
 private:
-    // The first sequence object named `alias`; empty with an error when
+    struct Chromosome {
+        GixDataId id;
+        QString name;
+        qint64 length = 0;
+    };
+
+    // Storage errors go on `stored`, which names the database; the others
+    // on the task's status.
+
+    // The first sequence object named `name`; empty with an error when
     // there is none.
-    GixDataId findSequence(GixDbi* dbi, const QString& name);
+    Chromosome findSequence(GixDbi* dbi, const QString& name, GixOpStatus& stored);
+    // The chromosome a gene format file's header names, as
+    // ChromosomeNameResolver matches it.
+    Chromosome chromosomeOfHeader(GixDbi* dbi, const GeneHeader& header, GixOpStatus& stored);
     // The gene format's records, all on one sequence.
-    void importGenes(IOAdapter* adapter, GixDbi* dbi, const GixDataId& sequenceId);
-    // A gene format file without an alias: the sequence its header names.
-    void importGeneFile(IOAdapter* adapter, GixDbi* dbi);
-    void importTranscripts(AnnotationFormat format, IOAdapter* adapter, GixDbi* dbi);
-    void storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, const GixDataId& sequenceId);
+    void importGenes(MorvGeneFormatReader& reader, IOAdapter* adapter, GixDbi* dbi, const GixDataId& sequenceId,
+                     GixOpStatus& stored);
+    void importTranscripts(AnnotationFormat format, IOAdapter* adapter, GixDbi* dbi, GixOpStatus& stored);
+    void storeGene(QList<FeatureWithKeys>& gene, GixDbi* dbi, const GixDataId& sequenceId, GixOpStatus& stored);
 
     GixDbiRef dbiRef;
     QString alias;

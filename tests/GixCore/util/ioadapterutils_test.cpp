@@ -36,17 +36,32 @@ TEST(IOAdapterUtilsTest, AdapterIdFollowsKindAndCaseSensitiveGzSuffix) {
     }
 }
 
+// A missing local file is said to be missing, plain or compressed; what no
+// adapter reads keeps the old message.
 TEST(IOAdapterUtilsTest, FailuresToOpenNameTheUrl) {
     ScopedIOAdapterRegistry registry;
     QTemporaryDir dir;
-    const QString missing = dir.filePath(QStringLiteral("missing.vcf"));
-    const std::vector<QString> urls = {QStringLiteral("http://host/a.vcf"), missing, QString()};
-    for (const QString& url : urls) {
+    struct Case {
+        QString url;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {dir.filePath(QStringLiteral("missing.vcf")), "No such file: %1"},
+        {dir.filePath(QStringLiteral("missing.vcf.gz")), "No such file: %1"},
+        {QStringLiteral("http://host/a.vcf"), "Failed to detect IO adapter for %1"},
+        {QString(), "Failed to detect IO adapter for %1"},
+    };
+    for (const Case& c : cases) {
         GixOpStatusImpl os;
-        std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(url), os));
+        std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(c.url), os));
         EXPECT_EQ(nullptr, adapter);
-        EXPECT_EQ(QStringLiteral("Failed to detect IO adapter for %1").arg(GUrl(url).getURLString()), os.getError());
+        EXPECT_EQ(QLatin1String(c.error).arg(GUrl(c.url).getURLString()), os.getError());
     }
+    // Writing makes the file.
+    GixOpStatusImpl os;
+    const QString created = dir.filePath(QStringLiteral("new.txt"));
+    std::unique_ptr<IOAdapter> writer(IOAdapterUtils::openAdapter(GUrl(created), os, IOMode::Write));
+    EXPECT_NE(nullptr, writer) << os.getError().toStdString();
 }
 
 TEST(IOAdapterUtilsTest, FileHeaderIsTheFirstBytesOrNothing) {

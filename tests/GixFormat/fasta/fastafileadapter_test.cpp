@@ -49,6 +49,21 @@ protected:
         return path;
     }
 
+    // `content` as gzip members of a few bytes each, one after another, as a
+    // block-compressed (bgzip) file is made, but with boundaries inside lines.
+    QString writeMembers(const QByteArray& content, const QString& name) {
+        constexpr int kMemberBytes = 7;
+        QByteArray file;
+        for (int at = 0; at < content.size(); at += kMemberBytes) {
+            file += fileBytes(writeFile(content.mid(at, kMemberBytes), QStringLiteral("member.gz")));
+        }
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        return path;
+    }
+
     QString parse(const QString& path, RecordingCallback& callback, int chunkSize = 1048576) {
         GixOpStatusImpl os;
         std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
@@ -111,8 +126,8 @@ TEST_F(ParseFastaTest, EdgesOfTheRecordStructure) {
     const std::vector<Case> cases = {
         {" \n\t\r\n  ", {}, {}, QString()},
         {QByteArray(), {}, {}, QString()},
-        {"ACGT\nTT\n", {"ACGT\n"}, {"TT"}, QString()},
-        {">a\nAC>b\nGG", {">a\n", ">b\n"}, {"AC", "GG"}, QString()},
+        // A header may follow white space on its line, never bases.
+        {">a\nAC\n  \t>b\nGG", {">a\n", ">b\n"}, {"AC", "GG"}, QString()},
         {">only header", {}, {}, QStringLiteral("%1, line 1: Line is too long")},
         {">" + QByteArray(5000, 'h') + "\nAC\n", {}, {}, QStringLiteral("%1, line 1: Line is too long")},
         {">a\nAC\n\n>" + QByteArray(5000, 'h') + "\n", {">a\n"}, {"AC"}, QStringLiteral("%1, line 4: Line is too long")},
@@ -140,6 +155,50 @@ TEST_F(ParseFastaTest, EdgesOfTheRecordStructure) {
         EXPECT_EQ(c.headers, headers) << c.content.left(40).toStdString();
         EXPECT_EQ(c.sequences, sequences) << c.content.left(40).toStdString();
     }
+}
+
+// Taken for a header or for bases, such bytes would shift every position
+// after them; each is an error naming the file, the line and the byte,
+// whether the file is plain or compressed.
+TEST_F(ParseFastaTest, WhatIsNeitherAHeaderNorABaseIsAnErrorNamingTheLine) {
+    struct Case {
+        QByteArray content;
+        // %1 is the file.
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"ACGT\n>a\nTT\n", QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'")},
+        {"\n\n  ACGT\n", QStringLiteral("%1, line 3: Expected a FASTA header line starting with '>'")},
+        {"chr1\t100\tA\tG\n", QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'")},
+        {">a\n     1 ACGTACGTAC\n",
+         QStringLiteral("%1, line 2: Invalid character '1' in sequence data (expected letters, '*' or '-')")},
+        {">a\nACGT\n!@XJOU\n",
+         QStringLiteral("%1, line 3: Invalid character '!' in sequence data (expected letters, '*' or '-')")},
+        {">a\nAC\n>b\r\nAC\r\nGT.A\r\n",
+         QStringLiteral("%1, line 5: Invalid character '.' in sequence data (expected letters, '*' or '-')")},
+        {">a\nAC>b\nGG\n", QStringLiteral("%1, line 2: '>' within a sequence line: a header line starts with it")},
+        // Past chunks handed on already, and past a read's 4,095 bytes.
+        {">a\n" + QByteArray(6000, 'A') + "\nCC\nG=G\n",
+         QStringLiteral("%1, line 4: Invalid character '=' in sequence data (expected letters, '*' or '-')")},
+    };
+    for (const Case& c : cases) {
+        const QStringList paths = {writeFile(c.content, QStringLiteral("bad.fa")),
+                                   writeFile(c.content, QStringLiteral("bad.fa.gz")),
+                                   writeMembers(c.content, QStringLiteral("bad.members.fa.gz"))};
+        for (const QString& path : paths) {
+            RecordingCallback callback;
+            EXPECT_EQ(c.error.arg(path), parse(path, callback, 1000)) << c.content.left(40).toStdString();
+        }
+    }
+}
+
+TEST_F(ParseFastaTest, BasesAreLettersStopsAndGapsWithLayoutDropped) {
+    RecordingCallback callback;
+    const QString path = writeFile(">p protein\nMKV*\r\n\tAC-GT  acgt\r\n>q\n  NNxX\n");
+    EXPECT_EQ(QString(), parse(path, callback));
+    ASSERT_EQ(2, callback.records.size());
+    EXPECT_EQ(QByteArray("MKV*AC-GTacgt"), callback.records.at(0).sequence);
+    EXPECT_EQ(QByteArray("NNxX"), callback.records.at(1).sequence);
 }
 
 TEST_F(ParseFastaTest, CallbackErrorStopsTheParse) {

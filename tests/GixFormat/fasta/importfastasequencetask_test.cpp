@@ -29,6 +29,7 @@ struct StoredSequence {
     QString name;
     QByteArray data;
     QString header;
+    QString file;
 };
 
 class ImportFastaSequenceTaskTest : public ::testing::Test {
@@ -70,6 +71,11 @@ protected:
             if (!attributes.isEmpty()) {
                 stored.header = connection.dbi->getAttributeDbi()->getStringAttribute(attributes.first(), os).value;
             }
+            const QList<GixDataId> files =
+                connection.dbi->getAttributeDbi()->getObjectAttributes(id, QStringLiteral("fasta-file"), os);
+            if (!files.isEmpty()) {
+                stored.file = connection.dbi->getAttributeDbi()->getStringAttribute(files.first(), os).value;
+            }
             result.append(stored);
         }
         EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
@@ -85,13 +91,15 @@ protected:
     ScopedTaskScheduler tasks;
 };
 
-TEST_F(ImportFastaSequenceTaskTest, StoresTheRecordUnderItsAliasWithTheRawHeader) {
-    EXPECT_EQ(QString(), import(writeFile(QStringLiteral("chr1.fa"), ">chr1 human\r\n\r\nACGT\r\nacgtNN\r\n")));
+TEST_F(ImportFastaSequenceTaskTest, StoresTheRecordUnderItsAliasWithTheRawHeaderAndTheFile) {
+    const QString path = writeFile(QStringLiteral("chr1.fa"), ">chr1 human\r\n\r\nACGT\r\nacgtNN\r\n");
+    EXPECT_EQ(QString(), import(path));
     const QList<StoredSequence> stored = storedSequences();
     ASSERT_EQ(1, stored.size());
     EXPECT_EQ(QStringLiteral("chr1"), stored.first().name);
     EXPECT_EQ(QByteArray("ACGTacgtNN"), stored.first().data);
     EXPECT_EQ(QStringLiteral(">chr1 human\r\n\r\n"), stored.first().header);
+    EXPECT_EQ(path, stored.first().file);
 }
 
 TEST_F(ImportFastaSequenceTaskTest, LongSequenceIsStoredWhole) {
@@ -130,7 +138,7 @@ TEST_F(ImportFastaSequenceTaskTest, RecordsOfAMultiRecordFileAreChromosomesNamed
 
 // A name the database holds already, whether from the same file, from an
 // earlier file's header or from an alias, would send SNPs to one of two
-// chromosomes.
+// chromosomes. The error names both files.
 TEST_F(ImportFastaSequenceTaskTest, ASecondChromosomeOfANameFailsTheImport) {
     struct Case {
         const char* description;
@@ -157,9 +165,13 @@ TEST_F(ImportFastaSequenceTaskTest, ASecondChromosomeOfANameFailsTheImport) {
             ASSERT_EQ(QString(), import(writeFile(QStringLiteral("earlier.fa"), c.earlier), c.earlierAlias));
         }
         const QString path = writeFile(QStringLiteral("later.fa"), c.content);
-        EXPECT_EQ(QStringLiteral("%1: a second chromosome named %2; chromosome names must be unique")
-                      .arg(path, c.clashingName),
-                  import(path, c.alias));
+        const QString error =
+            c.earlier.isEmpty()
+                ? QStringLiteral("%1: a second record named %2; chromosome names must be unique").arg(path, c.clashingName)
+                : QStringLiteral("%1: a second chromosome named %2 (the first came from %3); chromosome names must be "
+                                 "unique: give one of the files another name with ALIAS=FILE")
+                      .arg(path, c.clashingName, dir.filePath(QStringLiteral("earlier.fa")));
+        EXPECT_EQ(error, import(path, c.alias));
     }
 }
 
@@ -173,11 +185,16 @@ TEST_F(ImportFastaSequenceTaskTest, AChromosomeWithoutANameFailsTheImport) {
 
 TEST_F(ImportFastaSequenceTaskTest, UnreadableInputStoresNothing) {
     const QString missing = dir.filePath(QStringLiteral("missing.fa"));
-    EXPECT_EQ(QStringLiteral("Failed to detect IO adapter for %1").arg(missing), import(missing));
+    EXPECT_EQ(QStringLiteral("No such file: %1").arg(missing), import(missing));
 
+    // Bases that do not compress to nothing, so that the damage falls in them.
     QByteArray content(">damaged\n");
-    for (int i = 0; i < 20000; i++) {
-        content += QByteArray::number(i * 2654435761u % 1000003) + "ACGT\n";
+    for (quint32 i = 0; i < 20000; i++) {
+        const quint32 hash = i * 2654435761u;
+        for (int shift = 0; shift < 32; shift += 4) {
+            content += "ACGT"[(hash >> shift) & 3];
+        }
+        content += '\n';
     }
     for (GzipDamage damage : {GzipDamage::Truncated, GzipDamage::Corrupt}) {
         const QString path = writeFile(QStringLiteral("damaged%1.fa.gz").arg(static_cast<int>(damage)), content);

@@ -18,6 +18,7 @@
 #include "MorvCore/session.h"
 #include "MorvCore/tasks/importfeaturestask.h"
 #include "MorvFormat/delimiteddatavariationreader.h"
+#include "MorvFormat/morvgeneformatreader.h"
 
 namespace Gix {
 
@@ -41,13 +42,16 @@ QString FiltersTest::createGenome(const QString& fileName, const QStringList& ch
     const QString path = GUrl(dir.filePath(fileName)).getURLString();
     GixOpStatusImpl os;
     GixDbiConnection connection = Database::createDatabase(GUrl(path), os);
-    // Room for every SNP of the tests, each base the REF that vcf() writes.
-    const QByteArray bases(100000, 'A');
+    // Each of the length its gene file's header gives, every base the REF
+    // that vcf() writes.
     for (const QString& name : chromosomes) {
+        const GUrl genes(testDataPath(QStringLiteral("filters/%1.gene").arg(name)));
         GixSequence sequence;
         sequence.name = name;
         connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
-        connection.dbi->getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0), bases, os);
+        const qint64 length = MorvGeneFormatReader::readGeneHeader(genes, os).length;
+        connection.dbi->getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0),
+                                                             QByteArray(static_cast<int>(length), 'A'), os);
     }
     EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
     for (const QString& name : chromosomes) {
