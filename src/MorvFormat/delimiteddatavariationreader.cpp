@@ -17,6 +17,7 @@
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/ioadapter.h"
+#include "GixCore/util/filenamingstatus.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/variantgenomecheck.h"
@@ -242,8 +243,11 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     VariantGenomeCheck genomeCheck(genomeDbi->getSequenceDbi(),
                                    std::find(columns.cbegin(), columns.cend(), VariationColumnRole::EndPosition) !=
                                        columns.cend());
-    // The whole file or nothing of it, also on a cancel.
-    const std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(os);
+    // The whole file or nothing of it, also on a cancel. A failed write (a
+    // full disk, most likely at the commit) names the session file, not the
+    // SNP file being read.
+    FileNamingStatus stored(os, sessionDbi->getDbiId());
+    const std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(stored);
     TrackWriter writer(sessionDbi->getVariantDbi(), sessionDbi->getFilterTableDbi());
     QByteArray lastChromosome;
     ChromosomeNameResolver::Chromosome lastSequence;
@@ -349,7 +353,7 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
             variant.publicId =
                 QStringLiteral("chr%1v%2").arg(QString::fromLatin1(chromosome)).arg(writer.countOf(sequenceId) + 1);
         }
-        writer.add(sequenceId, variant, os);
+        writer.add(sequenceId, variant, stored);
         if (os.isCanceledOrFailed()) {
             return;
         }
@@ -379,7 +383,7 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         os.setError(genomeCheck.anotherAssemblyError(adapter->urlText()));
         return;
     }
-    writer.flush(os);
+    writer.flush(stored);
     if (os.isCanceledOrFailed()) {
         return;
     }

@@ -370,7 +370,7 @@ TEST_F(MorvToolTest, BadInputsNameTheFileAndLeaveNoDatabase) {
 }
 
 // A write that fails (the disk full, here a file size limit) is the output
-// file's failure, not the input's.
+// file's failure, not the input's, for a database as for a session.
 TEST_F(MorvToolTest, AFailedWriteNamesTheOutputFile) {
     QFile fasta(path("big.fa"));
     ASSERT_TRUE(fasta.open(QIODevice::WriteOnly));
@@ -379,20 +379,41 @@ TEST_F(MorvToolTest, AFailedWriteNamesTheOutputFile) {
         fasta.write(QByteArray(60, "ACGT"[line % 4]) + '\n');
     }
     fasta.close();
-    const QString out = path("full.morvdb");
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    // bash's ulimit counts KiB; without the trap SIGXFSZ would end the run.
-    process.start(QStringLiteral("bash"),
-                  {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 200; exec \"$0\" create-db \"$1\" --fasta \"$2\""),
-                   QStringLiteral(MORV_PATH), out, path("big.fa")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
-    EXPECT_EQ(1, process.exitCode());
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_TRUE(err.startsWith(QStringLiteral("morv: error: "))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("is failed: %1: ").arg(out))) << err.toStdString();
-    EXPECT_EQ((QStringList{QStringLiteral("big.fa")}), QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
+    QFile vcf(path("big.vcf"));
+    ASSERT_TRUE(vcf.open(QIODevice::WriteOnly));
+    vcf.write("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+    for (int i = 0; i < 20000; i++) {
+        vcf.write("big\t" + QByteArray::number(1 + i * 60) + "\trs" + QByteArray::number(i) + '\t' +
+                  QByteArray(1, "ACGT"[i % 4]) + "\tG\t50\tPASS\t.\n");
+    }
+    vcf.close();
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-db"), path("genome.morvdb"), QStringLiteral("--fasta"), path("big.fa")},
+                         dir.path())
+                     .exitCode);
+    struct Case {
+        QString out;
+        QString command;
+    };
+    const std::vector<Case> cases = {
+        {path("full.morvdb"), QStringLiteral("create-db \"$1\" --fasta big.fa")},
+        {path("full.morvs"), QStringLiteral("create-session \"$1\" --db genome.morvdb --format vcf big.vcf")},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        // bash's ulimit counts KiB; without the trap SIGXFSZ would end the run.
+        process.start(QStringLiteral("bash"),
+                      {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 200; exec \"$0\" ") + c.command,
+                       QStringLiteral(MORV_PATH), c.out});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+        EXPECT_EQ(1, process.exitCode());
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("morv: error: "))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("is failed: %1: ").arg(c.out))) << err.toStdString();
+        EXPECT_EQ((QStringList{QStringLiteral("big.fa"), QStringLiteral("big.vcf"), QStringLiteral("genome.morvdb")}),
+                  QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+    }
 }
 
 // The lines of a `morv variants` listing as "chromosome<TAB>position".

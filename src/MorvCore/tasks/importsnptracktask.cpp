@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -38,16 +39,18 @@ void ImportSnpTrackTask::run() {
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    // An unopenable file leaves "Failed to detect IO adapter for %1".
+    // A missing file leaves "No such file: %1".
     std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(snpUrl, stateInfo));
     if (adapter == nullptr) {
         return;
     }
     reader->readVariants(adapter.get(), sessionConnection.dbi, genome.dbi, stateInfo);
-    // The task's own name does not say which file it read: make the error say it.
+    // The task's own name does not say which file it read: make the error
+    // say it, unless it is about the session file the reader writes.
     const QString fileName = snpUrl.getURLString();
-    if (stateInfo.hasError() && !stateInfo.getError().contains(fileName)) {
-        stateInfo.setError(QStringLiteral("%1: %2").arg(fileName, stateInfo.getError()));
+    const QString error = stateInfo.getError();
+    if (stateInfo.hasError() && !error.contains(fileName) && !error.startsWith(sessionConnection.dbi->getDbiId())) {
+        stateInfo.setError(QStringLiteral("%1: %2").arg(fileName, error));
     }
 }
 
