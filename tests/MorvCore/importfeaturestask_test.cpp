@@ -240,6 +240,8 @@ TEST_F(ImportFeaturesTaskTest, GenomeWideFileThatDoesNotFitTheGenomeStoresNothin
                                                                          gtfTranscript("chr1", "T2", "+", {{900, 1001}}));
     const QString foreign = writeFile(QStringLiteral("foreign.bed"), "scaffold9\t0\t10\tT1\nscaffold7\t5\t20\tT2\n");
     const QString geneFile = writeFile(QStringLiteral("chrZ.gene"), "#chrZ 100 bp\nGN A ~ LO chrZ + 1..3 1..5 ~ > end\n");
+    const QString cdsOutside = writeFile(QStringLiteral("cds.gtf"), gtfTranscript("chr1", "T1", "+", {{10, 20}}) +
+                                                                       gtfTranscript("chr1", "T3", "+", {{100, 200}}, {300, 400}));
     struct Case {
         QString file;
         QString error;
@@ -250,6 +252,8 @@ TEST_F(ImportFeaturesTaskTest, GenomeWideFileThatDoesNotFitTheGenomeStoresNothin
                                  "the genome has chr1")
                       .arg(foreign)},
         {geneFile, QStringLiteral("%1 annotates chromosome chrZ, which the genome lacks").arg(geneFile)},
+        {cdsOutside,
+         QStringLiteral("%1, line 2: the coding region 300..400 of T3 lies outside its exons (100..200)").arg(cdsOutside)},
     };
     for (const Case& c : cases) {
         const QString genome = genomeOf({{QStringLiteral("chr1"), 1000}});

@@ -1,5 +1,6 @@
 #include "MorvCore/tasks/importfeaturestask.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -138,6 +139,26 @@ void ImportFeaturesTask::importTranscripts(AnnotationFormat format, IOAdapter* a
                                              .arg(chromosome.length),
                                          os);
             return;
+        }
+        // The span was widened to hold the coding region; a coding region
+        // beyond the exons would count its bases as intron.
+        if (transcript.hasCodingRegion() && !transcript.exons.empty()) {
+            const qint64 exonsStart = transcript.exons.front().start;
+            qint64 exonsEnd = exonsStart;
+            for (const AnnotatedTranscript::Interval& exon : transcript.exons) {
+                exonsEnd = std::max(exonsEnd, exon.end);
+            }
+            if (transcript.codingStart < exonsStart || transcript.codingEnd > exonsEnd) {
+                IOAdapterUtils::setLineError(adapter, transcript.lineNumber,
+                                             tr("the coding region %1..%2 of %3 lies outside its exons (%4..%5)")
+                                                 .arg(transcript.codingStart)
+                                                 .arg(transcript.codingEnd)
+                                                 .arg(transcript.transcriptId)
+                                                 .arg(exonsStart)
+                                                 .arg(exonsEnd),
+                                             os);
+                return;
+            }
         }
         QList<FeatureWithKeys> gene = transcript.toGeneRecord();
         FileNamingStatus storedTranscript(os, dbiRef.dbiId);
