@@ -2,13 +2,11 @@
 #include <QTextStream>
 
 #include <cstdio>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "GixCore/globals/version.h"
+#include "GixCore/util/heaplayout.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "MorvCore/applicationservices.h"
 #include "cli/clistatus.h"
@@ -47,20 +45,6 @@ const char* const kHelp =
     "\n"
     "An existing output file is replaced only with --force. Exit status: 0 success,\n"
     "1 failure, 2 usage error.\n";
-
-// The imports pass sequence data through blocks of a mebibyte. Whether
-// glibc hands such a block out as a fresh mapping, or trims it off the heap
-// once freed, hangs on the heap's layout: either way every block is faulted
-// in anew, and a FASTA import takes half as long again as with the blocks
-// kept. Fixed thresholds keep them, whatever the layout.
-void keepLargeBlocksOnTheHeap() {
-#ifdef __GLIBC__
-    constexpr int kMappedBlockBytes = 32 * 1024 * 1024;
-    constexpr int kTrimmedHeapBytes = 64 * 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
-    mallopt(M_TRIM_THRESHOLD, kTrimmedHeapBytes);
-#endif
-}
 
 void printLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
