@@ -9,40 +9,13 @@
 
 #include <csignal>
 
+#include "morvrun.h"
 #include "support/qtprinters.h"
 #include "support/scopedioadapterregistry.h"
 
 namespace {
 
 using Gix::fileBytes;
-
-struct MorvRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the morv executable to its end in `workDir`.
-MorvRun runMorv(const QStringList& arguments, const QString& workDir) {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(MORV_PATH), arguments);
-    MorvRun run;
-    if (!process.waitForFinished(300000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("<timeout>");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-QString sample(const char* name) {
-    return QStringLiteral(MORV_SAMPLES_DIR "/") + QLatin1String(name);
-}
 
 // The bases of a sample FASTA file of one record: what a SNP's REF must say.
 QByteArray sampleBases(const char* name) {

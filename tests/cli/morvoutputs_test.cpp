@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
+#include "morvrun.h"
 #include "support/qtprinters.h"
 #include "support/scopedioadapterregistry.h"
 
@@ -23,33 +23,6 @@ namespace {
 using Gix::fileBytes;
 
 constexpr int kProcessTimeoutMs = 60000;
-
-struct MorvRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-MorvRun runMorv(const QStringList& arguments, const QString& workDir) {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(MORV_PATH), arguments);
-    MorvRun run;
-    if (!process.waitForFinished(kProcessTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("<timeout>");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-QString sample(const char* name) {
-    return QStringLiteral(MORV_SAMPLES_DIR "/") + QLatin1String(name);
-}
 
 // Another process holding a database file open, as another Morv window does,
 // until this object goes.
