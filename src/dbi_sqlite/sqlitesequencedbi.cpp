@@ -39,9 +39,12 @@ const char* const kSelectSequence = "SELECT Sequence.length, Sequence.alphabet, 
 const char* const kUpdateSequence = "UPDATE Sequence SET alphabet = ?1, circular = ?2 WHERE object = ?3";
 const char* const kSelectLength = "SELECT length FROM Sequence WHERE object = ?1";
 
-// The chunks that overlap [?2, ?3], in order.
-const char* const kSelectChunks = "SELECT sstart, send, data FROM SequenceData WHERE sequence = ?1 AND  ((sstart >= "
-                                  "?2 AND sstart <= ?3) OR (?2 >= sstart AND send > ?2)) ORDER BY sstart";
+// The chunks that overlap [?2, ?3], in order; their bytes are read apart,
+// only as far as they are wanted.
+const char* const kSelectChunks = "SELECT sstart, send, rowid, length(data) FROM SequenceData WHERE sequence = ?1 AND  "
+                                  "((sstart >= ?2 AND sstart <= ?3) OR (?2 >= sstart AND send > ?2)) ORDER BY sstart";
+const char* const kChunkTable = "SequenceData";
+const char* const kChunkColumn = "data";
 // Where a position lies on the boundary of two chunks both match; the write
 // deletes both, so the head must start at the earlier chunk and the tail end
 // with the later one, or the bytes of the other are lost.
@@ -207,9 +210,12 @@ void SQLiteSequenceDbi::limitScanCache() {
 
 // Copies from each chunk only what lies both in the region and in the chunk's
 // own bytes, so a region that starts before 0 or spans a gap never reads
-// outside a chunk.
+// outside a chunk. The bytes go straight from SQLite's pages into the
+// result, and only the pages up to the region's end are read: a few bases
+// of a chunk (a SNP's REF) cost a fraction of the chunk.
 QByteArray SQLiteSequenceDbi::readChunks(const GixDataId& id, const GixRegion& region, GixOpStatus& status) {
     const qint64 regionEnd = region.endPos();
+    QMutexLocker locker(&connection->lock);
     SQLiteQuery query(sql(kSelectChunks), connection, status);
     query.bindDataId(1, id);
     query.bindInt64(2, region.start);
@@ -218,22 +224,34 @@ QByteArray SQLiteSequenceDbi::readChunks(const GixDataId& id, const GixRegion& r
     qint64 position = region.start;
     while (query.step()) {
         const qint64 chunkStart = query.getInt64(0);
-        QByteArray chunk = query.getBlob(2);
-        const qint64 chunkEnd = std::min(query.getInt64(1), chunkStart + chunk.size());
+        const qint64 chunkEnd = std::min(query.getInt64(1), chunkStart + query.getInt64(3));
         const qint64 from = std::max(position, chunkStart);
         const qint64 to = std::min(chunkEnd, regionEnd);
         if (to <= from) {
             continue;
         }
-        // A whole chunk, as block reads ask for, needs no second copy.
-        if (result.isEmpty() && from == chunkStart && to == chunkStart + chunk.size()) {
-            result = std::move(chunk);
-        } else {
-            result.append(chunk.constData() + (from - chunkStart), to - from);
+        const qsizetype offset = result.size();
+        result.resize(offset + qsizetype(to - from));
+        if (!readChunkBytes(query.getInt64(2), from - chunkStart, result.data() + offset, to - from, status)) {
+            return QByteArray();
         }
         position = to;
     }
     return status.hasError() ? QByteArray() : result;
+}
+
+bool SQLiteSequenceDbi::readChunkBytes(qint64 rowId, qint64 offset, char* target, qint64 count,
+                                       GixOpStatus& status) {
+    sqlite3_blob* blob = nullptr;
+    int code = sqlite3_blob_open(connection->handle, "main", kChunkTable, kChunkColumn, rowId, 0, &blob);
+    if (code == SQLITE_OK) {
+        code = sqlite3_blob_read(blob, target, int(count), int(offset));
+    }
+    if (code != SQLITE_OK && !status.hasError()) {
+        status.setError(SQLiteL10N::tr("Error querying database: %1").arg(connection->errorMessage()));
+    }
+    sqlite3_blob_close(blob);
+    return code == SQLITE_OK;
 }
 
 // One transaction around a new Object row and its Sequence row: a failure

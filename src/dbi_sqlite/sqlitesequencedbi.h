@@ -31,6 +31,10 @@ public:
 
 private:
     QByteArray readChunks(const GixDataId& id, const GixRegion& region, GixOpStatus& status);
+    // `count` bytes from `offset` of the chunk in row `rowId`; false, with the
+    // error on `status`, when SQLite cannot read them. Under the connection
+    // lock.
+    bool readChunkBytes(qint64 rowId, qint64 offset, char* target, qint64 count, GixOpStatus& status);
     void limitScanCache();
     // updateSequenceData's work, in one transaction.
     void replaceRegion(const GixDataId& id, const GixRegion& region, const QByteArray& data, GixOpStatus& status);
