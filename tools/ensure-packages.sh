@@ -10,9 +10,10 @@ MORV_PACKAGES=(
     libsqlite3-dev
     zlib1g-dev
     libgtest-dev
-    # The oracle of the annotation tests: the same question answered by
-    # interval intersection.
+    # The oracles of the annotation and export tests: the same question
+    # answered by interval intersection, and a VCF read by the standard tool.
     bedtools
+    bcftools
 )
 
 morv_ensure_packages() {

@@ -1,10 +1,14 @@
 #include "cli/variantscommand.h"
 
+#include <QFile>
 #include <QVariantMap>
 
 #include <memory>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixregion.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
@@ -16,7 +20,9 @@
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "MorvFormat/variantlistwriter.h"
 #include "cli/interruption.h"
+#include "cli/outputfile.h"
 
 namespace Gix {
 
@@ -67,11 +73,28 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
     return false;
 }
 
+// The genome's chromosomes with their lengths, in its order.
+QList<VariantListWriter::Contig> genomeContigs(Database* genome, GixOpStatus& os) {
+    QList<VariantListWriter::Contig> contigs;
+    GixDbi* dbi = genome == nullptr ? nullptr : genome->dbi();
+    if (dbi == nullptr) {
+        return contigs;
+    }
+    for (const GixDataId& id : dbi->getObjectDbi()->getObjectsOfType(GixDataTypes::Sequence, 0, -1, os)) {
+        const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
+        if (os.hasError()) {
+            break;
+        }
+        contigs.append({sequence.name, sequence.length});
+    }
+    return contigs;
+}
+
 // Prints what `filter` lets through in the navigator's row order (track
 // after track, each in insertion order), as the filter controller would
 // list it, but without storing the results: a look must not change the
 // session file. True when interrupted.
-bool listPassingVariants(Session& session, VariationFilter* filter, QTextStream& out, GixOpStatus& os) {
+bool listPassingVariants(Session& session, VariationFilter* filter, VariantListWriter& writer, GixOpStatus& os) {
     GixDbi* dbi = session.dbi();
     GixVariantDbi* variantDbi = dbi == nullptr ? nullptr : dbi->getVariantDbi();
     FilterTableDbi* filterTableDbi = dbi == nullptr ? nullptr : dbi->getFilterTableDbi();
@@ -81,7 +104,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, QTextStream&
     }
     Database* genome = session.database();
     GixFeatureDbi* featureDbi = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getFeatureDbi();
-    out << "chromosome\tpublic_id\tposition\tref\tobserved\n";
+    writer.writeHeader(genomeContigs(genome, os));
     qint64 seen = 0;
     bool interrupted = false;
     for (const GixVariantTrack& track : tracks) {
@@ -97,8 +120,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, QTextStream&
             if (os.isCanceledOrFailed() || !filter->checkVariant(variant, os) || os.isCanceledOrFailed()) {
                 continue;
             }
-            out << chromosome << '\t' << variant.publicId << '\t' << variant.startPos << '\t'
-                << QString::fromLatin1(variant.refData) << '\t' << QString::fromLatin1(variant.obsData) << '\n';
+            writer.write(chromosome, variant);
         }
         filter->setGenomeScope(nullptr, GixDataId());
         if (interrupted || os.isCanceledOrFailed()) {
@@ -112,10 +134,25 @@ bool listPassingVariants(Session& session, VariationFilter* filter, QTextStream&
 
 CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     QString sessionPath;
+    QString outputPath;
+    bool force = false;
+    VariantListWriter::Format format = VariantListWriter::Format::Tsv;
     FilterChoice choice{QLatin1String(VariationFilterRegistry::kAllVariantsName), QVariantMap()};
     for (int i = 0; i < arguments.size(); i++) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--filter")) {
+        if (argument == QLatin1String("--output-format")) {
+            if (i + 1 >= arguments.size() || !VariantListWriter::parseFormat(arguments.at(i + 1), format)) {
+                return CliStatus::usageError(QObject::tr("--output-format takes tsv, vcf or bed"));
+            }
+            i++;
+        } else if (argument == QLatin1String("-o")) {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+                return CliStatus::usageError(QObject::tr("-o takes the file to write"));
+            }
+            outputPath = arguments.at(++i);
+        } else if (argument == QLatin1String("--force")) {
+            force = true;
+        } else if (argument == QLatin1String("--filter")) {
             if (i + 1 >= arguments.size() || !parseFilter(arguments.at(i + 1), choice)) {
                 return CliStatus::usageError(
                     QObject::tr("--filter takes all, region:START-END or gene:any|gene|exon|intron|utr"));
@@ -143,14 +180,41 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     }
     filter->setParameters(choice.parameters);
 
-    const bool interrupted = listPassingVariants(*session, filter, out, os);
+    if (outputPath.isEmpty()) {
+        VariantListWriter writer(format, out);
+        const bool interrupted = listPassingVariants(*session, filter, writer, os);
+        if (os.hasError()) {
+            return CliStatus::failure(os.getError());
+        }
+        return interrupted ? CliStatus::failure(QObject::tr("Interrupted")) : CliStatus::success();
+    }
+    // Written whole beside the output, then renamed over it: a failed or
+    // interrupted run leaves what was there.
+    OutputFile output(outputPath);
+    const CliStatus prepared = output.prepare(force);
+    if (prepared.exitCode != CliStatus::kSuccess) {
+        return prepared;
+    }
+    QFile file(output.workPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return CliStatus::failure(QObject::tr("Cannot write %1: %2").arg(outputPath, file.errorString()));
+    }
+    QTextStream fileOut(&file);
+    VariantListWriter writer(format, fileOut);
+    const bool interrupted = listPassingVariants(*session, filter, writer, os);
+    fileOut.flush();
+    const bool written = fileOut.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    file.close();
     if (os.hasError()) {
         return CliStatus::failure(os.getError());
     }
     if (interrupted) {
         return CliStatus::failure(QObject::tr("Interrupted"));
     }
-    return CliStatus::success();
+    if (!written || file.error() != QFileDevice::NoError) {
+        return CliStatus::failure(QObject::tr("Cannot write %1: %2").arg(outputPath, file.errorString()));
+    }
+    return output.commit();
 }
 
 } // namespace Gix

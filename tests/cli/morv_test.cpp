@@ -453,6 +453,67 @@ TEST_F(MorvToolTest, GeneFiltersAgreeWithBedtoolsForEveryAnnotationFormat) {
     }
 }
 
+// The exports are read by the standard tools as Morv reads its session:
+// bcftools takes the VCF unchanged and a session made from it lists the same
+// SNPs; bedtools puts the BED records in the exons Morv puts them in.
+TEST_F(MorvToolTest, VcfAndBedExportsAreReadByTheStandardToolsAsMorvReadsThem) {
+    const QString bcftools = QStandardPaths::findExecutable(QStringLiteral("bcftools"));
+    const QString bedtools = QStandardPaths::findExecutable(QStringLiteral("bedtools"));
+    ASSERT_FALSE(bcftools.isEmpty() || bedtools.isEmpty()) << "tools/ensure-packages.sh installs bcftools and bedtools";
+    const auto oracle = [](const char* name) { return Gix::testDataPath(QStringLiteral("oracle/") + QLatin1String(name)); };
+    const auto tool = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(0, process.exitCode()) << program.toStdString();
+        return QString::fromLatin1(process.readAllStandardOutput());
+    };
+    const auto records = [](const QString& vcf) {
+        QStringList lines = vcf.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("##")); });
+        return lines;
+    };
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-db"), path("genome.morvdb"), QStringLiteral("--fasta"),
+                          oracle("genome.fa"), QStringLiteral("--genes"), oracle("annotation.gtf")},
+                         dir.path())
+                     .exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("s.morvs"), QStringLiteral("--db"), path("genome.morvdb"),
+                          oracle("snps.vcf")},
+                         dir.path())
+                     .exitCode);
+    const QString variants = QStringLiteral("variants");
+    const QString format = QStringLiteral("--output-format");
+    ASSERT_EQ(0, runMorv({variants, path("s.morvs"), format, QStringLiteral("vcf"), QStringLiteral("-o"), path("export.vcf")},
+                         dir.path())
+                     .exitCode);
+    const QString exported = QString::fromLatin1(fileBytes(path("export.vcf")));
+    // An existing output is replaced only with --force, as every output of the tool.
+    const MorvRun again = runMorv({variants, path("s.morvs"), QStringLiteral("--filter"), QStringLiteral("gene:exon"),
+                                   format, QStringLiteral("vcf"), QStringLiteral("-o"), path("export.vcf")},
+                                  dir.path());
+    EXPECT_EQ(1, again.exitCode);
+    EXPECT_EQ(exported, QString::fromLatin1(fileBytes(path("export.vcf"))));
+    EXPECT_TRUE(exported.startsWith(QStringLiteral("##fileformat=VCFv4.2\n##contig=<ID=chr1,length=")));
+    EXPECT_EQ(records(exported), records(tool(bcftools, {QStringLiteral("view"), path("export.vcf")})));
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("again.morvs"), QStringLiteral("--db"),
+                          path("genome.morvdb"), path("export.vcf")},
+                         dir.path())
+                     .exitCode);
+    const MorvRun original = runMorv({variants, path("s.morvs")}, dir.path());
+    EXPECT_GT(original.out.count(QLatin1Char('\n')), 10);
+    EXPECT_EQ(original.out, runMorv({variants, path("again.morvs")}, dir.path()).out);
+
+    ASSERT_EQ(0, runMorv({variants, path("s.morvs"), format, QStringLiteral("bed"), QStringLiteral("-o"), path("all.bed")},
+                         dir.path())
+                     .exitCode);
+    const MorvRun inExons =
+        runMorv({variants, path("s.morvs"), QStringLiteral("--filter"), QStringLiteral("gene:exon"), format, QStringLiteral("bed")},
+                dir.path());
+    EXPECT_EQ(tool(bedtools, {QStringLiteral("intersect"), QStringLiteral("-u"), QStringLiteral("-a"), path("all.bed"),
+                              QStringLiteral("-b"), oracle("exons.bed")}),
+              inExons.out);
+}
+
 // The samples hold the same genes in every annotation format and in one
 // multi-record FASTA file: each gives the database the per-chromosome files
 // give.

@@ -1,0 +1,76 @@
+#include "MorvFormat/variantlistwriter.h"
+
+#include <algorithm>
+
+#include "GixCore/dbi/gixvariant.h"
+
+namespace Gix {
+
+namespace {
+
+// Allele bytes as text, up to the first zero byte.
+QString alleleText(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.constData(), qsizetype(qstrnlen(bytes.constData(), uint(bytes.size()))));
+}
+
+QString orDot(const QString& text) {
+    return text.isEmpty() ? QStringLiteral(".") : text;
+}
+
+} // namespace
+
+bool VariantListWriter::parseFormat(const QString& word, Format& format) {
+    if (word == QLatin1String("tsv")) {
+        format = Format::Tsv;
+    } else if (word == QLatin1String("vcf")) {
+        format = Format::Vcf;
+    } else if (word == QLatin1String("bed")) {
+        format = Format::Bed;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+VariantListWriter::VariantListWriter(Format format, QTextStream& out)
+    : format(format), out(out) {
+}
+
+void VariantListWriter::writeHeader(const QList<Contig>& contigs) {
+    switch (format) {
+    case Format::Tsv:
+        out << "chromosome\tpublic_id\tposition\tref\tobserved\n";
+        break;
+    case Format::Vcf:
+        out << "##fileformat=VCFv4.2\n";
+        for (const Contig& contig : contigs) {
+            out << "##contig=<ID=" << contig.name << ",length=" << contig.length << ">\n";
+        }
+        out << "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
+        break;
+    case Format::Bed:
+        break;
+    }
+}
+
+void VariantListWriter::write(const QString& chromosome, const GixVariant& variant) {
+    const QString ref = alleleText(variant.refData);
+    switch (format) {
+    case Format::Tsv:
+        out << chromosome << '\t' << variant.publicId << '\t' << variant.startPos << '\t' << ref << '\t'
+            << alleleText(variant.obsData) << '\n';
+        break;
+    case Format::Vcf:
+        out << chromosome << '\t' << variant.startPos << '\t' << orDot(variant.publicId) << '\t' << orDot(ref) << '\t'
+            << orDot(alleleText(variant.obsData)) << "\t.\t.\t.\n";
+        break;
+    case Format::Bed: {
+        const qint64 start = variant.startPos - 1;
+        const qint64 end = variant.endPos > 0 ? variant.endPos : start + std::max<qint64>(1, ref.size());
+        out << chromosome << '\t' << start << '\t' << end << '\t' << orDot(variant.publicId) << '\n';
+        break;
+    }
+    }
+}
+
+} // namespace Gix

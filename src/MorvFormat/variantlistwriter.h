@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTextStream>
+
+namespace Gix {
+
+class GixVariant;
+
+// Writes a list of SNPs, one chromosome's after another in the order given,
+// as text another tool reads:
+//   TSV  a header line "chromosome public_id position ref observed", then a
+//        line per SNP (the navigator's columns);
+//   VCF  VCF 4.2: "##fileformat=VCFv4.2", a "##contig" line per chromosome
+//        of the genome with its length, the column line, and per SNP CHROM POS
+//        ID REF ALT with "." for QUAL FILTER INFO and for what Morv holds no
+//        value of;
+//   BED  per SNP the chromosome, the 0-based start, the end (the span of the
+//        REF, at least one base; a record's own end where it has one) and the
+//        id as name.
+// The command line and the navigator's export share it, so both write the
+// same bytes for the same rows.
+class VariantListWriter {
+public:
+    enum class Format { Tsv, Vcf, Bed };
+
+    struct Contig {
+        QString name;
+        qint64 length = 0;
+    };
+
+    // "tsv", "vcf" or "bed"; false for another word.
+    static bool parseFormat(const QString& word, Format& format);
+
+    // `out` is not owned and must outlive the writer.
+    VariantListWriter(Format format, QTextStream& out);
+
+    // The lines before the first SNP; `contigs` are the genome's chromosomes
+    // in its order, which VCF names.
+    void writeHeader(const QList<Contig>& contigs);
+    void write(const QString& chromosome, const GixVariant& variant);
+
+private:
+    Format format;
+    QTextStream& out;
+};
+
+} // namespace Gix
