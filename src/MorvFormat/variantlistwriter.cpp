@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariant.h"
+#include "GixCore/globals/gixopstatus.h"
 
 namespace Gix {
 
@@ -30,6 +35,21 @@ bool VariantListWriter::parseFormat(const QString& word, Format& format) {
         return false;
     }
     return true;
+}
+
+QList<VariantListWriter::Contig> VariantListWriter::genomeContigs(GixDbi* genome, GixOpStatus& os) {
+    QList<Contig> contigs;
+    if (genome == nullptr) {
+        return contigs;
+    }
+    for (const GixDataId& id : genome->getObjectDbi()->getObjectsOfType(GixDataTypes::Sequence, 0, -1, os)) {
+        const GixSequence sequence = genome->getSequenceDbi()->getSequenceObject(id, os);
+        if (os.hasError()) {
+            break;
+        }
+        contigs.append({sequence.name, sequence.length});
+    }
+    return contigs;
 }
 
 VariantListWriter::VariantListWriter(Format format, QTextStream& out)

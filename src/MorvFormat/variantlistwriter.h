@@ -6,6 +6,8 @@
 
 namespace Gix {
 
+class GixDbi;
+class GixOpStatus;
 class GixVariant;
 
 // Writes a list of SNPs, one chromosome's after another in the order given,
@@ -32,6 +34,9 @@ public:
 
     // "tsv", "vcf" or "bed"; false for another word.
     static bool parseFormat(const QString& word, Format& format);
+    // The chromosomes of a genome database (not owned; null gives none) with
+    // their lengths, in its order.
+    static QList<Contig> genomeContigs(GixDbi* genome, GixOpStatus& os);
 
     // `out` is not owned and must outlive the writer.
     VariantListWriter(Format format, QTextStream& out);

@@ -6,9 +6,6 @@
 #include <memory>
 
 #include "GixCore/dbi/gixdbi.h"
-#include "GixCore/dbi/gixobjectdbi.h"
-#include "GixCore/dbi/gixsequence.h"
-#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixregion.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
@@ -73,23 +70,6 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
     return false;
 }
 
-// The genome's chromosomes with their lengths, in its order.
-QList<VariantListWriter::Contig> genomeContigs(Database* genome, GixOpStatus& os) {
-    QList<VariantListWriter::Contig> contigs;
-    GixDbi* dbi = genome == nullptr ? nullptr : genome->dbi();
-    if (dbi == nullptr) {
-        return contigs;
-    }
-    for (const GixDataId& id : dbi->getObjectDbi()->getObjectsOfType(GixDataTypes::Sequence, 0, -1, os)) {
-        const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
-        if (os.hasError()) {
-            break;
-        }
-        contigs.append({sequence.name, sequence.length});
-    }
-    return contigs;
-}
-
 // Prints what `filter` lets through in the navigator's row order (track
 // after track, each in insertion order), as the filter controller would
 // list it, but without storing the results: a look must not change the
@@ -104,7 +84,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantListW
     }
     Database* genome = session.database();
     GixFeatureDbi* featureDbi = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getFeatureDbi();
-    writer.writeHeader(genomeContigs(genome, os));
+    writer.writeHeader(VariantListWriter::genomeContigs(genome == nullptr ? nullptr : genome->dbi(), os));
     qint64 seen = 0;
     bool interrupted = false;
     for (const GixVariantTrack& track : tracks) {

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "GixCore/globals/appcontext.h"
+#include "MorvCore/tasks/closesessiontask.h"
+#include "MorvCore/tasks/exportvariantstask.h"
+#include "morvcoretest.h"
+#include "support/qtprinters.h"
+
+namespace Gix {
+namespace {
+
+class ExportVariantsTaskTest : public MorvCoreTest {};
+
+// The rows go out in the navigator's order, one chromosome's track after the
+// other in the order the file named them, and replace an older file only
+// once complete.
+TEST_F(ExportVariantsTaskTest, ExportReplacesTheTargetWithTheFiltersRowsInTheNavigatorsOrder) {
+    ASSERT_EQ(QString(), loadSession(createSession(QStringLiteral("session.morvs"), createGenome())));
+    const QString target = writeFile(QStringLiteral("out.vcf"), "an older file\n");
+    EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf,
+                                                          QStringLiteral("Default"))));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(QByteArray("##fileformat=VCFv4.2"), lines.value(0));
+    EXPECT_EQ((QList<QByteArray>{"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO", "chr2\t7\trs1\tA\tG\t.\t.\t.",
+                                 "chr2\t9\t.\tC\tA\t.\t.\t.", "chr1\t1\t.\tA\tT\t.\t.\t.",
+                                 "chr1\t17\trs9\tT\tC\t.\t.\t.", ""}),
+              lines.mid(lines.size() - 6));
+    EXPECT_EQ(QStringList({QStringLiteral("genome.morvdb"), QStringLiteral("out.vcf"), QStringLiteral("session.morvs")}),
+              QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+}
+
+TEST_F(ExportVariantsTaskTest, ExportWithoutASessionFailsAndWritesNothing) {
+    const QString target = filePath(QStringLiteral("out.bed"));
+    EXPECT_EQ(QStringLiteral("No session is open"),
+              tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Bed, QStringLiteral("Default"))));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+} // namespace
+} // namespace Gix
