@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -17,6 +18,10 @@
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
+#include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/variationfilter.h"
+#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/tasks/exportvariantstask.h"
 #include "MorvCore/tasks/savesessiontask.h"
 #include "MorvGui/aboutdialogcontroller.h"
 #include "MorvGui/fixedmdiarea.h"
@@ -29,6 +34,8 @@
 #include "MorvGui/startupwizard.h"
 #include "MorvGui/startupwizardfirstpage.h"
 #include "MorvGui/taskerrorbox.h"
+#include "MorvGui/variationnavigatorimpl.h"
+#include "MorvGui/variationnavigatorwidget.h"
 
 namespace Gix {
 
@@ -64,6 +71,9 @@ void MainWindowImpl::prepare() {
     toolbarManager = std::make_unique<MWToolBarManagerImpl>(stub.get());
     menuManager = std::make_unique<MWMenuManagerImpl>(this, stub->menuBar());
 
+    exportVariantsAction->setObjectName(QStringLiteral("action__export_variants"));
+    exportVariantsAction->setParent(stub.get());
+    getTopLevelMenu(QLatin1String(kFileMenu))->addAction(exportVariantsAction);
     exitAction->setObjectName(QStringLiteral("action__exit"));
     exitAction->setParent(stub.get());
     getTopLevelMenu(QLatin1String(kFileMenu))->addAction(exitAction);
@@ -97,6 +107,9 @@ void MainWindowImpl::createActions() {
     exitAction->setShortcutContext(Qt::WindowShortcut);
     connect(exitAction, &QAction::triggered, this, &MainWindowImpl::sl_exitAction);
 
+    exportVariantsAction = new QAction(tr("Export variants..."), this);
+    connect(exportVariantsAction, &QAction::triggered, this, &MainWindowImpl::sl_exportVariants);
+
     aboutAction = new QAction(tr("About"), this);
     aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     aboutAction->setShortcutContext(Qt::ApplicationShortcut);
@@ -126,6 +139,7 @@ void MainWindowImpl::restoreGeometry() {
 
 void MainWindowImpl::updateSessionActions() {
     saveSessionAction->setEnabled(AppContext::instance->getSession() != nullptr);
+    exportVariantsAction->setEnabled(AppContext::instance->getSession() != nullptr);
 }
 
 void MainWindowImpl::shutdown() {
@@ -241,6 +255,64 @@ void MainWindowImpl::saveSessionFile(const QString& path) {
     TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
     RECOVERY_CHECK(scheduler != nullptr, QStringLiteral("No task scheduler"));
     auto* task = new SaveSessionTask(GUrl(path).getURLString());
+    showErrorWhenTaskFails(task, stub.get());
+    scheduler->registerTopLevelTask(task);
+}
+
+namespace {
+
+struct ExportFormat {
+    const char* filter;
+    const char* suffix;
+    VariantListWriter::Format format;
+};
+
+const ExportFormat kExportFormats[] = {
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "VCF (*.vcf)"), "vcf", VariantListWriter::Format::Vcf},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "BED (*.bed)"), "bed", VariantListWriter::Format::Bed},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "Tab-separated table (*.tsv)"), "tsv", VariantListWriter::Format::Tsv},
+};
+
+} // namespace
+
+void MainWindowImpl::sl_exportVariants() {
+    if (AppContext::instance->getSession() == nullptr) {
+        return;
+    }
+    LastUsedDirHelper dirHelper;
+    QStringList filters;
+    for (const ExportFormat& format : kExportFormats) {
+        filters.append(tr(format.filter));
+    }
+    QFileDialog dialog(stub.get(), tr("Export variants"), dirHelper.dir, filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QLatin1String(kExportFormats[0].suffix));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+        dialog.setDefaultSuffix(QLatin1String(kExportFormats[std::max<qsizetype>(0, filters.indexOf(filter))].suffix));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().constFirst();
+    dirHelper.url = path;
+    // The file's suffix says the format; without one, the filter chosen.
+    VariantListWriter::Format format = kExportFormats[std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()))].format;
+    VariantListWriter::parseFormat(QFileInfo(path).suffix().toLower(), format);
+    exportVariantsFile(path, format);
+}
+
+void MainWindowImpl::exportVariantsFile(const QString& path, VariantListWriter::Format format) {
+    TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
+    RECOVERY_CHECK(scheduler != nullptr, QStringLiteral("No task scheduler"));
+    // The navigator's current view; every SNP without one.
+    QString filterName = QLatin1String(AllVariantsFilter::kFilterName);
+    const auto* navigator = dynamic_cast<VariationNavigatorImpl*>(AppContext::instance->getVariationNavigator());
+    const VariationNavigatorWidget* widget = navigator == nullptr ? nullptr : navigator->getWidget();
+    const VariationFilter* filter = widget == nullptr ? nullptr : widget->getController()->getCurrentFilter();
+    if (filter != nullptr) {
+        filterName = filter->getFilterName();
+    }
+    auto* task = new ExportVariantsTask(GUrl(path).getURLString(), format, filterName);
     showErrorWhenTaskFails(task, stub.get());
     scheduler->registerTopLevelTask(task);
 }

@@ -6,6 +6,8 @@
 
 class QAction;
 
+#include "MorvFormat/variantlistwriter.h"
+
 namespace Gix {
 
 class FixedMdiArea;
@@ -44,6 +46,10 @@ public:
     // Saves a copy of the open session as the save action does with the
     // file its dialog returned; a failure is shown in a message box.
     void saveSessionFile(const QString& path);
+    // Writes the navigator's current filter's rows, in its order, to `path`
+    // as `format`, as the export action does; a failure is shown in a
+    // message box.
+    void exportVariantsFile(const QString& path, VariantListWriter::Format format);
 
 public Q_SLOTS:
     void sl_exitAction();
@@ -51,6 +57,7 @@ public Q_SLOTS:
     void sl_startNewSessonWizard();
     void sl_loadSession();
     void sl_saveSession();
+    void sl_exportVariants();
     void sl_startNewDatabaseWizard();
 
 private:
@@ -70,6 +77,7 @@ private:
     QAction* newSessionAction = nullptr;
     QAction* loadSessionAction = nullptr;
     QAction* saveSessionAction = nullptr;
+    QAction* exportVariantsAction = nullptr;
     QAction* createDatabaseAction = nullptr;
     bool shutdownInProgress = false;
 };

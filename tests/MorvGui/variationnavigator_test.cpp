@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +28,12 @@
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/filters/variationfilterwidget.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "MorvCore/session.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "MorvCore/tasks/loadsessiontask.h"
+#include "MorvFormat/variantlistwriter.h"
 #include "MorvGui/mainwindowimpl.h"
 #include "MorvGui/mwmdimanager.h"
 #include "MorvGui/singlesnpreportwindow.h"
@@ -489,4 +493,39 @@ TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {
 }
 
 } // namespace
+} // namespace Gix
+
+namespace Gix {
+
+// File > Export variants writes the current view as the tool writes the same
+// filter: the same bytes.
+TEST_F(VariationNavigatorTest, ExportWritesTheCurrentViewAsTheToolDoes) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 1},
+                                   {QLatin1String(SimpleVariationFilter::kEndPosParameter), 8}});
+    navigator.getWidget()->recomputeFilter(regionFilter());
+    filtersBox()->setCurrentText(kRegion);
+    ASSERT_EQ(2, table()->model()->rowCount());
+    const QString session = AppContext::instance->getSession()->dbi()->getDbiId();
+    const std::vector<std::pair<VariantListWriter::Format, const char*>> formats = {
+        {VariantListWriter::Format::Vcf, "vcf"}, {VariantListWriter::Format::Bed, "bed"},
+        {VariantListWriter::Format::Tsv, "tsv"}};
+    for (const auto& [format, word] : formats) {
+        mainWindow.exportVariantsFile(filePath(QStringLiteral("export.") + QLatin1String(word)), format);
+        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    }
+    // The window holds the session's lock while it is open.
+    CloseSessionTask::closeCurrentSession();
+    for (const auto& [format, word] : formats) {
+        QProcess tool;
+        tool.start(QStringLiteral(MORV_PATH),
+                   QStringList{QStringLiteral("variants"), session, QStringLiteral("--filter"),
+                               QStringLiteral("region:1-8"), QStringLiteral("--output-format"), QString::fromLatin1(word)});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QByteArray expected = tool.readAllStandardOutput();
+        EXPECT_FALSE(expected.isEmpty()) << word;
+        EXPECT_EQ(expected, fileBytes(filePath(QStringLiteral("export.") + QLatin1String(word)))) << word;
+    }
+}
+
 } // namespace Gix
