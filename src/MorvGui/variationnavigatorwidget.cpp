@@ -1,21 +1,30 @@
 #include "MorvGui/variationnavigatorwidget.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSpacerItem>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -93,14 +102,70 @@ void reportFailure(const QString& what, const GixOpStatus& os, QWidget* panel) {
     box->open();
 }
 
+// Digits grouped whatever the locale: the C locale leaves them ungrouped by
+// default.
+QString groupedNumber(qint64 value) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value);
+}
+
+bool isReturnKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The selected rows as first and last row, in table order, overlaps merged.
+// Taken from the selection's ranges rather than its indexes, which would
+// cost one index per cell of a selection that may span every row.
+QList<std::pair<int, int>> selectedRowSpans(const QItemSelection& selection) {
+    QList<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selection) {
+        spans.append({range.top(), range.bottom()});
+    }
+    std::sort(spans.begin(), spans.end());
+    QList<std::pair<int, int>> merged;
+    for (const auto& span : spans) {
+        if (!merged.isEmpty() && span.first <= merged.last().second + 1) {
+            merged.last().second = std::max(merged.last().second, span.second);
+        } else {
+            merged.append(span);
+        }
+    }
+    return merged;
+}
+
+// A header line, then one line per row; cells tab separated.
+QString tabSeparatedRows(const QAbstractItemModel& model, const QList<std::pair<int, int>>& spans) {
+    const int columnCount = model.columnCount();
+    QStringList cells;
+    for (int column = 0; column < columnCount; column++) {
+        cells.append(model.headerData(column, Qt::Horizontal).toString());
+    }
+    QString text = cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const auto& [first, last] : spans) {
+        for (int row = first; row <= last; row++) {
+            cells.clear();
+            for (int column = 0; column < columnCount; column++) {
+                cells.append(model.index(row, column).data().toString());
+            }
+            text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navigator, QWidget* parent)
     : QWidget(parent),
+      navigator(navigator),
       controller(new VariationFilterController(AppContext::instance->getVariationFilterRegistry(), this)),
       model(new SnpTableModel(this)) {
     buildForm();
+    buildContextMenu();
     connect(snpTableView, &QTableView::doubleClicked, navigator, &VariationNavigatorImpl::sl_onSnpSelectionChanged);
+    connect(snpTableView, &QTableView::customContextMenuRequested, this, &VariationNavigatorWidget::showContextMenu);
     connect(filtersBox, &QComboBox::currentTextChanged, this, &VariationNavigatorWidget::sl_filterNameChanged);
     connect(setupFilterButton, &QToolButton::clicked, this, &VariationNavigatorWidget::sl_filterProperties);
 }
@@ -139,7 +204,35 @@ void VariationNavigatorWidget::buildForm() {
 
     snpTableView = new QTableView(this);
     snpTableView->setObjectName(QStringLiteral("snpTableView"));
+    snpTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    snpTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    snpTableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    snpTableView->installEventFilter(this);
     verticalLayout->addWidget(snpTableView);
+
+    countLabel = new QLabel(this);
+    countLabel->setObjectName(QStringLiteral("countLabel"));
+    countLabel->setFont(pointSizeFont(10));
+    verticalLayout->addWidget(countLabel);
+}
+
+// The shortcuts are shown only; the table's event filter handles the keys,
+// so they work wherever the table has the focus.
+void VariationNavigatorWidget::buildContextMenu() {
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("snpContextMenu"));
+    QAction* openReport = contextMenu->addAction(tr("Open report"));
+    openReport->setObjectName(QStringLiteral("openReportAction"));
+    openReport->setShortcut(QKeySequence(Qt::Key_Return));
+    QAction* copy = contextMenu->addAction(tr("Copy"));
+    copy->setObjectName(QStringLiteral("copyAction"));
+    copy->setShortcut(QKeySequence::Copy);
+    for (QAction* action : contextMenu->actions()) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
+    connect(openReport, &QAction::triggered, navigator, &VariationNavigatorImpl::sl_onSnpSelectionChanged);
+    connect(copy, &QAction::triggered, this, &VariationNavigatorWidget::copySelectedRows);
 }
 
 void VariationNavigatorWidget::attachSession(Session* session) {
@@ -172,6 +265,7 @@ void VariationNavigatorWidget::runComputation(const QString& label,
                                               const std::function<void(GixOpStatus&)>& compute) {
     // The rows go while the results are rewritten.
     model->setController(nullptr);
+    countLabel->clear();
     ComputationProgressDialog progress(label, progressParent(this));
     progress.show();
     controller->setProgressHook([&progress](int percent) {
@@ -183,11 +277,66 @@ void VariationNavigatorWidget::runComputation(const QString& label,
     controller->setProgressHook(nullptr);
     reportFailure(tr("The variation filters could not be computed; the views concerned show no SNPs."), os, this);
     model->setController(controller);
+    updateCountLabel();
 }
 
 void VariationNavigatorWidget::detachSession() {
     controller->detachSession();
     model->resetModel();
+    updateCountLabel();
+}
+
+void VariationNavigatorWidget::updateCountLabel() {
+    if (!controller->hasSession() || controller->isComputing()) {
+        countLabel->clear();
+        return;
+    }
+    const QString total = groupedNumber(controller->getSessionVariantCount());
+    if (!controller->hasCurrentResults()) {
+        countLabel->setText(tr("not computed (of %1 SNPs)").arg(total));
+        return;
+    }
+    countLabel->setText(tr("%1 of %2 SNPs").arg(groupedNumber(controller->getRowCount()), total));
+}
+
+void VariationNavigatorWidget::copySelectedRows() {
+    const QItemSelectionModel* selection = snpTableView->selectionModel();
+    if (selection == nullptr || !selection->hasSelection()) {
+        return;
+    }
+    QGuiApplication::clipboard()->setText(tabSeparatedRows(*model, selectedRowSpans(selection->selection())));
+}
+
+// The view's own press handling has made the row clicked current, and
+// selected it alone unless it was selected already.
+void VariationNavigatorWidget::showContextMenu(const QPoint& position) {
+    if (!snpTableView->indexAt(position).isValid()) {
+        return;
+    }
+    contextMenu->popup(snpTableView->viewport()->mapToGlobal(position));
+}
+
+// The keys are taken at the shortcut override too, so that no shortcut of
+// the main window gets them first.
+bool VariationNavigatorWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != snpTableView || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool copy = key->matches(QKeySequence::Copy);
+    if (!copy && !isReturnKey(key)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (copy) {
+        copySelectedRows();
+    } else {
+        navigator->sl_onSnpSelectionChanged();
+    }
+    return true;
 }
 
 QList<GixVariant> VariationNavigatorWidget::getSelectedVariants() {
@@ -200,8 +349,15 @@ QList<GixVariant> VariationNavigatorWidget::getSelectedVariants() {
 
 int VariationNavigatorWidget::getSelectedRow() const {
     const QItemSelectionModel* selection = snpTableView->selectionModel();
-    const QModelIndexList selected = selection == nullptr ? QModelIndexList() : selection->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    if (selection == nullptr) {
+        return -1;
+    }
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isSelected(current)) {
+        return current.row();
+    }
+    const QList<std::pair<int, int>> spans = selectedRowSpans(selection->selection());
+    return spans.isEmpty() ? -1 : spans.first().first;
 }
 
 void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) {
@@ -213,6 +369,7 @@ void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) 
     setupFilterButton->setEnabled(filter != nullptr &&
                                   filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName));
     model->resetModel();
+    updateCountLabel();
 }
 
 void VariationNavigatorWidget::sl_filterProperties() {

@@ -8,7 +8,9 @@
 #include "GixCore/dbi/gixvariant.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QTableView;
 class QToolButton;
 
@@ -24,8 +26,14 @@ class VariationNavigatorImpl;
 // The navigator's panel: the filter chooser, the button that opens the
 // current filter's parameters dialog, a text filter field that nothing reads
 // yet, and the table of the SNPs that the current filter lets through.
-// Made on the first session load and reused for every later one; a
-// double-click in the table goes to the navigator.
+// Made on the first session load and reused for every later one. Under the
+// table a line counts the view's rows against every SNP of the session.
+//
+// The table selects whole rows, several at a time. A double-click, Return
+// or Enter, or "Open report" in the rows' context menu opens the report of
+// the current row through the navigator; Ctrl+C or "Copy" puts the selected
+// rows on the clipboard, tab separated under a header line, read row by row
+// through the controller's cache.
 //
 // While the filters are computed, a modal progress dialog stands over the
 // main window, which keeps repainting; the table shows no rows meanwhile.
@@ -47,12 +55,16 @@ public:
     // the session closes.
     void detachSession();
 
-    // The variant of the first selected cell's row; empty when nothing is
-    // selected.
+    // The variant of getSelectedRow(); empty when nothing is selected.
     QList<GixVariant> getSelectedVariants();
-    // The row of the first selected cell; -1 when nothing is selected.
+    // The current row when it is selected, else the first selected row; -1
+    // when nothing is selected.
     int getSelectedRow() const;
     VariationFilterController* getController() const { return controller; }
+
+protected:
+    // Return, Enter and Ctrl+C in the table.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected Q_SLOTS:
     void sl_filterNameChanged(const QString& currentName);
@@ -62,6 +74,13 @@ protected Q_SLOTS:
 
 private:
     void buildForm();
+    void buildContextMenu();
+    // The rows the view offers against the session's SNPs; empty without a
+    // session and while the filters are computed.
+    void updateCountLabel();
+    void copySelectedRows();
+    // Over a row only: elsewhere there is nothing to act on.
+    void showContextMenu(const QPoint& position);
     // Runs `compute`, a controller call that computes filters, under the
     // progress dialog, then shows the controller's rows again.
     void runComputation(const QString& label, const std::function<void(GixOpStatus&)>& compute);
@@ -70,6 +89,9 @@ private:
     QToolButton* setupFilterButton = nullptr;
     QLineEdit* textFilterEdit = nullptr;
     QTableView* snpTableView = nullptr;
+    QLabel* countLabel = nullptr;
+    QMenu* contextMenu = nullptr;
+    VariationNavigatorImpl* navigator;
     VariationFilterController* controller;
     SnpTableModel* model;
 };

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QPushButton>
@@ -9,7 +11,9 @@
 #include <QProgressDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTest>
@@ -18,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "GixPrivate/appcontextimpl.h"
@@ -119,8 +124,11 @@ protected:
         context->setMainWindow(&mainWindow);
         mainWindow.prepare();
         context->setVariationNavigator(&navigator);
+        // Its digits come ungrouped unless the navigator asks for the groups.
+        QLocale::setDefault(QLocale::c());
     }
     ~VariationNavigatorTest() override {
+        QLocale::setDefault(systemLocale);
         AppContextImpl* context = AppContextImpl::getApplicationContext();
         CloseSessionTask::closeCurrentSession();
         context->setVariationNavigator(nullptr);
@@ -153,6 +161,35 @@ protected:
     }
     QComboBox* filtersBox() const { return child<QComboBox>("filtersBox"); }
     QTableView* table() const { return child<QTableView>("snpTableView"); }
+    QString countText() const { return child<QLabel>("countLabel")->text(); }
+    // Clicks a cell of `row` as the user would; the view must be exposed.
+    void clickRow(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+        const QPoint cell = table()->visualRect(table()->model()->index(row, column)).center();
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell);
+    }
+    // Right-clicks a cell of `row`: the press, then the context menu event
+    // that the window system sends after it.
+    void rightClickRow(int row) {
+        const QPoint cell = table()->visualRect(table()->model()->index(row, 0)).center();
+        QTest::mouseClick(table()->viewport(), Qt::RightButton, {}, cell);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, cell, table()->viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(table()->viewport(), &event);
+    }
+    QList<int> selectedRows() const {
+        QList<int> rows;
+        for (const QModelIndex& index : table()->selectionModel()->selectedRows()) {
+            rows.append(index.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    QStringList reportTitles() const {
+        QStringList titles;
+        for (MWMDIWindow* window : mainWindow.getMDIManager()->getWindows()) {
+            titles.append(window->windowTitle());
+        }
+        return titles;
+    }
     QList<QDockWidget*> docks() const { return mainWindow.getQMainWindow()->findChildren<QDockWidget*>(); }
     SimpleVariationFilter* regionFilter() {
         return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegion));
@@ -250,7 +287,10 @@ protected:
     MainWindowImpl mainWindow;
     VariationNavigatorImpl navigator;
     QString genome;
+    QLocale systemLocale;
 };
+
+const QString kCopiedHeader = QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\n");
 
 TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome) {
     EXPECT_FALSE(navigator.isCreated());
@@ -287,8 +327,10 @@ TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) 
     EXPECT_TRUE(box->text().contains(QStringLiteral("open in another Morv window"))) << box->text().toStdString();
     filtersBox()->setCurrentText(kRegion);
     EXPECT_EQ(0, table()->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("not computed (of 4 SNPs)"), countText());
     filtersBox()->setCurrentText(kAll);
     EXPECT_EQ(4, table()->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
     box->close();
     sqlite3_close_v2(reader);
 }
@@ -435,6 +477,118 @@ TEST_F(VariationNavigatorTest, DoubleClickedRowOpensItsReport) {
     EXPECT_EQ(QStringLiteral("chr1"), chromosome->text());
 }
 
+TEST_F(VariationNavigatorTest, CountLabelSetsTheViewsRowsAgainstEverySnpOfTheSession) {
+    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(1200)));
+    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
+    filtersBox()->setCurrentText(kRegion);
+    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
+    // Positions 1 and 2 hold every 17th SNP each, from the first and the
+    // second on.
+    runParametersDialog(kRegion, [](VariationFilterDialogController* dialog) {
+        type(edit(dialog, "startPosEdit"), QStringLiteral("1"));
+        type(edit(dialog, "endPosEdit"), QStringLiteral("2"));
+    });
+    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs"), countText());
+    filtersBox()->setCurrentText(kAll);
+    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
+    filtersBox()->setCurrentText(kRegion);
+    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs"), countText());
+}
+
+// Clicked in another order than the table's, on different columns.
+TEST_F(VariationNavigatorTest, CtrlCCopiesTheSelectedRowsWholeUnderAHeader) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    clickRow(3, 1);
+    clickRow(0, 4, Qt::ControlModifier);
+    clickRow(2, 0, Qt::ControlModifier);
+    EXPECT_EQ((QList<int>{0, 2, 3}), selectedRows());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n"
+                                             ".\t1\tA\tT\tchr1\n"
+                                             "rs9\t17\tT\tC\tchr1\n"),
+              QGuiApplication::clipboard()->text());
+}
+
+// Far more rows than the cache holds: each is read in turn, none is lost or
+// repeated when the windows go.
+TEST_F(VariationNavigatorTest, CopyOfEveryRowReadsThemAllThroughTheCache) {
+    const int count = 2000;
+    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(count)));
+    const QByteArray chr1("ACGTACGTACGGCCAAT");
+    QString expected = kCopiedHeader;
+    for (int i = 1; i <= count; i++) {
+        const int position = 1 + (i - 1) % chr1.size();
+        expected += QStringLiteral("rs%1\t%2\t%3\tG\tchr1\n").arg(i).arg(position).arg(QChar(chr1.at(position - 1)));
+    }
+    table()->selectAll();
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(expected, QGuiApplication::clipboard()->text());
+}
+
+TEST_F(VariationNavigatorTest, ContextMenuCopiesTheSelectionAndOpensTheReportOfTheRowClicked) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    auto* menu = child<QMenu>("snpContextMenu");
+    ASSERT_NE(nullptr, menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts.append(action->text());
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("Open report"), QStringLiteral("Copy")}), texts);
+    const auto action = [menu](const QString& text) {
+        const QList<QAction*> actions = menu->actions();
+        return *std::find_if(actions.cbegin(), actions.cend(), [&text](QAction* each) { return each->text() == text; });
+    };
+
+    // Within the selection the click keeps it.
+    clickRow(0, 0);
+    clickRow(1, 0, Qt::ShiftModifier);
+    rightClickRow(1);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ((QList<int>{0, 1}), selectedRows());
+    action(QStringLiteral("Copy"))->trigger();
+    menu->hide();
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n.\t9\tC\tA\tchr2\n"),
+              QGuiApplication::clipboard()->text());
+
+    // Outside it the row clicked is selected alone.
+    rightClickRow(3);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ((QList<int>{3}), selectedRows());
+    action(QStringLiteral("Open report"))->trigger();
+    menu->hide();
+    EXPECT_EQ((QStringList{QStringLiteral("SNP Report: rs9")}), reportTitles());
+}
+
+TEST_F(VariationNavigatorTest, ReturnAndEnterOpenTheReportOfTheCurrentRow) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        QString title;
+    } cases[] = {
+        {Qt::Key_Return, {}, 3, QStringLiteral("SNP Report: rs9")},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0, QStringLiteral("SNP Report: rs1")},
+    };
+    QStringList opened;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.title.toStdString());
+        clickRow(each.row, 2);
+        QTest::keyClick(table(), each.key, each.modifiers);
+        opened.append(each.title);
+        EXPECT_EQ(opened, reportTitles());
+    }
+    // The current row among several selected, the last one clicked.
+    clickRow(1, 0, Qt::ControlModifier);
+    ASSERT_EQ((QList<int>{0, 1}), selectedRows());
+    QTest::keyClick(table(), Qt::Key_Return);
+    EXPECT_EQ(QStringLiteral("SNP Report: ."), reportTitles().value(2));
+}
+
 // The first attach makes the panel and its controller: the watcher looks at
 // the second.
 TEST_F(VariationNavigatorTest, AttachShowsAModalProgressDialogOverTheMainWindowWhichKeepsRepainting) {
@@ -485,6 +639,7 @@ TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {
     ASSERT_EQ(4, table()->model()->rowCount());
     ASSERT_EQ(QString(), tasks.run(new CloseSessionTask()));
     EXPECT_EQ(0, table()->model()->rowCount());
+    EXPECT_EQ(QString(), countText());
     // The view was told: its rows are gone too.
     EXPECT_EQ(0, table()->verticalHeader()->count());
     ASSERT_EQ(1, docks().size());

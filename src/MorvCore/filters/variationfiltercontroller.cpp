@@ -147,7 +147,7 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
 
     const QString sessionFile = dbi->getDbiId();
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
-    const QString inputs = describeInputs(initialTracks, os);
+    const QString inputs = describeInputs(initialTracks, sessionVariantCount, os);
     if (os.isCanceledOrFailed()) {
         Database::nameFileInError(sessionFile, os);
         return;
@@ -182,6 +182,7 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
 void VariationFilterController::detachSession() {
     disconnect(sessionDestroyed);
     session = nullptr;
+    sessionVariantCount = 0;
     unanswered.clear();
     clearRows();
     // The computation still reads and writes through the stores; it lets go
@@ -217,7 +218,8 @@ void VariationFilterController::recomputeFilter(VariationFilter* filter, GixOpSt
     RECOVERY_CHECK(!isComputing(), QLatin1String(kComputingMessage), );
     const QString sessionFile = session->dbi()->getDbiId();
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
-    const QString inputs = describeInputs(initialTracks, os);
+    qint64 variantCount = 0;
+    const QString inputs = describeInputs(initialTracks, variantCount, os);
     if (os.isCanceledOrFailed()) {
         // The parameters changed; the stored results answer the old ones.
         unanswered.insert(filter->getFilterName());
@@ -257,7 +259,8 @@ QString VariationFilterController::resultsNote(const VariationFilter* filter, co
 // replaced, never rewritten: their ids, counts and the genome file's size
 // and time tell whether stored results still answer.
 QString VariationFilterController::describeInputs(const QList<GixVariantTrack>& initialTracks,
-                                                  GixOpStatus& os) const {
+                                                  qint64& variantCount, GixOpStatus& os) const {
+    variantCount = 0;
     if (os.isCanceledOrFailed()) {
         return QString();
     }
@@ -265,9 +268,11 @@ QString VariationFilterController::describeInputs(const QList<GixVariantTrack>& 
     for (const GixVariantTrack& track : initialTracks) {
         const qint64 count = variantDbi->countVariants(track.id, os);
         if (os.isCanceledOrFailed()) {
+            variantCount = 0;
             return QString();
         }
         trackTexts.append(dataIdText(track.id) + QLatin1Char('/') + QString::number(count));
+        variantCount += count;
     }
     const Database* genome = session->database();
     const QFileInfo genomeFile(genome == nullptr || genome->dbi() == nullptr ? QString() : genome->dbi()->getDbiId());

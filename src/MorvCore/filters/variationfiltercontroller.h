@@ -105,6 +105,10 @@ public:
     // False when the current filter's results could not be computed for its
     // parameters (the view then has no rows), or without a session.
     bool hasCurrentResults() const;
+    bool hasSession() const { return session != nullptr; }
+    // Every variant of the session's imported tracks, what the "All" view
+    // lists; 0 without a session.
+    qint64 getSessionVariantCount() const { return sessionVariantCount; }
 
     void setProgressHook(const ProgressHook& hook) { progressHook = hook; }
     // True while setSession() or a recompute runs the filters. Meanwhile the
@@ -156,8 +160,9 @@ private:
     // `inputs` describes them.
     static QString resultsNote(const VariationFilter* filter, const QString& inputs);
     // The imported tracks, each with its count of variants, and the genome
-    // database's file.
-    QString describeInputs(const QList<GixVariantTrack>& initialTracks, GixOpStatus& os) const;
+    // database's file; `variantCount` gets the sum of the counts.
+    QString describeInputs(const QList<GixVariantTrack>& initialTracks, qint64& variantCount,
+                           GixOpStatus& os) const;
     // Whether the session stores `note` for `filter`; false when that cannot
     // be read.
     bool storesResultsFor(const VariationFilter* filter, const QString& note) const;
@@ -189,6 +194,7 @@ private:
     QSet<QString> unanswered;
     QList<TrackRows> tracks;
     int rowCount = 0;
+    qint64 sessionVariantCount = 0;
     QHash<int, GixVariant> cache;
     // Rows in the order they were put into the cache; a row loaded again
     // while cached is listed again, so an eviction can free fewer rows than
