@@ -8,7 +8,7 @@ class QComboBox;
 
 namespace Gix {
 
-// The editor of the gene filter's location: a list of the five location
+// The editor of the gene filter's location: a list of the seven location
 // texts in the filter's order.
 class GeneFilterWidget : public QWidget, public VariationFilterWidget {
     Q_OBJECT

@@ -25,9 +25,9 @@ namespace Gix {
 
 namespace {
 
-// The gene filter's five locations, by the words the command line uses, in
+// The gene filter's seven locations, by the words the command line uses, in
 // the order of GeneFilter::locationNames().
-const char* const kLocationWords[] = {"any", "gene", "exon", "intron", "utr"};
+const char* const kLocationWords[] = {"any", "gene", "exon", "cds", "utr", "intron", "intergenic"};
 
 // Variants filtered between two looks for an interruption.
 constexpr int kVariantsBetweenChecks = 4096;
@@ -135,7 +135,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         } else if (argument == QLatin1String("--filter")) {
             if (i + 1 >= arguments.size() || !parseFilter(arguments.at(i + 1), choice)) {
                 return CliStatus::usageError(
-                    QObject::tr("--filter takes all, region:START-END or gene:any|gene|exon|intron|utr"));
+                    QObject::tr("--filter takes all, region:START-END or gene:any|gene|exon|cds|utr|intron|intergenic"));
             }
             i++;
         } else if (sessionPath.isEmpty() && !argument.startsWith(QLatin1String("--"))) {

@@ -7,7 +7,7 @@
 
 namespace Gix {
 
-// morv variants SESSION.morvs [--filter all | region:START-END | gene:any|gene|exon|intron|utr]:
+// morv variants SESSION.morvs [--filter all | region:START-END | gene:any|gene|exon|cds|utr|intron|intergenic]:
 // the rows the navigator shows for that filter, as tab-separated lines.
 class VariantsCommand {
 public:

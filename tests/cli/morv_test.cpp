@@ -93,8 +93,9 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
         const char* filter;
         int rows;
     };
-    const std::vector<Case> cases = {{"all", 45},       {"gene:any", 45},   {"gene:gene", 32}, {"gene:exon", 18},
-                                     {"gene:intron", 17}, {"gene:utr", 13}, {"region:1000-3000", 5}};
+    const std::vector<Case> cases = {{"all", 45},         {"gene:any", 45},        {"gene:gene", 32},
+                                     {"gene:exon", 18},   {"gene:cds", 11},        {"gene:utr", 7},
+                                     {"gene:intron", 17}, {"gene:intergenic", 13}, {"region:1000-3000", 5}};
     for (const Case& c : cases) {
         const MorvRun run = runMorv(
             {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QLatin1String(c.filter)}, dir.path());
@@ -401,8 +402,9 @@ QStringList listedPositions(const MorvRun& run) {
 }
 
 // bedtools answers each gene filter's question from the same transcripts
-// as plain intervals: the exons, the transcripts, and the gaps between each
-// transcript's own exons; -v against the transcripts for the SNPs in none.
+// as plain intervals: the exons, the transcripts, the gaps between each
+// transcript's own exons, and each transcript's exons cut to its coding
+// region or less it; -v against the transcripts for the SNPs in none.
 TEST_F(MorvToolTest, GeneFiltersAgreeWithBedtoolsForEveryAnnotationFormat) {
     const QString bedtools = QStandardPaths::findExecutable(QStringLiteral("bedtools"));
     ASSERT_FALSE(bedtools.isEmpty()) << "bedtools is missing: tools/ensure-packages.sh installs it";
@@ -414,8 +416,10 @@ TEST_F(MorvToolTest, GeneFiltersAgreeWithBedtoolsForEveryAnnotationFormat) {
     };
     const std::vector<Filter> filters = {{"gene:exon", "-u", "exons.bed"},
                                          {"gene:gene", "-u", "transcripts.bed"},
+                                         {"gene:cds", "-u", "cds.bed"},
+                                         {"gene:utr", "-u", "utr.bed"},
                                          {"gene:intron", "-u", "introns.bed"},
-                                         {"gene:utr", "-v", "transcripts.bed"}};
+                                         {"gene:intergenic", "-v", "transcripts.bed"}};
     QHash<QString, QStringList> expected;
     for (const Filter& filter : filters) {
         QProcess process;
@@ -519,8 +523,8 @@ TEST_F(MorvToolTest, VcfAndBedExportsAreReadByTheStandardToolsAsMorvReadsThem) {
 // give.
 TEST_F(MorvToolTest, EveryAnnotationFormatOfTheSamplesGivesTheSameFilterResults) {
     ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
-    const QStringList filters = {QStringLiteral("gene:gene"), QStringLiteral("gene:exon"), QStringLiteral("gene:intron"),
-                                 QStringLiteral("gene:utr")};
+    const QStringList filters = {QStringLiteral("gene:gene"), QStringLiteral("gene:exon"), QStringLiteral("gene:cds"),
+                                 QStringLiteral("gene:utr"), QStringLiteral("gene:intron"), QStringLiteral("gene:intergenic")};
     const auto listings = [&](const QString& genome) {
         const QString session = genome + QStringLiteral(".morvs");
         const MorvRun created = runMorv(

@@ -1,5 +1,7 @@
 #include "MorvCore/filters/genefilter.h"
 
+#include <iterator>
+
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -15,7 +17,8 @@ GeneFilter::GeneFilter(QObject* parent)
 GeneFilter::~GeneFilter() = default;
 
 QStringList GeneFilter::locationNames() {
-    return {tr("Any"), tr("Gene"), tr("Exon"), tr("Intron"), tr("Untranslated region (UTR)")};
+    return {tr("Any"), tr("Gene"), tr("Exon"), tr("Coding region (CDS)"), tr("Untranslated region (UTR)"),
+            tr("Intron"), tr("Intergenic")};
 }
 
 // Only the start position is looked at, never the end position.
@@ -39,10 +42,14 @@ bool GeneFilter::checkVariant(const GixVariant& variant, GixOpStatus& os) {
     switch (place) {
     case Place::Gene:
         return places.inGene;
-    case Place::OutsideGenes:
+    case Place::Intergenic:
         return !places.inGene;
     case Place::Exon:
         return places.inExon;
+    case Place::CodingExon:
+        return places.inCodingExon;
+    case Place::UntranslatedExon:
+        return places.inUntranslatedExon;
     case Place::Intron:
         return places.inIntron;
     case Place::Any:
@@ -67,8 +74,9 @@ void GeneFilter::setParameters(const QVariantMap& parameters) {
     }
     location = parameters.value(key).toString();
     const qsizetype index = locationNames().indexOf(location);
-    const Place places[] = {Place::Any, Place::Gene, Place::Exon, Place::Intron, Place::OutsideGenes};
-    place = index < 0 ? Place::Unknown : places[index];
+    const Place places[] = {Place::Any, Place::Gene, Place::Exon, Place::CodingExon, Place::UntranslatedExon,
+                            Place::Intron, Place::Intergenic};
+    place = index < 0 || index >= qsizetype(std::size(places)) ? Place::Unknown : places[index];
 }
 
 QVariantMap GeneFilter::getParameters() const {

@@ -11,14 +11,21 @@ namespace Gix {
 class GenePlaceIndex;
 
 // Where a variant's start position lies relative to the genes of its
-// chromosome. The location is one of five texts, in this order:
+// chromosome, each gene being one transcript. The location is one of seven
+// texts, in this order:
 //   "Any"                         every variant passes, without a lookup;
 //   "Gene"                        some gene is there;
 //   "Exon"                        some gene there has an exon there;
+//   "Coding region (CDS)"         some gene there has an exon there, inside
+//                                 that gene's coding region;
+//   "Untranslated region (UTR)"   some gene there has an exon there, outside
+//                                 that gene's coding region or in a gene
+//                                 without one;
 //   "Intron"                      some gene there has no exon there;
-//   "Untranslated region (UTR)"   no gene is there.
+//   "Intergenic"                  no gene is there.
 // Any other text lets no variant pass. A variant covered by two genes can
-// pass both "Exon" and "Intron". The genes are those of the genome scope
+// pass both "Exon" and "Intron", or both "Coding region (CDS)" and
+// "Untranslated region (UTR)". The genes are those of the genome scope
 // (VariationFilter::setGenomeScope), read into memory (GenePlaceIndex) at
 // the first variant of a scope that needs them; without a feature store
 // every lookup fails a recovery check and the variant does not pass, and so
@@ -32,7 +39,7 @@ public:
     explicit GeneFilter(QObject* parent = nullptr);
     ~GeneFilter() override;
 
-    // The five location texts, translated, in the order above.
+    // The seven location texts, translated, in the order above.
     static QStringList locationNames();
 
     bool checkVariant(const GixVariant& variant, GixOpStatus& os) override;
@@ -49,7 +56,7 @@ public:
 
 private:
     // The places of locationNames(), in its order.
-    enum class Place { Any, Gene, Exon, Intron, OutsideGenes, Unknown };
+    enum class Place { Any, Gene, Exon, CodingExon, UntranslatedExon, Intron, Intergenic, Unknown };
 
     QString location;
     // Decided once per parameter change rather than per variant.

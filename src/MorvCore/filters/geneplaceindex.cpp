@@ -16,9 +16,30 @@ namespace Gix {
 
 namespace {
 
-constexpr quint8 kInGene = 0x1;
-constexpr quint8 kInExon = 0x2;
-constexpr quint8 kInIntron = 0x4;
+// The places, as bits of a segment and of one gene's state in the sweep.
+enum PlaceBit : int { kInGeneBit, kInExonBit, kInCodingExonBit, kInUntranslatedExonBit, kInIntronBit, kPlaceBits };
+
+constexpr quint8 bit(PlaceBit place) {
+    return quint8(1u << place);
+}
+
+// How many features of each kind of one gene cover the sweep's position.
+struct GeneCover {
+    qint32 features = 0;
+    qint32 exons = 0;
+    qint32 codingRegions = 0;
+
+    quint8 places() const {
+        if (features <= 0) {
+            return 0;
+        }
+        if (exons <= 0) {
+            return bit(kInGeneBit) | bit(kInIntronBit);
+        }
+        return bit(kInGeneBit) | bit(kInExonBit) |
+               (codingRegions > 0 ? bit(kInCodingExonBit) : bit(kInUntranslatedExonBit));
+    }
+};
 
 // Features are known by their row ids (GixFeatureSpan): every id of the
 // store has the feature type, and row id 0 is no feature.
@@ -94,10 +115,12 @@ private:
 
 // A feature of a gene starting (+1) or ending (-1) at a position.
 struct GenePlaceIndex::Boundary {
+    enum Kind : quint8 { Other, Exon, CodingRegion };
+
     qint64 position = 0;
     qint32 gene = 0;
     qint8 delta = 0;
-    bool exon = false;
+    Kind kind = Other;
 };
 
 void GenePlaceIndex::load(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, GixOpStatus& os) {
@@ -140,44 +163,44 @@ bool GenePlaceIndex::readBoundaries(GixFeatureDbi* featureDbi, const GixDataId& 
         if (number == geneNumbers.constEnd()) {
             number = geneNumbers.insert(gene, qint32(geneNumbers.size()));
         }
-        const bool exon = part.id != gene && !codingRegions.contains(part.id);
-        boundaries.push_back(Boundary{part.region.start, number.value(), +1, exon});
-        boundaries.push_back(Boundary{part.region.endPos(), number.value(), -1, exon});
+        const Boundary::Kind kind = part.id == gene                   ? Boundary::Other
+                                    : codingRegions.contains(part.id) ? Boundary::CodingRegion
+                                                                      : Boundary::Exon;
+        boundaries.push_back(Boundary{part.region.start, number.value(), +1, kind});
+        boundaries.push_back(Boundary{part.region.endPos(), number.value(), -1, kind});
     }
     geneCount = int(geneNumbers.size());
     return true;
 }
 
-// Walks the boundaries in position order, counting per gene how many of its
-// features and of its exons cover the position, and how many genes have any
-// and an exon there; a segment starts wherever the places change.
+// Walks the boundaries in position order, keeping per gene how many of its
+// features, exons and coding regions cover the position, and per place how
+// many genes are there in that way; a segment starts wherever the places
+// change. Exons and coding regions are among their gene's features too.
 void GenePlaceIndex::sweep(std::vector<Boundary>& boundaries, int geneCount) {
     std::sort(boundaries.begin(), boundaries.end(),
               [](const Boundary& a, const Boundary& b) { return a.position < b.position; });
-    std::vector<int> featuresHere(size_t(geneCount), 0);
-    std::vector<int> exonsHere(size_t(geneCount), 0);
-    int genesHere = 0;
-    int genesWithExonHere = 0;
+    std::vector<GeneCover> covers(static_cast<size_t>(geneCount));
+    int genesPerPlace[kPlaceBits] = {};
     quint8 previous = 0;
     for (size_t i = 0; i < boundaries.size();) {
         const qint64 position = boundaries[i].position;
         for (; i < boundaries.size() && boundaries[i].position == position; i++) {
             const Boundary& boundary = boundaries[i];
-            int& features = featuresHere[size_t(boundary.gene)];
-            genesHere -= features > 0;
-            features += boundary.delta;
-            genesHere += features > 0;
-            if (boundary.exon) {
-                int& exons = exonsHere[size_t(boundary.gene)];
-                genesWithExonHere -= exons > 0;
-                exons += boundary.delta;
-                genesWithExonHere += exons > 0;
+            GeneCover& cover = covers[size_t(boundary.gene)];
+            const quint8 before = cover.places();
+            cover.features += boundary.delta;
+            cover.exons += boundary.kind == Boundary::Exon ? boundary.delta : 0;
+            cover.codingRegions += boundary.kind == Boundary::CodingRegion ? boundary.delta : 0;
+            const quint8 after = cover.places();
+            for (int place = 0; place < kPlaceBits; place++) {
+                genesPerPlace[place] += ((after >> place) & 1) - ((before >> place) & 1);
             }
         }
-        // Every exon is counted among its gene's features too, so a gene with
-        // an exon here is among the genes here.
-        const quint8 places = (genesHere > 0 ? kInGene : 0) | (genesWithExonHere > 0 ? kInExon : 0) |
-                              (genesHere > genesWithExonHere ? kInIntron : 0);
+        quint8 places = 0;
+        for (int place = 0; place < kPlaceBits; place++) {
+            places |= genesPerPlace[place] > 0 ? bit(PlaceBit(place)) : 0;
+        }
         if (places != previous) {
             segments.push_back(Segment{position, places});
             previous = places;
@@ -207,9 +230,11 @@ GenePlaceIndex::Places GenePlaceIndex::placesAt(qint64 position) {
     }
     const quint8 places = segments[lastSegment].places;
     Places result;
-    result.inGene = (places & kInGene) != 0;
-    result.inExon = (places & kInExon) != 0;
-    result.inIntron = (places & kInIntron) != 0;
+    result.inGene = (places & bit(kInGeneBit)) != 0;
+    result.inExon = (places & bit(kInExonBit)) != 0;
+    result.inCodingExon = (places & bit(kInCodingExonBit)) != 0;
+    result.inUntranslatedExon = (places & bit(kInUntranslatedExonBit)) != 0;
+    result.inIntron = (places & bit(kInIntronBit)) != 0;
     return result;
 }
 

@@ -16,7 +16,10 @@ class GixOpStatus;
 // per variant. It answers as the gene lookup (GeneLookup) would at (position,
 // 1): a gene is a top-level feature, a gene is at a position when the gene or
 // one of its descendants contains it, and a descendant other than the coding
-// region (the feature with the key "name" of value "CDS") is an exon.
+// region (the feature with the key "name" of value "CDS") is an exon. Each
+// gene is one transcript, so its coding region splits only its own exons
+// into coding and untranslated parts; a gene without one is all
+// untranslated.
 //
 // The classification is piecewise constant between the starts and ends of
 // the features, so it is kept as a sorted list of segments, found by binary
@@ -30,6 +33,11 @@ public:
         bool inGene = false;
         // Some gene there has an exon there.
         bool inExon = false;
+        // Some gene there has an exon there inside its coding region.
+        bool inCodingExon = false;
+        // Some gene there has an exon there outside its coding region, or
+        // has no coding region.
+        bool inUntranslatedExon = false;
         // Some gene there has no exon there.
         bool inIntron = false;
     };
@@ -51,7 +59,8 @@ private:
     // Fills the segments from the boundaries, which it sorts.
     void sweep(std::vector<Boundary>& boundaries, int geneCount);
 
-    // The classification from `start` up to the next segment's start.
+    // The classification from `start` up to the next segment's start: the
+    // places as bits, so that a segment stays two words.
     struct Segment {
         qint64 start = 0;
         quint8 places = 0;

@@ -33,8 +33,10 @@ const char* const kColumnNames[VariationFilterController::kColumnCount] = {"Publ
 const char* const kComputingMessage = "Variation filters are being computed";
 // Part of every results note: raised whenever a filter comes to answer
 // differently for the same parameters, so that results stored by an earlier
-// version are computed again.
-constexpr int kResultsVersion = 1;
+// version are computed again. 2: the gene filter's "Untranslated region
+// (UTR)" passes the untranslated parts of exons, where it passed the SNPs
+// in no gene (now "Intergenic").
+constexpr int kResultsVersion = 2;
 
 // "Default" has no tracks of its own: its view is the imported tracks.
 bool storesResults(const VariationFilter* filter) {

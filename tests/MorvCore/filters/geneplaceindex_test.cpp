@@ -31,9 +31,9 @@ struct BedInterval {
     bool holds(qint64 vcfPosition) const { return start <= vcfPosition - 1 && vcfPosition - 1 < end; }
 };
 
-// tests/data/filters/chr3.gene as a peer tool would have it: the genes and
-// their exons, each exon named after its gene. Coding regions are not
-// listed: they are no exons.
+// tests/data/filters/chr3.gene as a peer tool would have it: the genes,
+// their exons and their coding regions, each part named after its gene.
+// Coding regions are no exons: they only split their own gene's exons.
 const std::vector<BedInterval> kGenesBed = {
     {"GENE1", 100, 400}, {"GENE2", 330, 600}, {"GENE5", 469, 480}, {"GENE3", 650, 700}, {"GENE4", 750, 800},
     {"GENE6", 800, 850}, {"GENE7", 900, 950}, {"GENE8", 960, 980}, {"GENE9", 960, 980},
@@ -43,31 +43,49 @@ const std::vector<BedInterval> kExonsBed = {
     {"GENE2", 550, 600}, {"GENE5", 469, 480}, {"GENE3", 650, 700}, {"GENE6", 800, 810}, {"GENE7", 900, 901},
     {"GENE7", 949, 950}, {"GENE8", 960, 970}, {"GENE9", 970, 980},
 };
+const std::vector<BedInterval> kCodingBed = {
+    {"GENE1", 119, 350}, {"GENE2", 339, 560}, {"GENE5", 471, 478}, {"GENE3", 659, 690}, {"GENE4", 759, 790},
+    {"GENE6", 800, 805}, {"GENE7", 900, 950}, {"GENE8", 960, 980}, {"GENE9", 960, 980},
+};
 // Past the last base of chr3 (1000) and before its first.
 constexpr qint64 kFirstPosition = 0;
 constexpr qint64 kLastPosition = 1001;
 
 const QString kGene = QStringLiteral("Gene");
 const QString kExon = QStringLiteral("Exon");
+const QString kCds = QStringLiteral("Coding region (CDS)");
+const QString kUtr = QStringLiteral("Untranslated region (UTR)");
 const QString kIntron = QStringLiteral("Intron");
-const QString kOutside = QStringLiteral("Untranslated region (UTR)");
+const QString kIntergenic = QStringLiteral("Intergenic");
+
+// Whether a part of `gene` in `parts` holds the position.
+bool partHolds(const std::vector<BedInterval>& parts, const BedInterval& gene, qint64 position) {
+    return std::any_of(parts.cbegin(), parts.cend(), [&](const BedInterval& part) {
+        return qstrcmp(part.name, gene.name) == 0 && part.holds(position);
+    });
+}
 
 // By brute force over the BED lines: "Intron" when some gene holds the
 // position and none of that gene's exons does, whatever another gene has
-// there; outside when no gene holds it.
+// there; "Coding region (CDS)" and "Untranslated region (UTR)" when an exon
+// of some gene holds it, inside or outside that gene's coding region;
+// "Intergenic" when no gene holds it.
 bool bedPasses(const QString& location, qint64 position) {
     bool inGene = false;
     bool inExon = false;
+    bool inCds = false;
+    bool inUtr = false;
     bool inIntron = false;
     for (const BedInterval& gene : kGenesBed) {
         if (!gene.holds(position)) {
             continue;
         }
         inGene = true;
-        const bool exonHere = std::any_of(kExonsBed.cbegin(), kExonsBed.cend(), [&](const BedInterval& exon) {
-            return qstrcmp(exon.name, gene.name) == 0 && exon.holds(position);
-        });
+        const bool exonHere = partHolds(kExonsBed, gene, position);
+        const bool codingHere = partHolds(kCodingBed, gene, position);
         inExon = inExon || exonHere;
+        inCds = inCds || (exonHere && codingHere);
+        inUtr = inUtr || (exonHere && !codingHere);
         inIntron = inIntron || !exonHere;
     }
     if (location == kGene) {
@@ -75,6 +93,12 @@ bool bedPasses(const QString& location, qint64 position) {
     }
     if (location == kExon) {
         return inExon;
+    }
+    if (location == kCds) {
+        return inCds;
+    }
+    if (location == kUtr) {
+        return inUtr;
     }
     if (location == kIntron) {
         return inIntron;
@@ -105,7 +129,7 @@ TEST_F(GenePlaceIndexTest, GeneFilterPassesWhatTheBedIntervalsSay) {
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20240611));
     const std::vector<std::vector<qint64>> orders = {ascending, {ascending.rbegin(), ascending.rend()}, shuffled};
 
-    for (const QString& location : {kGene, kExon, kIntron, kOutside}) {
+    for (const QString& location : {kGene, kExon, kCds, kUtr, kIntron, kIntergenic}) {
         GeneFilter filter;
         filter.setParameters({{QLatin1String(GeneFilter::kLocationParameter), location}});
         filter.setGenomeScope(genome.dbi->getFeatureDbi(), sequenceId(genome.dbi, QStringLiteral("chr3")));

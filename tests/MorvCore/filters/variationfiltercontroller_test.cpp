@@ -192,8 +192,9 @@ TEST_F(VariationFilterControllerTest, CellsAndColumnsShowTheVariant) {
     EXPECT_EQ(2, log.recoveryChecks().filter(QStringLiteral("Row index is invalid!")).size());
 }
 
-// chr1:220 lies in an intron of GENEA inside its coding region; chr2:150 lies
-// where chr1 has GENEA but chr2 has no gene.
+// chr1:220 lies in an intron of GENEA inside its coding region; chr1:300 in
+// an intron of GENEA and in GENEB's first exon, before GENEB's coding
+// region; chr2:150 lies where chr1 has GENEA but chr2 has no gene.
 TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChromosome) {
     setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Exon")}});
     attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")}, {QStringLiteral("chr1"), 150, QStringLiteral("exon")},
@@ -212,7 +213,9 @@ TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChro
          {QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both"),
           QStringLiteral("chr2:1000 chr2-exon")}},
         {QStringLiteral("Intron"), {QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both")}},
-        {QStringLiteral("Untranslated region (UTR)"), {QStringLiteral("chr1:99 out"), QStringLiteral("chr2:150 chr2-out")}},
+        {QStringLiteral("Coding region (CDS)"), {QStringLiteral("chr1:150 exon"), QStringLiteral("chr2:1000 chr2-exon")}},
+        {QStringLiteral("Untranslated region (UTR)"), {QStringLiteral("chr1:300 both")}},
+        {QStringLiteral("Intergenic"), {QStringLiteral("chr1:99 out"), QStringLiteral("chr2:150 chr2-out")}},
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), it.key()}});

@@ -2,9 +2,9 @@
 """Writes a small real-shaped annotation and the files bedtools answers from.
 
 The same transcripts go into annotation.gtf, annotation.gff3 and
-annotation.bed (BED12); exons.bed, transcripts.bed and introns.bed hold them
-as plain intervals for `bedtools intersect`, and snps.vcf holds a SNP at and
-around every boundary. Shapes a real annotation has: genes of several
+annotation.bed (BED12); exons.bed, transcripts.bed, introns.bed, cds.bed and
+utr.bed hold them as plain intervals for `bedtools intersect`, and snps.vcf
+holds a SNP at and around every boundary, the coding regions' included. Shapes a real annotation has: genes of several
 transcripts sharing exons, both strands, genes overlapping on the same and
 on opposite strands, non-coding transcripts, a transcript given by CDS lines
 only (GTF), exons at the first and the last base of a chromosome, lines out
@@ -12,7 +12,9 @@ of order, children before their parents (GFF3).
 
 Coordinates: GTF and GFF3 are 1-based inclusive, BED 0-based half-open, a
 VCF position 1-based. An intron is a gap between two consecutive exons of
-one transcript.
+one transcript. Per transcript, cds.bed holds its exons cut to its coding
+region and utr.bed its exons less the coding region (all of them for a
+non-coding transcript).
 
 Deterministic: a fixed seed, Python 3 standard library only.
 Usage: make_oracle.py [OUTPUT_DIR]   (default: this script's directory)
@@ -72,6 +74,18 @@ def make_transcripts(rng):
 
 def coding_parts(cds, exons):
     return [(max(a, cds[0]), min(b, cds[1])) for a, b in exons if a <= cds[1] and b >= cds[0]]
+
+
+def untranslated_parts(cds, exons):
+    if not cds:
+        return list(exons)
+    parts = []
+    for a, b in exons:
+        if a < cds[0]:
+            parts.append((a, min(b, cds[0] - 1)))
+        if b > cds[1]:
+            parts.append((max(a, cds[1] + 1), b))
+    return parts
 
 
 def gtf_lines(transcripts, cds_only):
@@ -156,6 +170,10 @@ def main(argv):
     write("transcripts.bed", ["%s\t%d\t%d\t%s" % (t[0], t[5][0][0] - 1, t[5][-1][1], t[4]) for t in transcripts])
     write("introns.bed", ["%s\t%d\t%d\t%s" % (t[0], b, c - 1, t[4])
                           for t in transcripts for (_a, b), (c, _d) in zip(t[5], t[5][1:]) if c - 1 > b])
+    write("cds.bed", ["%s\t%d\t%d\t%s" % (t[0], a - 1, b, t[4])
+                      for t in transcripts if t[6] for a, b in coding_parts(t[6], t[5])])
+    write("utr.bed", ["%s\t%d\t%d\t%s" % (t[0], a - 1, b, t[4])
+                      for t in transcripts for a, b in untranslated_parts(t[6], t[5])])
 
     vcf = ["##fileformat=VCFv4.2"] + ["##contig=<ID=%s,length=%d>" % c for c in CHROMOSOMES]
     vcf.append("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO")
@@ -164,7 +182,7 @@ def main(argv):
         for t in transcripts:
             if t[0] != chrom:
                 continue
-            for a, b in t[5] + [(t[5][0][0], t[5][-1][1])]:
+            for a, b in t[5] + [(t[5][0][0], t[5][-1][1])] + ([t[6]] if t[6] else []):
                 positions.update(p for p in (a - 1, a, a + 1, b - 1, b, b + 1) if 1 <= p <= length)
         positions.update(rng.randint(1, length) for _ in range(300))
         for pos in sorted(positions):
