@@ -1,5 +1,7 @@
 #include "MorvGui/snptablemodel.h"
 
+#include <QLocale>
+
 namespace Gix {
 
 SnpTableModel::SnpTableModel(QObject* parent)
@@ -24,6 +26,12 @@ int SnpTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || controller == nullptr ? 0 : controller->getRowCount();
 }
 
+QString SnpTableModel::groupedNumber(qint64 value) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value);
+}
+
 int SnpTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || controller == nullptr ? 0 : kChromosomeColumn + 1;
 }
@@ -39,7 +47,15 @@ QVariant SnpTableModel::data(const QModelIndex& index, int role) const {
     if (column < 0 || column >= kChromosomeColumn) {
         return QVariant();
     }
-    return controller->getData(index.row(), column);
+    const QString text = controller->getData(index.row(), column);
+    // Shown with the locale's digit grouping; edited (and copied) as the
+    // plain number other programs read.
+    if (column == kPositionColumn && role == Qt::DisplayRole) {
+        bool isNumber = false;
+        const qlonglong position = text.toLongLong(&isNumber);
+        return isNumber ? groupedNumber(position) : text;
+    }
+    return text;
 }
 
 QVariant SnpTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

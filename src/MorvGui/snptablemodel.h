@@ -15,6 +15,11 @@ class SnpTableModel : public QAbstractTableModel {
 public:
     // After the controller's columns.
     static constexpr int kChromosomeColumn = VariationFilterController::kColumnCount;
+    static constexpr int kPositionColumn = 1;
+
+    // `value` with the locale's digit grouping, which the C locale leaves
+    // out by default.
+    static QString groupedNumber(qint64 value);
 
     explicit SnpTableModel(QObject* parent = nullptr);
 

@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,6 +51,9 @@ QFont pointSizeFont(int pointSize, bool italic = false) {
     font.setItalic(italic);
     return font;
 }
+
+// Pixels above and below a row's text.
+constexpr int kRowPadding = 6;
 
 // The controller reports its share done in percent.
 constexpr int kProgressMaximum = 100;
@@ -102,14 +104,6 @@ void reportFailure(const QString& what, const GixOpStatus& os, QWidget* panel) {
     box->open();
 }
 
-// Digits grouped whatever the locale: the C locale leaves them ungrouped by
-// default.
-QString groupedNumber(qint64 value) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value);
-}
-
 bool isReturnKey(const QKeyEvent* event) {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -147,7 +141,7 @@ QString tabSeparatedRows(const QAbstractItemModel& model, const QList<std::pair<
         for (int row = first; row <= last; row++) {
             cells.clear();
             for (int column = 0; column < columnCount; column++) {
-                cells.append(model.index(row, column).data().toString());
+                cells.append(model.index(row, column).data(Qt::EditRole).toString());
             }
             text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
         }
@@ -188,6 +182,8 @@ void VariationNavigatorWidget::buildForm() {
     filtersBox = new QComboBox(this);
     filtersBox->setObjectName(QStringLiteral("filtersBox"));
     filtersBox->setFont(pointSizeFont(10));
+    // Wide enough for its longest entry, never cut.
+    filtersBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     horizontalLayout->addWidget(filtersBox);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     setupFilterButton = new QToolButton(this);
@@ -208,6 +204,10 @@ void VariationNavigatorWidget::buildForm() {
     snpTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     snpTableView->setContextMenuPolicy(Qt::CustomContextMenu);
     snpTableView->installEventFilter(this);
+    // A line of text and a little room, not the style's header height of
+    // about 30 px, so that a screen shows twice the rows.
+    snpTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    snpTableView->verticalHeader()->setDefaultSectionSize(snpTableView->fontMetrics().lineSpacing() + kRowPadding);
     verticalLayout->addWidget(snpTableView);
 
     countLabel = new QLabel(this);
@@ -291,12 +291,12 @@ void VariationNavigatorWidget::updateCountLabel() {
         countLabel->clear();
         return;
     }
-    const QString total = groupedNumber(controller->getSessionVariantCount());
+    const QString total = SnpTableModel::groupedNumber(controller->getSessionVariantCount());
     if (!controller->hasCurrentResults()) {
         countLabel->setText(tr("not computed (of %1 SNPs)").arg(total));
         return;
     }
-    countLabel->setText(tr("%1 of %2 SNPs").arg(groupedNumber(controller->getRowCount()), total));
+    countLabel->setText(tr("%1 of %2 SNPs").arg(SnpTableModel::groupedNumber(controller->getRowCount()), total));
 }
 
 void VariationNavigatorWidget::copySelectedRows() {

@@ -36,6 +36,7 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "MorvCore/session.h"
 #include "MorvCore/tasks/closesessiontask.h"
+#include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "MorvCore/tasks/loadsessiontask.h"
 #include "MorvFormat/variantlistwriter.h"
@@ -475,6 +476,29 @@ TEST_F(VariationNavigatorTest, DoubleClickedRowOpensItsReport) {
     auto* chromosome = report->findChild<QLabel*>(QStringLiteral("chromosomeLabel"));
     ASSERT_NE(nullptr, chromosome);
     EXPECT_EQ(QStringLiteral("chr1"), chromosome->text());
+}
+
+// Positions read with digit grouping and copy as plain numbers; the filter
+// box shows its longest entry whole; a row is a line of text high.
+TEST_F(VariationNavigatorTest, TableFitsItsTextAndGroupsThePositionsDigits) {
+    // A chromosome long enough for positions of four digits.
+    const QString fasta = writeFile(QStringLiteral("long.fa"), ">chr1\n" + QByteArray(2000, 'A') + '\n');
+    genome = filePath(QStringLiteral("long.morvdb"));
+    ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(
+                             CreateDatabaseSettings{GUrl(genome), {ChromosomeInput{QStringLiteral("chr1"), GUrl(fasta), {}}}, {}})));
+    const QString vcf = writeFile(QStringLiteral("long.vcf"),
+                                  "##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                                  "chr1\t1200\trs1\tA\tG\t50\tPASS\t.\n");
+    loadSession(createSession(QStringLiteral("long.morvs"), vcf));
+    const QModelIndex position = table()->model()->index(0, 1);
+    EXPECT_EQ(QStringLiteral("1,200"), position.data().toString());
+    EXPECT_EQ(QStringLiteral("1200"), position.data(Qt::EditRole).toString());
+    int longest = 0;
+    for (const QString& item : comboItems(filtersBox())) {
+        longest = std::max(longest, filtersBox()->fontMetrics().horizontalAdvance(item));
+    }
+    EXPECT_GT(filtersBox()->sizeHint().width(), longest);
+    EXPECT_LE(table()->rowHeight(0), 2 * table()->fontMetrics().height());
 }
 
 TEST_F(VariationNavigatorTest, CountLabelSetsTheViewsRowsAgainstEverySnpOfTheSession) {
