@@ -13,11 +13,6 @@ namespace Gix {
 
 namespace {
 
-// Allele bytes as text, up to the first zero byte.
-QString alleleText(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.constData(), qsizetype(qstrnlen(bytes.constData(), uint(bytes.size()))));
-}
-
 QString orDot(const QString& text) {
     return text.isEmpty() ? QStringLiteral(".") : text;
 }

@@ -220,15 +220,7 @@ void SQLiteDbi::openHandle(bool create, GixOpStatus& status) {
             return;
         }
     }
-    if (newFile) {
-        for (const char* pragma : kNewFilePragmas) {
-            if (!run(pragma)) {
-                return;
-            }
-        }
-        return;
-    }
-    for (const char* pragma : kExistingFilePragmas) {
+    for (const char* pragma : newFile ? kNewFilePragmas : kExistingFilePragmas) {
         if (!run(pragma)) {
             return;
         }

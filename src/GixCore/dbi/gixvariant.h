@@ -26,4 +26,7 @@ public:
     QString publicId;
 };
 
+// An allele's bytes (refData, obsData) as text, up to the first zero byte.
+QString alleleText(const QByteArray& bytes);
+
 } // namespace Gix

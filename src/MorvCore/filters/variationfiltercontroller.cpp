@@ -43,11 +43,6 @@ bool storesResults(const VariationFilter* filter) {
     return filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName);
 }
 
-// Allele bytes as text, up to the first zero byte.
-QString alleleText(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.constData(), qstrnlen(bytes.constData(), uint(bytes.size())));
-}
-
 // Keeps the first error: a step run on a status of its own reports here
 // only when nothing failed before it.
 void keepFirstError(GixOpStatus& os, const GixOpStatus& step) {

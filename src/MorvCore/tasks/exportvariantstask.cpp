@@ -55,9 +55,11 @@ void ExportVariantsTask::run() {
     const QList<GixVariantTrack> tracks =
         FilterTableUtils::getTracksByFilterName(filterName, sessionConnection.dbi->getFilterTableDbi(), variantDbi,
                                                 stateInfo);
+    QList<qint64> counts;
     qint64 total = 0;
     for (const GixVariantTrack& track : tracks) {
-        total += std::max<qint64>(0, variantDbi->countVariants(track.id, stateInfo));
+        counts.append(std::max<qint64>(0, variantDbi->countVariants(track.id, stateInfo)));
+        total += counts.last();
     }
     QFile file(replacement->partPath());
     if (stateInfo.isCanceledOrFailed()) {
@@ -71,10 +73,10 @@ void ExportVariantsTask::run() {
     VariantListWriter writer(format, out);
     writer.writeHeader(VariantListWriter::genomeContigs(genomeConnection.dbi, stateInfo));
     qint64 written = 0;
-    for (const GixVariantTrack& track : tracks) {
+    for (qsizetype index = 0; index < tracks.size(); index++) {
+        const GixVariantTrack& track = tracks.at(index);
         const QString chromosome = sequenceDbi->getSequenceObject(track.sequence, stateInfo).name;
-        const qint64 count = variantDbi->countVariants(track.id, stateInfo);
-        for (qint64 offset = 0; offset < count && !stateInfo.isCanceledOrFailed(); offset += kPageSize) {
+        for (qint64 offset = 0; offset < counts.at(index) && !stateInfo.isCanceledOrFailed(); offset += kPageSize) {
             std::unique_ptr<GixDbiIterator<GixVariant>> page =
                 variantDbi->getVariants(track.id, offset, kPageSize, stateInfo);
             while (page != nullptr && !stateInfo.isCanceledOrFailed() && page->hasNext()) {
