@@ -1,5 +1,7 @@
 #include "MorvCore/variationnavigator.h"
 
+#include "MorvCore/filters/allvariantsfilter.h"
+
 namespace Gix {
 
 VariationNavigator::VariationNavigator(QObject* parent)
@@ -7,5 +9,9 @@ VariationNavigator::VariationNavigator(QObject* parent)
 }
 
 VariationNavigator::~VariationNavigator() = default;
+
+QString VariationNavigator::getCurrentFilterName() const {
+    return QLatin1String(AllVariantsFilter::kFilterName);
+}
 
 } // namespace Gix

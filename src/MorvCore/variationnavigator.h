@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace Gix {
 
@@ -19,6 +20,10 @@ public:
     // The context's session, if any, is about to be destroyed: it is still
     // readable during this call and gone right after it.
     virtual void onSessionClosed() = 0;
+    // The stored name of the filter whose rows the table shows (what an
+    // export of the view writes); "Default", every SNP, before the table
+    // has one.
+    virtual QString getCurrentFilterName() const;
 
 protected:
     explicit VariationNavigator(QObject* parent = nullptr);

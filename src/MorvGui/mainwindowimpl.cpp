@@ -19,10 +19,9 @@
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
-#include "MorvCore/filters/variationfilter.h"
-#include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/tasks/exportvariantstask.h"
 #include "MorvCore/tasks/savesessiontask.h"
+#include "MorvCore/variationnavigator.h"
 #include "MorvGui/aboutdialogcontroller.h"
 #include "MorvGui/fixedmdiarea.h"
 #include "MorvGui/mwmdimanagerimpl.h"
@@ -34,8 +33,6 @@
 #include "MorvGui/startupwizard.h"
 #include "MorvGui/startupwizardfirstpage.h"
 #include "MorvGui/taskerrorbox.h"
-#include "MorvGui/variationnavigatorimpl.h"
-#include "MorvGui/variationnavigatorwidget.h"
 
 namespace Gix {
 
@@ -305,13 +302,9 @@ void MainWindowImpl::exportVariantsFile(const QString& path, VariantListWriter::
     TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
     RECOVERY_CHECK(scheduler != nullptr, QStringLiteral("No task scheduler"));
     // The navigator's current view; every SNP without one.
-    QString filterName = QLatin1String(AllVariantsFilter::kFilterName);
-    const auto* navigator = dynamic_cast<VariationNavigatorImpl*>(AppContext::instance->getVariationNavigator());
-    const VariationNavigatorWidget* widget = navigator == nullptr ? nullptr : navigator->getWidget();
-    const VariationFilter* filter = widget == nullptr ? nullptr : widget->getController()->getCurrentFilter();
-    if (filter != nullptr) {
-        filterName = filter->getFilterName();
-    }
+    const VariationNavigator* navigator = AppContext::instance->getVariationNavigator();
+    const QString filterName =
+        navigator == nullptr ? QLatin1String(AllVariantsFilter::kFilterName) : navigator->getCurrentFilterName();
     auto* task = new ExportVariantsTask(GUrl(path).getURLString(), format, filterName);
     showErrorWhenTaskFails(task, stub.get());
     scheduler->registerTopLevelTask(task);

@@ -5,6 +5,7 @@
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvGui/mainwindow.h"
 #include "MorvGui/mwmdimanager.h"
@@ -45,6 +46,11 @@ void VariationNavigatorImpl::onSessionClosed() {
     if (widget != nullptr) {
         widget->detachSession();
     }
+}
+
+QString VariationNavigatorImpl::getCurrentFilterName() const {
+    const VariationFilter* filter = widget == nullptr ? nullptr : widget->getController()->getCurrentFilter();
+    return filter == nullptr ? VariationNavigator::getCurrentFilterName() : filter->getFilterName();
 }
 
 VariationNavigatorWidget* VariationNavigatorImpl::getWidget() const {

@@ -25,6 +25,7 @@ public:
     void onSessionLoaded() override;
     // Empties the table; the panel stays.
     void onSessionClosed() override;
+    QString getCurrentFilterName() const override;
 
     // Null until the first session load, and once the main window has
     // destroyed the dock.
