@@ -69,7 +69,7 @@ void VariationNavigatorImpl::sl_onSnpSelectionChanged() {
     MWMDIManager* mdiManager = mainWindow == nullptr ? nullptr : mainWindow->getMDIManager();
     RECOVERY_CHECK(mdiManager != nullptr, QStringLiteral("MDI manager is NULL"), );
     const int row = widget->getSelectedRow();
-    const VariationFilterController* controller = widget->getController();
+    VariationFilterController* controller = widget->getController();
     mdiManager->addMDIWindow(
         new SingleSnpReportWindow(variants.first(), controller->getTrack(row), controller->getChromosomeName(row)));
 }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QTableView>
 #include <QToolButton>
@@ -239,14 +240,19 @@ void VariationNavigatorWidget::attachSession(Session* session) {
     runComputation(tr("Computing the variation filters..."),
                    [this, session](GixOpStatus& os) { controller->setSession(session, os); });
 
-    // Filled once: the filters are registered at start-up, and a later
-    // session keeps the filter chosen before.
+    // Filled once: the filters are registered at start-up. Each session
+    // shows the filter it showed last, which the controller has taken.
     if (filtersBox->count() == 0) {
         VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
         if (registry != nullptr) {
             filtersBox->addItems(registry->getFilterNames());
         }
     }
+    {
+        const QSignalBlocker blocker(filtersBox);
+        filtersBox->setCurrentText(controller->getCurrentFilterDisplayName());
+    }
+    updateParametersButton();
 
     model->resetModel();
     snpTableView->setModel(model);
@@ -364,12 +370,16 @@ void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) 
     GixOpStatusImpl os;
     controller->setCurrentFilter(currentName, os);
     reportFailure(tr("The variation filter could not be shown."), os, this);
-    const VariationFilter* filter = controller->getCurrentFilter();
-    // The all-variants filter has no parameters.
-    setupFilterButton->setEnabled(filter != nullptr &&
-                                  filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName));
+    updateParametersButton();
     model->resetModel();
     updateCountLabel();
+}
+
+// The all-variants filter has no parameters.
+void VariationNavigatorWidget::updateParametersButton() {
+    const VariationFilter* filter = controller->getCurrentFilter();
+    setupFilterButton->setEnabled(filter != nullptr &&
+                                  filter->getFilterName() != QLatin1String(AllVariantsFilter::kFilterName));
 }
 
 void VariationNavigatorWidget::sl_filterProperties() {

@@ -78,6 +78,7 @@ private:
     // The rows the view offers against the session's SNPs; empty without a
     // session and while the filters are computed.
     void updateCountLabel();
+    void updateParametersButton();
     void copySelectedRows();
     // Over a row only: elsewhere there is nothing to act on.
     void showContextMenu(const QPoint& position);

@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
@@ -51,6 +54,23 @@ const char* const kSelectVariantRun = "SELECT startPos, endPos, refData, obsData
 const char* const kSelectRowRun = "SELECT (SELECT MIN(rowid) FROM Variant WHERE track = ?1), (SELECT MAX(rowid) FROM "
                                   "Variant WHERE track = ?1), (SELECT COUNT(*) FROM Variant WHERE track = ?1)";
 const char* const kDeleteVariants = "DELETE FROM Variant WHERE track = ?1";
+
+// The search indexes come after the schema, once per database: a session
+// stored before them gets them at its first search.
+const char* const kSearchIndexStatements[] = {
+    // The track too, so that a search within one track is one index range.
+    "CREATE INDEX IF NOT EXISTS Variant_publicId ON Variant(publicId, track)",
+    "CREATE INDEX IF NOT EXISTS Variant_position ON Variant(track, startPos)",
+};
+const char* const kCountSearchIndexes =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN ('Variant_publicId', 'Variant_position')";
+constexpr qint64 kSearchIndexCount = 2;
+const char* const kFindById = "SELECT rowid, startPos FROM Variant WHERE publicId = ?1 AND track = ?2 "
+                              "ORDER BY rowid LIMIT ?3";
+const char* const kFindInRange = "SELECT rowid, startPos FROM Variant WHERE track = ?1 AND startPos >= ?2 AND "
+                                 "startPos <= ?3 ORDER BY startPos, rowid LIMIT ?4";
+const char* const kCountRowsBefore = "SELECT COUNT(*) FROM Variant WHERE track = ?1 AND rowid < ?2";
+const char* const kSelectRowIdAt = "SELECT rowid FROM Variant WHERE track = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2";
 const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
 
 constexpr qint64 kNoCount = -1;
@@ -120,6 +140,32 @@ std::unique_ptr<GixDbiIterator<GixVariant>> rowIdRangeIterator(qint64 first, qin
     query->bindInt64(1, first);
     query->bindInt64(2, end);
     return variantIterator(std::move(query), status);
+}
+
+// A sorted view's tables in the temporary database, named after the view's
+// id: a number this class hands out, never outside input.
+QString viewTable(int view) {
+    return QStringLiteral("temp.VariantOrder%1").arg(view);
+}
+
+QString viewTracksTable(int view) {
+    return QStringLiteral("temp.VariantOrderTracks%1").arg(view);
+}
+
+QString sortColumn(GixVariantSortKey key) {
+    switch (key) {
+    case GixVariantSortKey::PublicId:
+        return QStringLiteral("v.publicId");
+    case GixVariantSortKey::StartPos:
+        return QStringLiteral("v.startPos");
+    case GixVariantSortKey::TrackRank:
+        return QStringLiteral("t.rank");
+    case GixVariantSortKey::RefData:
+        return QStringLiteral("v.refData");
+    case GixVariantSortKey::ObsData:
+        return QStringLiteral("v.obsData");
+    }
+    return QStringLiteral("v.rowid");
 }
 
 } // namespace
@@ -377,6 +423,229 @@ void SQLiteVariantDbi::removeTrack(const GixDataId& trackId, GixOpStatus& status
     trackDelete.bindDataId(1, trackId);
     trackDelete.update();
     RECOVERY_CHECK(!status.hasError(), status.getError());
+}
+
+bool SQLiteVariantDbi::hasSearchIndexes(GixOpStatus& status) {
+    if (status.hasError()) {
+        return false;
+    }
+    return SQLiteQuery(sql(kCountSearchIndexes), connection, status).selectInt64(0) == kSearchIndexCount;
+}
+
+void SQLiteVariantDbi::createSearchIndexes(GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    SQLiteTransaction transaction(connection, status);
+    for (const char* statement : kSearchIndexStatements) {
+        SQLiteQuery(sql(statement), connection, status).update();
+        if (status.hasError()) {
+            return;
+        }
+    }
+}
+
+QList<GixVariantHit> SQLiteVariantDbi::findVariantsById(const GixDataId& trackId, const QString& publicId, int limit,
+                                                        GixOpStatus& status) {
+    if (status.hasError()) {
+        return {};
+    }
+    SQLiteQuery query(sql(kFindById), connection, status);
+    query.bindString(1, publicId);
+    query.bindDataId(2, trackId);
+    query.bindInt64(3, limit);
+    return readHits(query, trackId, status);
+}
+
+QList<GixVariantHit> SQLiteVariantDbi::findVariantsInRange(const GixDataId& trackId, qint64 first, qint64 last,
+                                                           int limit, GixOpStatus& status) {
+    if (status.hasError()) {
+        return {};
+    }
+    SQLiteQuery query(sql(kFindInRange), connection, status);
+    query.bindDataId(1, trackId);
+    query.bindInt64(2, first);
+    query.bindInt64(3, last);
+    query.bindInt64(4, limit);
+    return readHits(query, trackId, status);
+}
+
+// The query yields row id and start position.
+QList<GixVariantHit> SQLiteVariantDbi::readHits(SQLiteQuery& query, const GixDataId& trackId, GixOpStatus& status) {
+    QList<std::pair<qint64, qint64>> rows;
+    while (query.step()) {
+        rows.append({query.getInt64(0), query.getInt64(1)});
+    }
+    if (status.hasError()) {
+        return {};
+    }
+    const RowRun run = rowRun(trackId, status);
+    QList<GixVariantHit> hits;
+    for (const auto& [rowId, startPos] : std::as_const(rows)) {
+        if (status.hasError()) {
+            return {};
+        }
+        qint64 offset = rowId - run.firstRowId;
+        if (!run.contiguous) {
+            SQLiteQuery count(sql(kCountRowsBefore), connection, status);
+            count.bindDataId(1, trackId);
+            count.bindInt64(2, rowId);
+            offset = count.selectInt64(0);
+        }
+        hits.append(GixVariantHit{offset, startPos});
+    }
+    return status.hasError() ? QList<GixVariantHit>() : hits;
+}
+
+// The view's rows are the row ids of its table, from 1 on, in view order:
+// one INSERT ... SELECT sorts and numbers them.
+int SQLiteVariantDbi::createSortedView(const QList<GixVariantViewTrack>& tracks, GixVariantSortKey key,
+                                       bool descending, GixOpStatus& status) {
+    if (status.hasError()) {
+        return 0;
+    }
+    int view = 0;
+    {
+        QMutexLocker locker(&viewsLock);
+        view = ++lastView;
+    }
+    dropPendingViews();
+    const QString orderTable = viewTable(view);
+    const QString tracksTable = viewTracksTable(view);
+    SQLiteQuery(QStringLiteral("CREATE TABLE %1(track INTEGER PRIMARY KEY, listIndex INTEGER NOT NULL, rank INTEGER "
+                               "NOT NULL)")
+                    .arg(tracksTable),
+                connection, status)
+        .update();
+    SQLiteQuery(QStringLiteral("CREATE TABLE %1(row INTEGER PRIMARY KEY, vrow INTEGER NOT NULL)").arg(orderTable),
+                connection, status)
+        .update();
+    {
+        SQLiteQuery insert(QStringLiteral("INSERT OR IGNORE INTO %1(track, listIndex, rank) VALUES(?1, ?2, ?3)")
+                               .arg(tracksTable),
+                           connection, status);
+        for (int index = 0; index < tracks.size() && !status.hasError(); index++) {
+            insert.reset();
+            insert.bindDataId(1, tracks.at(index).track);
+            insert.bindInt64(2, index);
+            insert.bindInt64(3, tracks.at(index).rank);
+            insert.update();
+        }
+    }
+    const QString direction = descending ? QStringLiteral(" DESC") : QString();
+    SQLiteQuery(QStringLiteral("INSERT INTO %1(vrow) SELECT v.rowid FROM Variant v JOIN %2 t ON v.track = t.track "
+                               "ORDER BY %3%4, t.listIndex%4, v.rowid%4")
+                    .arg(orderTable, tracksTable, sortColumn(key), direction),
+                connection, status)
+        .update();
+    if (status.hasError()) {
+        GixOpStatusImpl dropStatus;
+        dropSortedView(view, dropStatus);
+        return 0;
+    }
+    QMutexLocker locker(&viewsLock);
+    views.insert(view, false);
+    return view;
+}
+
+QList<GixTrackVariant> SQLiteVariantDbi::getSortedViewRows(int view, qint64 offset, qint64 count,
+                                                           GixOpStatus& status) {
+    if (status.hasError() || !checkView(view, status)) {
+        return {};
+    }
+    SQLiteQuery query(QStringLiteral("SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId, v.track FROM %1 "
+                                     "o JOIN Variant v ON v.rowid = o.vrow WHERE o.row > ?1 AND o.row <= ?2 ORDER "
+                                     "BY o.row")
+                          .arg(viewTable(view)),
+                      connection, status);
+    const qint64 first = std::max<qint64>(offset, 0);
+    query.bindInt64(1, first);
+    query.bindInt64(2, count < 0 ? std::numeric_limits<qint64>::max() : first + count);
+    SimpleVariantLoader loader;
+    QList<GixTrackVariant> rows;
+    while (query.step()) {
+        rows.append(GixTrackVariant{query.getDataId(5, GixDataTypes::VariantTrack), loader.load(query)});
+    }
+    return status.hasError() ? QList<GixTrackVariant>() : rows;
+}
+
+// The index from variant to row is built at the first such question: a
+// view that is only scrolled never pays for it.
+qint64 SQLiteVariantDbi::getSortedViewRow(int view, const GixDataId& trackId, qint64 offset, GixOpStatus& status) {
+    if (status.hasError() || !checkView(view, status) || offset < 0) {
+        return -1;
+    }
+    const RowRun run = rowRun(trackId, status);
+    if (status.hasError() || offset >= run.count) {
+        return -1;
+    }
+    qint64 rowId = run.firstRowId + offset;
+    if (!run.contiguous) {
+        SQLiteQuery query(sql(kSelectRowIdAt), connection, status);
+        query.bindDataId(1, trackId);
+        query.bindInt64(2, offset);
+        rowId = query.selectInt64(-1);
+    }
+    bool indexed = false;
+    {
+        QMutexLocker locker(&viewsLock);
+        indexed = views.value(view);
+    }
+    if (!indexed) {
+        const QString table = viewTable(view);
+        SQLiteQuery(QStringLiteral("CREATE INDEX %1_vrow ON %2(vrow)").arg(table, table.mid(5)), connection, status)
+            .update();
+        if (status.hasError()) {
+            return -1;
+        }
+        QMutexLocker locker(&viewsLock);
+        views.insert(view, true);
+    }
+    SQLiteQuery query(QStringLiteral("SELECT row FROM %1 WHERE vrow = ?1").arg(viewTable(view)), connection, status);
+    query.bindInt64(1, rowId);
+    const qint64 row = query.selectInt64(0);
+    return status.hasError() || row <= 0 ? -1 : row - 1;
+}
+
+void SQLiteVariantDbi::dropSortedView(int view, GixOpStatus& status) {
+    {
+        QMutexLocker locker(&viewsLock);
+        views.remove(view);
+        pendingDrops.append(view);
+    }
+    dropPendingViews();
+    Q_UNUSED(status);
+}
+
+// A table cannot be dropped while a statement of the connection reads, which
+// another thread's may: what fails is dropped at a later turn.
+void SQLiteVariantDbi::dropPendingViews() {
+    QList<int> drops;
+    {
+        QMutexLocker locker(&viewsLock);
+        drops.swap(pendingDrops);
+    }
+    QList<int> failed;
+    for (int view : std::as_const(drops)) {
+        GixOpStatusImpl dropStatus;
+        SQLiteQuery(QStringLiteral("DROP TABLE IF EXISTS %1").arg(viewTable(view)), connection, dropStatus).update();
+        SQLiteQuery(QStringLiteral("DROP TABLE IF EXISTS %1").arg(viewTracksTable(view)), connection, dropStatus)
+            .update();
+        if (dropStatus.hasError()) {
+            failed.append(view);
+        }
+    }
+    QMutexLocker locker(&viewsLock);
+    pendingDrops.append(failed);
+}
+
+bool SQLiteVariantDbi::checkView(int view, GixOpStatus& status) {
+    QMutexLocker locker(&viewsLock);
+    if (!views.contains(view)) {
+        status.setError(SQLiteL10N::tr("No sorted view %1").arg(view));
+        return false;
+    }
+    return true;
 }
 
 } // namespace Gix

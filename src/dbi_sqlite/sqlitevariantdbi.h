@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "dbi_sqlite/sqlitechilddbicommon.h"
 
 namespace Gix {
+
+class SQLiteQuery;
 
 // Variant tracks in the VariantTrack table, each with its Object row, and
 // their variants in the Variant table. Variants are written from an iterator
@@ -50,6 +53,18 @@ public:
     // that takes their row ids.
     void forgetRowRun(const GixDataId& trackId);
 
+    bool hasSearchIndexes(GixOpStatus& status) override;
+    void createSearchIndexes(GixOpStatus& status) override;
+    QList<GixVariantHit> findVariantsById(const GixDataId& trackId, const QString& publicId, int limit,
+                                          GixOpStatus& status) override;
+    QList<GixVariantHit> findVariantsInRange(const GixDataId& trackId, qint64 first, qint64 last, int limit,
+                                             GixOpStatus& status) override;
+    int createSortedView(const QList<GixVariantViewTrack>& tracks, GixVariantSortKey key, bool descending,
+                         GixOpStatus& status) override;
+    QList<GixTrackVariant> getSortedViewRows(int view, qint64 offset, qint64 count, GixOpStatus& status) override;
+    qint64 getSortedViewRow(int view, const GixDataId& trackId, qint64 offset, GixOpStatus& status) override;
+    void dropSortedView(int view, GixOpStatus& status) override;
+
 private:
     // The steps of createVariantTrack inside its transaction.
     void storeTrack(GixVariantTrack& track, GixDbiIterator<GixVariant>& variants, const QString& folder,
@@ -68,8 +83,17 @@ private:
     // Read once per track and kept until the track is written to again.
     RowRun rowRun(const GixDataId& trackId, GixOpStatus& status);
 
+    QList<GixVariantHit> readHits(SQLiteQuery& query, const GixDataId& trackId, GixOpStatus& status);
+    bool checkView(int view, GixOpStatus& status);
+    void dropPendingViews();
+
     QMutex rowRunsLock;
     QHash<GixDataId, RowRun> rowRuns;
+    QMutex viewsLock;
+    int lastView = 0;
+    // Each live view, and whether its variant-to-row index is built.
+    QHash<int, bool> views;
+    QList<int> pendingDrops;
 };
 
 } // namespace Gix

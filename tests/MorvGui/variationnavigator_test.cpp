@@ -336,7 +336,9 @@ TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) 
     sqlite3_close_v2(reader);
 }
 
-TEST_F(VariationNavigatorTest, DockIsMadeOnceAndKeepsTheChosenFilterForTheNextSession) {
+// The filter shown last is the session's: a new session starts at "All",
+// and a session loaded again shows what it showed.
+TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter) {
     ASSERT_NO_FATAL_FAILURE(loadVcfSession());
     ASSERT_TRUE(navigator.isCreated());
     ASSERT_EQ(1, docks().size());
@@ -353,11 +355,15 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndKeepsTheChosenFilterForTheNextSe
     EXPECT_EQ((QList<QDockWidget*>{dock}), docks());
     EXPECT_EQ(navigator.getWidget(), dock->widget());
     EXPECT_EQ((QStringList{kAll, kGene, kRegion}), comboItems(filtersBox()));
-    EXPECT_EQ(kGene, filtersBox()->currentText());
-    EXPECT_EQ(filterRegistry.getFilter(kGene), navigator.getWidget()->getController()->getCurrentFilter());
+    EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ(
         (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome"), QStringLiteral("rs5 5 A G chr1")}),
         tableText());
+
+    loadSession(filePath(QStringLiteral("vcf.morvs")));
+    EXPECT_EQ(kGene, filtersBox()->currentText());
+    EXPECT_EQ(filterRegistry.getFilter(kGene), navigator.getWidget()->getController()->getCurrentFilter());
+    EXPECT_TRUE(child<QToolButton>("setupFilterButton")->isEnabled());
 }
 
 TEST_F(VariationNavigatorTest, ParametersAreOfferedForFiltersThatHaveThem) {

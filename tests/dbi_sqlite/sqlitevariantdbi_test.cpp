@@ -384,5 +384,111 @@ TEST_F(SQLiteVariantDbiTest, FailedStatusLeavesEverythingAlone) {
     EXPECT_EQ(1, rowCount(QStringLiteral("VariantTrack")));
 }
 
+// Two tracks written in turns, so that the first's rows are no run of row
+// ids: offsets must count the track's own rows, not row ids.
+class SQLiteVariantSearchTest : public SQLiteVariantDbiTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SQLiteVariantDbiTest::SetUp();
+        first = createTrack({makeVariant(300), makeVariant(100, 0, QStringLiteral("dup"))});
+        second = createTrack({makeVariant(100, 0, QStringLiteral("dup"))}, kChromosome2);
+        append(first, {makeVariant(200), makeVariant(100, 0, QStringLiteral("dup")), makeVariant(250)});
+        if (GetParam()) {
+            variantDbi->createSearchIndexes(status);
+        }
+        ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+    }
+
+    static QList<std::pair<qint64, qint64>> pairs(const QList<GixVariantHit>& hits) {
+        QList<std::pair<qint64, qint64>> result;
+        for (const GixVariantHit& hit : hits) {
+            result.append({hit.offset, hit.startPos});
+        }
+        return result;
+    }
+
+    GixVariantTrack first;
+    GixVariantTrack second;
+};
+
+TEST_P(SQLiteVariantSearchTest, FindsByIdAndByRangeWithOffsetsOfTheTrack) {
+    EXPECT_EQ(GetParam(), variantDbi->hasSearchIndexes(status));
+    using Hits = QList<std::pair<qint64, qint64>>;
+    EXPECT_EQ((Hits{{1, 100}, {3, 100}}), pairs(variantDbi->findVariantsById(first.id, QStringLiteral("dup"), 10, status)));
+    EXPECT_EQ((Hits{{1, 100}}), pairs(variantDbi->findVariantsById(first.id, QStringLiteral("dup"), 1, status)));
+    EXPECT_EQ((Hits{{0, 100}}), pairs(variantDbi->findVariantsById(second.id, QStringLiteral("dup"), 10, status)));
+    EXPECT_EQ(Hits{}, pairs(variantDbi->findVariantsById(first.id, QStringLiteral("DUP"), 10, status)));
+    // By start, then insertion order; both bounds included.
+    EXPECT_EQ((Hits{{1, 100}, {3, 100}, {2, 200}, {4, 250}}),
+              pairs(variantDbi->findVariantsInRange(first.id, 100, 250, 10, status)));
+    EXPECT_EQ((Hits{{2, 200}}), pairs(variantDbi->findVariantsInRange(first.id, 101, 1000, 1, status)));
+    EXPECT_EQ(Hits{}, pairs(variantDbi->findVariantsInRange(first.id, 301, 1000, 10, status)));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_P(SQLiteVariantSearchTest, SortedViewOrdersByKeyThenTrackOrderThenInsertion) {
+    struct Case {
+        GixVariantSortKey key;
+        bool descending;
+        QList<qint64> starts;
+        QList<int> tracks;
+    };
+    // first: 300, 100 dup, 200, 100 dup, 250; second: 100 dup. The second
+    // track is listed first, with the higher rank.
+    const std::vector<Case> cases = {
+        {GixVariantSortKey::StartPos, false, {100, 100, 100, 200, 250, 300}, {2, 1, 1, 1, 1, 1}},
+        {GixVariantSortKey::StartPos, true, {300, 250, 200, 100, 100, 100}, {1, 1, 1, 1, 1, 2}},
+        {GixVariantSortKey::PublicId, false, {100, 100, 100, 200, 250, 300}, {2, 1, 1, 1, 1, 1}},
+        {GixVariantSortKey::TrackRank, false, {300, 100, 200, 100, 250, 100}, {1, 1, 1, 1, 1, 2}},
+        {GixVariantSortKey::TrackRank, true, {100, 250, 100, 200, 100, 300}, {2, 1, 1, 1, 1, 1}},
+        {GixVariantSortKey::RefData, false, {100, 300, 100, 200, 100, 250}, {2, 1, 1, 1, 1, 1}},
+    };
+    const QList<GixVariantViewTrack> tracks{{second.id, 2}, {first.id, 1}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(int(test.key) * 2 + int(test.descending));
+        const int view = variantDbi->createSortedView(tracks, test.key, test.descending, status);
+        ASSERT_GT(view, 0) << status.getError().toStdString();
+        QList<qint64> starts;
+        QList<int> trackNumbers;
+        // In pages of two, as the navigator's cache reads them, if smaller.
+        for (qint64 offset = 0; offset < 8; offset += 2) {
+            for (const GixTrackVariant& row : variantDbi->getSortedViewRows(view, offset, 2, status)) {
+                starts.append(row.variant.startPos);
+                trackNumbers.append(row.track == first.id ? 1 : 2);
+            }
+        }
+        EXPECT_EQ(test.starts, starts);
+        EXPECT_EQ(test.tracks, trackNumbers);
+        variantDbi->dropSortedView(view, status);
+    }
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_P(SQLiteVariantSearchTest, SortedViewFindsTheRowOfEveryVariantAndLeavesTheFileAlone) {
+    const qint64 tablesBefore = rowCount(QStringLiteral("sqlite_master"));
+    const int view =
+        variantDbi->createSortedView({{first.id, 0}, {second.id, 0}}, GixVariantSortKey::StartPos, true, status);
+    ASSERT_GT(view, 0) << status.getError().toStdString();
+    EXPECT_EQ(tablesBefore, rowCount(QStringLiteral("sqlite_master")));
+    const QList<GixTrackVariant> rows = variantDbi->getSortedViewRows(view, 0, -1, status);
+    ASSERT_EQ(6, rows.size());
+    // first's offsets 0 ... 4 start at 300, 100, 200, 100, 250; the ties at
+    // 100 reversed too: second's, then first's by falling insertion.
+    EXPECT_EQ(0, variantDbi->getSortedViewRow(view, first.id, 0, status));
+    EXPECT_EQ(5, variantDbi->getSortedViewRow(view, first.id, 1, status));
+    EXPECT_EQ(2, variantDbi->getSortedViewRow(view, first.id, 2, status));
+    EXPECT_EQ(4, variantDbi->getSortedViewRow(view, first.id, 3, status));
+    EXPECT_EQ(1, variantDbi->getSortedViewRow(view, first.id, 4, status));
+    EXPECT_EQ(3, variantDbi->getSortedViewRow(view, second.id, 0, status));
+    EXPECT_EQ(-1, variantDbi->getSortedViewRow(view, first.id, 5, status));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+
+    variantDbi->dropSortedView(view, status);
+    variantDbi->getSortedViewRows(view, 0, 2, status);
+    EXPECT_EQ(QStringLiteral("No sorted view %1").arg(view), status.getError());
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutSearchIndexes, SQLiteVariantSearchTest, ::testing::Bool());
+
 } // namespace
 } // namespace Gix

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QList>
 #include <QString>
 
 #include "GixCore/dbi/gixchilddbi.h"
@@ -14,6 +15,36 @@
 namespace Gix {
 
 class GixOpStatus;
+
+// What a sorted view of variants orders by.
+enum class GixVariantSortKey : int {
+    PublicId,
+    StartPos,
+    // The rank given with each track of the view.
+    TrackRank,
+    RefData,
+    ObsData,
+};
+
+// One track of a sorted view, with the rank that GixVariantSortKey::TrackRank
+// orders by.
+struct GixVariantViewTrack {
+    GixDataId track;
+    int rank = 0;
+};
+
+// A variant of a sorted view, with the track it belongs to.
+struct GixTrackVariant {
+    GixDataId track;
+    GixVariant variant;
+};
+
+// A variant found by a search: its place in its track's insertion order,
+// counted from 0, and its start position.
+struct GixVariantHit {
+    qint64 offset = 0;
+    qint64 startPos = 0;
+};
 
 // Storage of variant tracks and their variants. A track is an object that
 // names the sequence its variants lie on; variants are rows of their track,
@@ -57,6 +88,37 @@ public:
     // Removes the track's variants and its track row; its object stays,
     // which object removal takes away.
     virtual void removeTrack(const GixDataId& trackId, GixOpStatus& status) = 0;
+
+    // The indexes that the searches below need to answer at once on big
+    // tracks; without them they answer as well, by reading whole tracks.
+    // Built once per database: later writes keep them up to date.
+    virtual bool hasSearchIndexes(GixOpStatus& status) = 0;
+    // Does nothing when they are there.
+    virtual void createSearchIndexes(GixOpStatus& status) = 0;
+    // The track's variants whose public id is `publicId`, in insertion
+    // order, at most `limit`.
+    virtual QList<GixVariantHit> findVariantsById(const GixDataId& trackId, const QString& publicId, int limit,
+                                                  GixOpStatus& status) = 0;
+    // The track's variants starting at `first` ... `last`, both included,
+    // by start position then insertion order, at most `limit`.
+    virtual QList<GixVariantHit> findVariantsInRange(const GixDataId& trackId, qint64 first, qint64 last, int limit,
+                                                     GixOpStatus& status) = 0;
+
+    // A view of every variant of `tracks` sorted by `key`, ties in the order
+    // of `tracks` and then in insertion order, the whole order reversed when
+    // `descending`. It lives in the connection's temporary storage, never in
+    // the database, and is read in pages until dropped. Returns its id, 0 on
+    // error.
+    virtual int createSortedView(const QList<GixVariantViewTrack>& tracks, GixVariantSortKey key, bool descending,
+                                 GixOpStatus& status) = 0;
+    // At most `count` rows of the view, from row `offset` on.
+    virtual QList<GixTrackVariant> getSortedViewRows(int view, qint64 offset, qint64 count,
+                                                     GixOpStatus& status) = 0;
+    // The view's row of the track's variant at `offset` in insertion order;
+    // -1 when the view lacks it.
+    virtual qint64 getSortedViewRow(int view, const GixDataId& trackId, qint64 offset, GixOpStatus& status) = 0;
+    // An unknown id is no error.
+    virtual void dropSortedView(int view, GixOpStatus& status) = 0;
 };
 
 } // namespace Gix

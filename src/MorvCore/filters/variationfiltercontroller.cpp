@@ -1,11 +1,14 @@
 #include "MorvCore/filters/variationfiltercontroller.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 #include "GixCore/dbi/buffereddbiiterator.h"
 #include "GixCore/dbi/filteredvarianttrack.h"
@@ -13,6 +16,9 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbitransaction.h"
+#include "GixCore/dbi/gixfeature.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixfeaturequery.h"
 #include "GixCore/dbi/gixregion.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -49,6 +55,61 @@ void keepFirstError(GixOpStatus& os, const GixOpStatus& step) {
     if (step.hasError() && !os.hasError()) {
         os.setError(step.getError());
     }
+}
+
+// Chromosome names in the order a reader expects: "chr2" before "chr10".
+bool naturalLess(const QString& left, const QString& right) {
+    int i = 0;
+    int j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (left.at(i).isDigit() && right.at(j).isDigit()) {
+            const int leftStart = i;
+            const int rightStart = j;
+            while (i < left.size() && left.at(i).isDigit()) {
+                i++;
+            }
+            while (j < right.size() && right.at(j).isDigit()) {
+                j++;
+            }
+            // Leading zeros aside, the longer run is the larger number.
+            const QString leftRun = left.mid(leftStart, i - leftStart).remove(QRegularExpression(QStringLiteral("^0+")));
+            const QString rightRun =
+                right.mid(rightStart, j - rightStart).remove(QRegularExpression(QStringLiteral("^0+")));
+            if (leftRun.size() != rightRun.size()) {
+                return leftRun.size() < rightRun.size();
+            }
+            const int order = leftRun.compare(rightRun);
+            if (order != 0) {
+                return order < 0;
+            }
+            continue;
+        }
+        const int order = QString::compare(left.at(i), right.at(j), Qt::CaseInsensitive);
+        if (order != 0) {
+            return order < 0;
+        }
+        i++;
+        j++;
+    }
+    return left.size() - i < right.size() - j;
+}
+
+// Values as text: the store keeps text, and the filters read their
+// parameters from text as well as from numbers.
+QString encodeParameters(const QVariantMap& parameters) {
+    QUrlQuery query;
+    for (auto value = parameters.cbegin(); value != parameters.cend(); ++value) {
+        query.addQueryItem(value.key(), value.value().toString());
+    }
+    return query.toString(QUrl::FullyEncoded);
+}
+
+QVariantMap decodeParameters(const QString& text) {
+    QVariantMap parameters;
+    for (const auto& [key, value] : QUrlQuery(text).queryItems(QUrl::FullyDecoded)) {
+        parameters.insert(key, value);
+    }
+    return parameters;
 }
 
 // The passing variants of one imported track on their way into the derived
@@ -140,9 +201,20 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
     filterTableDbi = newFilterTableDbi;
     // Emitted once the session has released its databases: only the
     // pointers are dropped, nothing is read through them.
-    sessionDestroyed = connect(session, &QObject::destroyed, this, &VariationFilterController::detachSession);
+    sessionDestroyed =
+        connect(session, &QObject::destroyed, this, &VariationFilterController::sessionDestroyedMeanwhile);
+    restoreViewState();
 
     const QString sessionFile = dbi->getDbiId();
+    // Built before the filters run, so that their results are indexed as
+    // they are written. A session that cannot be written is still shown.
+    GixOpStatusImpl indexStatus;
+    if (!variantDbi->hasSearchIndexes(indexStatus)) {
+        variantDbi->createSearchIndexes(indexStatus);
+    }
+    if (indexStatus.hasError()) {
+        coreLog.error(tr("Cannot index %1 for searches: %2").arg(sessionFile, indexStatus.getError()));
+    }
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
     const QString inputs = describeInputs(initialTracks, sessionVariantCount, os);
     if (os.isCanceledOrFailed()) {
@@ -176,6 +248,12 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
     Database::nameFileInError(sessionFile, os);
 }
 
+void VariationFilterController::sessionDestroyedMeanwhile() {
+    // The temporary storage went with the connection.
+    clearRows(false);
+    detachSession();
+}
+
 void VariationFilterController::detachSession() {
     disconnect(sessionDestroyed);
     session = nullptr;
@@ -200,7 +278,74 @@ void VariationFilterController::setCurrentFilter(const QString& displayName, Gix
     currentFilter = filter;
     if (!isComputing()) {
         refresh(os);
+        storeCurrentFilter(os);
     }
+}
+
+QString VariationFilterController::getCurrentFilterDisplayName() const {
+    if (registry == nullptr || currentFilter == nullptr) {
+        return QString();
+    }
+    for (const QString& name : registry->getFilterNames()) {
+        if (registry->getFilter(name) == currentFilter) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+void VariationFilterController::setSortOrder(std::optional<GixVariantSortKey> key, bool descending,
+                                             GixOpStatus& os) {
+    sortKey = key;
+    sortDescending = key.has_value() && descending;
+    if (session != nullptr && !isComputing()) {
+        refresh(os);
+    }
+}
+
+// Read with statuses of their own: a session that stores nothing, or
+// cannot be read here, starts at the "All" filter with the parameters the
+// filters have.
+void VariationFilterController::restoreViewState() {
+    GixDbi* dbi = session->dbi();
+    const QList<VariationFilter*> filters = registry->getFilters();
+    for (VariationFilter* filter : filters) {
+        GixOpStatusImpl readStatus;
+        const QString stored = dbi->getProperty(
+            QLatin1String(kParametersPropertyPrefix) + filter->getFilterName(), QString(), readStatus);
+        if (!readStatus.hasError() && !stored.isEmpty()) {
+            filter->setParameters(decodeParameters(stored));
+        }
+    }
+    GixOpStatusImpl readStatus;
+    const QString shown = dbi->getProperty(QLatin1String(kCurrentFilterProperty), QString(), readStatus);
+    VariationFilter* all = nullptr;
+    for (VariationFilter* filter : filters) {
+        if (filter->getFilterName() == shown) {
+            currentFilter = filter;
+            return;
+        }
+        if (filter->getFilterName() == QLatin1String(AllVariantsFilter::kFilterName)) {
+            all = filter;
+        }
+    }
+    currentFilter = all != nullptr ? all : filters.first();
+}
+
+// Written only when it changes: showing a session writes nothing.
+void VariationFilterController::storeCurrentFilter(GixOpStatus& os) {
+    if (session == nullptr || currentFilter == nullptr || os.isCanceledOrFailed()) {
+        return;
+    }
+    GixDbi* dbi = session->dbi();
+    const QString name = currentFilter->getFilterName();
+    GixOpStatusImpl readStatus;
+    if (dbi->getProperty(QLatin1String(kCurrentFilterProperty), QString(), readStatus) == name &&
+        !readStatus.hasError()) {
+        return;
+    }
+    dbi->setProperty(QLatin1String(kCurrentFilterProperty), name, os);
+    Database::nameFileInError(dbi->getDbiId(), os);
 }
 
 void VariationFilterController::recomputeCurrentFilter(GixOpStatus& os) {
@@ -326,25 +471,31 @@ GixVariant VariationFilterController::getVariant(int row, GixOpStatus& os) {
     }
     auto cached = cache.constFind(row);
     if (cached != cache.constEnd()) {
-        return cached.value();
+        return cached->variant;
     }
     updateCache(row, lastMissRow < row, os);
     lastMissRow = row;
-    return cache.value(row);
+    return cache.value(row).variant;
 }
 
-GixVariantTrack VariationFilterController::getTrack(int row) const {
-    if (row < 0 || row >= rowCount) {
-        return GixVariantTrack();
-    }
-    return tracks.at(trackIndexOf(row)).track;
+GixVariantTrack VariationFilterController::getTrack(int row) {
+    const int index = row < 0 || row >= rowCount ? -1 : trackIndexOfRow(row);
+    return index < 0 ? GixVariantTrack() : tracks.at(index).track;
 }
 
-QString VariationFilterController::getChromosomeName(int row) const {
-    if (row < 0 || row >= rowCount) {
-        return QString();
+QString VariationFilterController::getChromosomeName(int row) {
+    const int index = row < 0 || row >= rowCount ? -1 : trackIndexOfRow(row);
+    return index < 0 ? QString() : tracks.at(index).chromosome;
+}
+
+int VariationFilterController::trackIndexOfRow(int row) {
+    if (sortedView == 0) {
+        return trackIndexOf(row);
     }
-    return tracks.at(trackIndexOf(row)).chromosome;
+    if (!cache.contains(row)) {
+        getVariant(row);
+    }
+    return cache.value(row).trackIndex;
 }
 
 // The sizes that the progress counts against come from a status of their
@@ -418,6 +569,8 @@ void VariationFilterController::applyFilter(VariationFilter* filter, const QList
     }
     if (!os.isCanceledOrFailed()) {
         sessionDbi->setProperty(QLatin1String(kResultsPropertyPrefix) + filterName, note, os);
+        sessionDbi->setProperty(QLatin1String(kParametersPropertyPrefix) + filterName,
+                                encodeParameters(filter->getParameters()), os);
     }
     // The commit may fail too.
     transaction.reset();
@@ -495,11 +648,38 @@ void VariationFilterController::refresh(GixOpStatus& os) {
         rows += shown;
     }
     rowCount = int(rows);
+    if (sortKey.has_value() && rowCount > 0) {
+        buildSortedView(os);
+        if (os.isCanceledOrFailed()) {
+            clearRows();
+            return;
+        }
+    }
     loadRows(0, std::min(kWindowSize, rowCount), os);
     lastMissRow = 0;
 }
 
-void VariationFilterController::clearRows() {
+// Tracks rank by their chromosomes' names, so that "Chromosome" sorts as
+// a reader orders chromosomes.
+void VariationFilterController::buildSortedView(GixOpStatus& os) {
+    QList<int> byName(tracks.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [this](int left, int right) {
+        return naturalLess(tracks.at(left).chromosome, tracks.at(right).chromosome);
+    });
+    QList<GixVariantViewTrack> viewTracks(tracks.size());
+    for (int rank = 0; rank < byName.size(); rank++) {
+        viewTracks[byName.at(rank)] = GixVariantViewTrack{tracks.at(byName.at(rank)).track.id, rank};
+    }
+    sortedView = variantDbi->createSortedView(viewTracks, *sortKey, sortDescending, os);
+}
+
+void VariationFilterController::clearRows(bool storesAlive) {
+    if (sortedView != 0 && storesAlive && variantDbi != nullptr) {
+        GixOpStatusImpl dropStatus;
+        variantDbi->dropSortedView(sortedView, dropStatus);
+    }
+    sortedView = 0;
     tracks.clear();
     rowCount = 0;
     cache.clear();
@@ -528,6 +708,18 @@ void VariationFilterController::loadRows(int first, int count, GixOpStatus& os) 
     if (count <= 0) {
         return;
     }
+    if (sortedView != 0) {
+        QHash<GixDataId, int> trackIndexes;
+        for (int index = 0; index < tracks.size(); index++) {
+            trackIndexes.insert(tracks.at(index).track.id, index);
+        }
+        const QList<GixTrackVariant> page = variantDbi->getSortedViewRows(sortedView, first, count, os);
+        for (int i = 0; i < page.size(); i++) {
+            insertionList.append(first + i);
+            cache.insert(first + i, CachedRow{page.at(i).variant, trackIndexes.value(page.at(i).track, -1)});
+        }
+        return;
+    }
     const int end = first + count;
     int row = first;
     for (int index = std::max(0, trackIndexOf(first)); index < tracks.size() && row < end; index++) {
@@ -548,7 +740,7 @@ void VariationFilterController::loadRows(int first, int count, GixOpStatus& os) 
                 return;
             }
             insertionList.append(row + i);
-            cache.insert(row + i, variant);
+            cache.insert(row + i, CachedRow{variant, index});
         }
         if (os.isCanceledOrFailed()) {
             return;
@@ -574,6 +766,176 @@ int VariationFilterController::trackIndexOf(int row) const {
 QString VariationFilterController::chromosomeName(const GixVariantTrack& track) const {
     const Database* genome = session->database();
     return genome == nullptr ? QString() : genome->sequenceName(track.sequence);
+}
+
+int VariationFilterController::rowOf(int trackIndex, qint64 offset, GixOpStatus& os) {
+    const TrackRows& rows = tracks.at(trackIndex);
+    if (sortedView == 0) {
+        return offset < rows.rowCount ? int(rows.firstRow + offset) : -1;
+    }
+    const qint64 row = variantDbi->getSortedViewRow(sortedView, rows.track.id, offset, os);
+    return row < 0 || row >= rowCount ? -1 : int(row);
+}
+
+VariationFilterController::SearchResult VariationFilterController::search(const QString& text, GixOpStatus& os) {
+    SearchResult result;
+    const QString query = text.trimmed();
+    if (session == nullptr || query.isEmpty() || isComputing() || os.isCanceledOrFailed()) {
+        return result;
+    }
+    // Digits with thousands separators, after a chromosome the view has.
+    static const QRegularExpression positionPattern(QStringLiteral("^(?:(.+):)?([0-9][0-9,]*)$"));
+    const QRegularExpressionMatch position = positionPattern.match(query);
+    if (position.hasMatch()) {
+        const QString chromosome = position.captured(1);
+        bool known = chromosome.isEmpty();
+        for (const TrackRows& rows : std::as_const(tracks)) {
+            known = known || rows.chromosome.compare(chromosome, Qt::CaseInsensitive) == 0;
+        }
+        bool isNumber = false;
+        const qint64 value = position.captured(2).remove(QLatin1Char(',')).toLongLong(&isNumber);
+        if (known && isNumber) {
+            searchPosition(chromosome, value, result, os);
+            return result;
+        }
+    }
+    searchPublicId(query, result, os);
+    if (result.kind == SearchResult::Kind::NotFound && !os.isCanceledOrFailed()) {
+        searchGene(query, result, os);
+    }
+    return result;
+}
+
+void VariationFilterController::searchPosition(const QString& chromosome, qint64 position, SearchResult& result,
+                                               GixOpStatus& os) {
+    result.kind = SearchResult::Kind::Position;
+    for (int index = 0; index < tracks.size() && result.rows.size() < kSearchLimit; index++) {
+        const TrackRows& rows = tracks.at(index);
+        if (!chromosome.isEmpty() && rows.chromosome.compare(chromosome, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        const QList<GixVariantHit> first = variantDbi->findVariantsInRange(
+            rows.track.id, position, std::numeric_limits<qint64>::max(), 1, os);
+        if (first.isEmpty()) {
+            continue;
+        }
+        const qint64 start = first.first().startPos;
+        for (const GixVariantHit& hit :
+             variantDbi->findVariantsInRange(rows.track.id, start, start, kSearchLimit - int(result.rows.size()), os)) {
+            const int row = rowOf(index, hit.offset, os);
+            if (row >= 0) {
+                result.rows.append(row);
+            }
+        }
+    }
+    if (os.isCanceledOrFailed()) {
+        result = SearchResult();
+        return;
+    }
+    std::sort(result.rows.begin(), result.rows.end());
+    result.truncated = result.rows.size() >= kSearchLimit;
+    if (result.rows.isEmpty()) {
+        result.kind = SearchResult::Kind::NotFound;
+    }
+}
+
+void VariationFilterController::searchPublicId(const QString& publicId, SearchResult& result, GixOpStatus& os) {
+    for (int index = 0; index < tracks.size() && result.rows.size() < kSearchLimit; index++) {
+        const QList<GixVariantHit> hits = variantDbi->findVariantsById(
+            tracks.at(index).track.id, publicId, kSearchLimit - int(result.rows.size()), os);
+        for (const GixVariantHit& hit : hits) {
+            const int row = rowOf(index, hit.offset, os);
+            if (row >= 0) {
+                result.rows.append(row);
+            }
+        }
+    }
+    if (os.isCanceledOrFailed()) {
+        result = SearchResult();
+        return;
+    }
+    std::sort(result.rows.begin(), result.rows.end());
+    result.truncated = result.rows.size() >= kSearchLimit;
+    result.kind = result.rows.isEmpty() ? SearchResult::Kind::NotFound : SearchResult::Kind::PublicId;
+}
+
+// Transcripts of a gene share its name: the gene spans them all, on the
+// chromosome of the first found that the view has.
+void VariationFilterController::searchGene(const QString& name, SearchResult& result, GixOpStatus& os) {
+    const Database* genome = session->database();
+    GixFeatureDbi* featureDbi =
+        genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getFeatureDbi();
+    if (featureDbi == nullptr) {
+        return;
+    }
+    QList<GixFeature> genes;
+    for (const char* key : {"note", "name"}) {
+        GixFeatureQuery query;
+        query.topLevelOnly = true;
+        query.keyName = QLatin1String(key);
+        query.keyValue = name;
+        query.keyValueCompareOp = GixComparisonOp::Equal;
+        std::unique_ptr<GixDbiIterator<GixFeature>> found = featureDbi->getFeatures(query, os);
+        while (found != nullptr && found->hasNext() && !os.isCanceledOrFailed()) {
+            genes.append(found->next());
+        }
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        if (!genes.isEmpty()) {
+            break;
+        }
+    }
+    int trackIndex = -1;
+    for (const GixFeature& gene : std::as_const(genes)) {
+        for (int index = 0; index < tracks.size() && trackIndex < 0; index++) {
+            if (tracks.at(index).track.sequence == gene.sequenceId) {
+                trackIndex = index;
+            }
+        }
+        if (trackIndex >= 0) {
+            break;
+        }
+    }
+    if (genes.isEmpty()) {
+        return;
+    }
+    result.kind = SearchResult::Kind::Gene;
+    result.geneName = name;
+    if (trackIndex < 0) {
+        // The gene is known; the view has no SNP on its chromosome.
+        const GixFeature& gene = genes.first();
+        result.chromosome = genome->sequenceName(gene.sequenceId);
+        result.firstPosition = gene.location.region.start;
+        result.lastPosition = gene.location.region.endPos() - 1;
+        return;
+    }
+    const TrackRows& rows = tracks.at(trackIndex);
+    bool spanned = false;
+    for (const GixFeature& gene : std::as_const(genes)) {
+        if (gene.sequenceId != rows.track.sequence || gene.location.region.length <= 0) {
+            continue;
+        }
+        const qint64 first = gene.location.region.start;
+        const qint64 last = gene.location.region.endPos() - 1;
+        result.firstPosition = spanned ? std::min(result.firstPosition, first) : first;
+        result.lastPosition = spanned ? std::max(result.lastPosition, last) : last;
+        spanned = true;
+    }
+    result.chromosome = rows.chromosome;
+    for (const GixVariantHit& hit : variantDbi->findVariantsInRange(rows.track.id, result.firstPosition,
+                                                                   result.lastPosition, kSearchLimit, os)) {
+        const int row = rowOf(trackIndex, hit.offset, os);
+        if (row >= 0) {
+            result.rows.append(row);
+        }
+    }
+    if (os.isCanceledOrFailed()) {
+        result = SearchResult();
+        return;
+    }
+    std::sort(result.rows.begin(), result.rows.end());
+    result.truncated = result.rows.size() >= kSearchLimit;
 }
 
 } // namespace Gix

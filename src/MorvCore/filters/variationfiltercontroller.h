@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "GixCore/dbi/gixvariant.h"
+#include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/dbi/gixvarianttrack.h"
 
 namespace Gix {
@@ -28,7 +30,9 @@ class VariationFilterRegistry;
 // and serves the current filter's variants as numbered rows.
 //
 // The rows run through all tracks of the current filter in table order,
-// track after track, each in insertion order. They are read through a
+// track after track, each in insertion order, unless a sort order is set:
+// then they come from a sorted view the variant store keeps in its
+// temporary storage, rebuilt at every refresh. Either way they are read through a
 // window of 200 rows into a cache of about 800, which drops its 400 oldest
 // insertions when a new window would overflow it. A miss below the previous
 // miss loads the row and the 199 before it, any other miss the row and the
@@ -60,6 +64,35 @@ public:
     // The session's Meta property, followed by the filter's name, that notes
     // what the filter's stored results answer.
     static constexpr const char* kResultsPropertyPrefix = "morv-filter-results:";
+    // The session's Meta property, followed by the filter's name, that holds
+    // the filter's parameters as an encoded query ("KEY=VALUE&...").
+    static constexpr const char* kParametersPropertyPrefix = "morv-filter-parameters:";
+    // The session's Meta property naming the filter shown last.
+    static constexpr const char* kCurrentFilterProperty = "morv-current-filter";
+    // A search lists at most this many rows.
+    static constexpr int kSearchLimit = 10000;
+
+    // What search() found.
+    struct SearchResult {
+        enum class Kind {
+            NotFound,
+            PublicId,
+            Position,
+            Gene,
+        };
+        Kind kind = Kind::NotFound;
+        // The view's rows that match, ascending; for a gene, the SNPs
+        // inside it. At most kSearchLimit.
+        QList<int> rows;
+        bool truncated = false;
+        // For a gene: its name as stored, its chromosome and span (the
+        // union of its transcripts on that chromosome), positions as the
+        // table shows them, both included.
+        QString geneName;
+        QString chromosome;
+        qint64 firstPosition = 0;
+        qint64 lastPosition = 0;
+    };
 
     // Told the share of the computation done, 0 ... 100, when it starts and
     // every kProgressInterval variants; it may let the GUI run (process
@@ -75,7 +108,10 @@ public:
     explicit VariationFilterController(VariationFilterRegistry* registry, QObject* parent = nullptr);
     ~VariationFilterController() override;
 
-    // Binds the session's stores, recomputes every registered filter whose
+    // Binds the session's stores, takes the filter shown last and every
+    // filter's parameters as the session stores them (a session storing no
+    // current filter starts at the "All" filter), builds the search indexes
+    // a session stored before them lacks, recomputes every registered filter whose
     // stored results do not answer its current parameters (replacing them),
     // and shows the current filter. Results that still answer are kept as
     // they are: an attach that recomputes nothing writes nothing. A null session fails a recovery
@@ -92,9 +128,27 @@ public:
     void detachSession();
 
     // Shows the filter registered under `displayName`, from the results
-    // computed before. An unknown name fails a recovery check with "No
+    // computed before, and notes it in the session as the filter shown last.
+    // An unknown name fails a recovery check with "No
     // filter with the name found" and changes nothing.
     void setCurrentFilter(const QString& displayName, GixOpStatus& os);
+    // The name the current filter is registered under; empty without one.
+    QString getCurrentFilterDisplayName() const;
+
+    // Orders the rows by `key` (nullopt: the table order), reversed when
+    // `descending`, and shows them from the first. The order stays for
+    // later filters and sessions until set again.
+    void setSortOrder(std::optional<GixVariantSortKey> key, bool descending, GixOpStatus& os);
+    std::optional<GixVariantSortKey> getSortKey() const { return sortKey; }
+    bool isSortDescending() const { return sortDescending; }
+
+    // Finds `text` among the current view's rows: a position ("26300",
+    // "26,300", "chr1:26300", the chromosome as the table names it, case
+    // aside) matches the SNPs at the first position at or after it on that
+    // chromosome (on each chromosome without one); otherwise a public id,
+    // exactly; otherwise a gene or transcript whose name is `text`, whose
+    // rows are the SNPs inside it.
+    SearchResult search(const QString& text, GixOpStatus& os);
     // Recomputes the current filter alone, after its parameters changed, and
     // shows it. Does nothing without a session.
     void recomputeCurrentFilter(GixOpStatus& os);
@@ -131,11 +185,11 @@ public:
     // As getVariant(row), with read errors set on `os`.
     GixVariant getVariant(int row, GixOpStatus& os);
     // The track a row belongs to; an empty track for a row outside the
-    // rows.
-    GixVariantTrack getTrack(int row) const;
+    // rows. May read the row.
+    GixVariantTrack getTrack(int row);
     // The name of the genome sequence the row's track lies on; empty for a
     // row outside the rows or when the name cannot be read.
-    QString getChromosomeName(int row) const;
+    QString getChromosomeName(int row);
 
 private:
     // The rows of one track of the current filter.
@@ -148,6 +202,12 @@ private:
 
     // The state of one run of the filters.
     struct Computation;
+
+    struct CachedRow {
+        GixVariant variant;
+        // In `tracks`.
+        int trackIndex = -1;
+    };
 
     void startComputation(const QList<GixVariantTrack>& initialTracks, int filterCount);
     // Ends the computation; true when the session was detached meanwhile,
@@ -172,7 +232,22 @@ private:
                      GixOpStatus& os);
     void filterTrack(VariationFilter* filter, const GixVariantTrack& initialTrack, GixOpStatus& os);
     void refresh(GixOpStatus& os);
-    void clearRows();
+    // Drops the sorted view through the store, unless the session's
+    // databases are gone already.
+    void clearRows(bool storesAlive = true);
+    void sessionDestroyedMeanwhile();
+    // The parameters and the current filter the session stores.
+    void restoreViewState();
+    void storeCurrentFilter(GixOpStatus& os);
+    void buildSortedView(GixOpStatus& os);
+    // The track index of `row` (valid), loading it when need be; -1 when it cannot be read.
+    int trackIndexOfRow(int row);
+    // The view's row of the variant at `offset` in tracks[trackIndex]; -1
+    // when outside the view.
+    int rowOf(int trackIndex, qint64 offset, GixOpStatus& os);
+    void searchPosition(const QString& chromosome, qint64 position, SearchResult& result, GixOpStatus& os);
+    void searchPublicId(const QString& publicId, SearchResult& result, GixOpStatus& os);
+    void searchGene(const QString& name, SearchResult& result, GixOpStatus& os);
     void updateCache(int row, bool forward, GixOpStatus& os);
     void loadRows(int first, int count, GixOpStatus& os);
     void evictCache(int count);
@@ -195,7 +270,12 @@ private:
     QList<TrackRows> tracks;
     int rowCount = 0;
     qint64 sessionVariantCount = 0;
-    QHash<int, GixVariant> cache;
+    QHash<int, CachedRow> cache;
+    std::optional<GixVariantSortKey> sortKey;
+    bool sortDescending = false;
+    // The store's id of the sorted view the rows come from; 0 for the table
+    // order.
+    int sortedView = 0;
     // Rows in the order they were put into the cache; a row loaded again
     // while cached is listed again, so an eviction can free fewer rows than
     // it takes from here.

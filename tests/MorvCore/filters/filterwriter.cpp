@@ -10,10 +10,12 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <memory>
 
+#include "GixCore/dbi/gixdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/gurl.h"
 #include "GixPrivate/appcontextimpl.h"
@@ -65,6 +67,24 @@ int main(int argc, char** argv) {
     std::unique_ptr<Session> session = Session::load(GUrl(arguments.at(1)), os);
     if (session == nullptr) {
         return fail(os.getError());
+    }
+    // The session remembers the parameters its results answer: new ones
+    // reach an attach only as stored ones.
+    if (arguments.at(2) == QLatin1String("attach")) {
+        for (const QString& name : {regionName, QStringLiteral("Gene filter")}) {
+            const VariationFilter* filter = filterRegistry.getFilter(name);
+            QUrlQuery parameters;
+            const QVariantMap values = filter->getParameters();
+            for (auto value = values.cbegin(); value != values.cend(); ++value) {
+                parameters.addQueryItem(value.key(), value.value().toString());
+            }
+            session->dbi()->setProperty(
+                QLatin1String(VariationFilterController::kParametersPropertyPrefix) + filter->getFilterName(),
+                parameters.toString(QUrl::FullyEncoded), os);
+        }
+        if (os.hasError()) {
+            return fail(os.getError());
+        }
     }
     say("loaded");
     int code = 0;

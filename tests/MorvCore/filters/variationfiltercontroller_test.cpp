@@ -151,6 +151,16 @@ protected:
         session.reset();
     }
 
+    // As a session stored before the parameters were: the filters' own
+    // parameters then decide.
+    static void forgetStoredParameters(const QString& path) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(path).constData(), &handle));
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(handle, "DELETE FROM Meta WHERE name LIKE 'morv-filter-parameters:%'",
+                                          nullptr, nullptr, nullptr));
+        sqlite3_close(handle);
+    }
+
     static QByteArray fileBytes(const QString& path) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -254,6 +264,7 @@ TEST_F(VariationFilterControllerTest, ReattachRecomputesTheFiltersWhoseInputsCha
     const QString path = session->dbi()->getDbiId();
     setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 101}});
     reopen();
+    forgetStoredParameters(path);
     {
         session = loadSession(path);
         CommitRecorder recorder(session->dbi());
@@ -294,6 +305,7 @@ TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTh
         attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
         const QString path = session->dbi()->getDbiId();
         reopen();
+        forgetStoredParameters(path);
         sqlite3* reader = nullptr;
         rlimit sizeLimit{};
         getrlimit(RLIMIT_FSIZE, &sizeLimit);
@@ -359,7 +371,8 @@ TEST_F(VariationFilterControllerTest, RecomputedFilterIsStoredInOneCommit) {
     show(kRegion);
     CommitRecorder recorder(session->dbi());
     recompute();
-    const QList<QMap<QString, int>> expected = {{{QStringLiteral("Meta"), 1},
+    // Meta: the results' note and the parameters.
+    const QList<QMap<QString, int>> expected = {{{QStringLiteral("Meta"), 2},
                                                  {QStringLiteral("Object"), 1},
                                                  {QStringLiteral("VariantTrack"), 1},
                                                  {QStringLiteral("Variant"), 1700},
