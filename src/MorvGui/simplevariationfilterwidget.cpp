@@ -1,12 +1,18 @@
 #include "MorvGui/simplevariationfilterwidget.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
 
+#include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatus.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
 #include "MorvCore/filters/simplevariationfilter.h"
+#include "MorvCore/session.h"
+#include "MorvFormat/variantlistwriter.h"
 #include "MorvGui/filterwidgetform.h"
 
 namespace Gix {
@@ -40,24 +46,67 @@ QLineEdit* makePositionEdit(QWidget* parent, const char* objectName, qint64 valu
 
 } // namespace
 
-SimpleVariationFilterWidget::SimpleVariationFilterWidget(qint64 startPos, qint64 endPos, QWidget* parent)
+SimpleVariationFilterWidget::SimpleVariationFilterWidget(qint64 startPos, qint64 endPos, const QString& chromosome,
+                                                         const QStringList& chromosomeNames, QWidget* parent)
     : QWidget(parent) {
     QGridLayout* gridLayout =
         setUpFilterForm(this, "SimpleVariationFilterWidget", tr("Simple Filter"), tr("Variation Parameters"));
     QWidget* groupBox = gridLayout->parentWidget();
-    gridLayout->addWidget(makeLabel(groupBox, "label", tr("Region:")), 0, 0);
+    QLabel* chromosomeLabel = makeLabel(groupBox, "chromosomeLabel", tr("Chromosome:"));
+    gridLayout->addWidget(chromosomeLabel, 0, 0);
+    chromosomeCombo = new QComboBox(groupBox);
+    chromosomeCombo->setObjectName(QStringLiteral("chromosomeCombo"));
+    chromosomeCombo->setEditable(true);
+    // A typed name is a value, not a new entry of the list.
+    chromosomeCombo->setInsertPolicy(QComboBox::NoInsert);
+    chromosomeCombo->addItem(tr("All chromosomes"));
+    chromosomeCombo->addItems(chromosomeNames);
+    chromosomeCombo->lineEdit()->setPlaceholderText(tr("All chromosomes"));
+    gridLayout->addWidget(chromosomeCombo, 0, 1, 1, 3);
+    chromosomeLabel->setBuddy(chromosomeCombo);
+
+    gridLayout->addWidget(makeLabel(groupBox, "label", tr("Region:")), 1, 0);
     startPosEdit = makePositionEdit(groupBox, "startPosEdit", startPos);
-    gridLayout->addWidget(startPosEdit, 0, 1);
-    gridLayout->addWidget(makeLabel(groupBox, "label_2", tr("-")), 0, 2);
+    gridLayout->addWidget(startPosEdit, 1, 1);
+    gridLayout->addWidget(makeLabel(groupBox, "label_2", tr("-")), 1, 2);
     endPosEdit = makePositionEdit(groupBox, "endPosEdit", endPos);
-    gridLayout->addWidget(endPosEdit, 0, 3);
+    gridLayout->addWidget(endPosEdit, 1, 3);
     addClosingSpacer(gridLayout);
+
+    if (chromosome.isEmpty()) {
+        chromosomeCombo->setCurrentIndex(0);
+    } else {
+        chromosomeCombo->setCurrentText(chromosome);
+    }
+}
+
+QStringList SimpleVariationFilterWidget::sessionChromosomeNames() {
+    const Session* session = AppContext::instance->getSession();
+    const Database* genome = session == nullptr ? nullptr : session->database();
+    if (genome == nullptr) {
+        return QStringList();
+    }
+    GixOpStatusImpl os;
+    const QList<VariantListWriter::Contig> contigs = VariantListWriter::genomeContigs(genome->dbi(), os);
+    if (os.hasError()) {
+        return QStringList();
+    }
+    QStringList names;
+    for (const VariantListWriter::Contig& contig : contigs) {
+        names.append(contig.name);
+    }
+    return names;
 }
 
 QVariantMap SimpleVariationFilterWidget::getParameters() {
+    QString chromosome = chromosomeCombo->currentText().trimmed();
+    if (chromosome == chromosomeCombo->itemText(0)) {
+        chromosome.clear();
+    }
     return {
         {QLatin1String(SimpleVariationFilter::kStartPosParameter), startPosEdit->text().toLongLong()},
         {QLatin1String(SimpleVariationFilter::kEndPosParameter), endPosEdit->text().toLongLong()},
+        {QLatin1String(SimpleVariationFilter::kChromosomeParameter), chromosome},
     };
 }
 

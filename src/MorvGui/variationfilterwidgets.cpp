@@ -18,7 +18,9 @@ void registerVariationFilterWidgets() {
         QLatin1String(SimpleVariationFilter::kFilterName), [](const QVariantMap& parameters) -> VariationFilterWidget* {
             return new SimpleVariationFilterWidget(
                 parameters.value(QLatin1String(SimpleVariationFilter::kStartPosParameter)).toLongLong(),
-                parameters.value(QLatin1String(SimpleVariationFilter::kEndPosParameter)).toLongLong());
+                parameters.value(QLatin1String(SimpleVariationFilter::kEndPosParameter)).toLongLong(),
+                parameters.value(QLatin1String(SimpleVariationFilter::kChromosomeParameter)).toString(),
+                SimpleVariationFilterWidget::sessionChromosomeNames());
         });
     VariationFilterWidget::setMaker(
         QLatin1String(GeneFilter::kFilterName), [](const QVariantMap& parameters) -> VariationFilterWidget* {

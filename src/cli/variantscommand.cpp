@@ -43,7 +43,15 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
         return true;
     }
     if (text.startsWith(QLatin1String("region:"))) {
-        const QStringList bounds = text.mid(7).split(QLatin1Char('-'));
+        // A chromosome name may hold ':' itself, the range never does; an
+        // empty name before the colon is a slip, not "every chromosome".
+        const QString region = text.mid(7);
+        const qsizetype rangeColon = region.lastIndexOf(QLatin1Char(':'));
+        if (rangeColon == 0) {
+            return false;
+        }
+        const QString chromosome = rangeColon < 0 ? QString() : region.left(rangeColon);
+        const QStringList bounds = region.mid(rangeColon + 1).split(QLatin1Char('-'));
         bool startOk = false;
         bool endOk = false;
         const qint64 start = bounds.size() == 2 ? bounds.at(0).toLongLong(&startOk) : 0;
@@ -54,6 +62,7 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
         choice.displayName = QLatin1String(VariationFilterRegistry::kRegionFilterName);
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kStartPosParameter), start);
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kEndPosParameter), end);
+        choice.parameters.insert(QLatin1String(SimpleVariationFilter::kChromosomeParameter), chromosome);
         return true;
     }
     if (text.startsWith(QLatin1String("gene:"))) {
@@ -134,8 +143,8 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
             force = true;
         } else if (argument == QLatin1String("--filter")) {
             if (i + 1 >= arguments.size() || !parseFilter(arguments.at(i + 1), choice)) {
-                return CliStatus::usageError(
-                    QObject::tr("--filter takes all, region:START-END or gene:any|gene|exon|cds|utr|intron|intergenic"));
+                return CliStatus::usageError(QObject::tr("--filter takes all, region:[CHROMOSOME:]START-END or "
+                                                         "gene:any|gene|exon|cds|utr|intron|intergenic"));
             }
             i++;
         } else if (sessionPath.isEmpty() && !argument.startsWith(QLatin1String("--"))) {

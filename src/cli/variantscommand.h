@@ -7,8 +7,11 @@
 
 namespace Gix {
 
-// morv variants SESSION.morvs [--filter all | region:START-END | gene:any|gene|exon|cds|utr|intron|intergenic]:
-// the rows the navigator shows for that filter, as tab-separated lines.
+// morv variants SESSION.morvs
+//     [--filter all | region:[CHROMOSOME:]START-END | gene:any|gene|exon|cds|utr|intron|intergenic]:
+// the rows the navigator shows for that filter, as tab-separated lines. The
+// region's chromosome is what lies before its last ':', so that a name may
+// hold ':' itself.
 class VariantsCommand {
 public:
     static CliStatus run(const QStringList& arguments, QTextStream& out);

@@ -88,14 +88,36 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
                          dir.path())
                      .exitCode);
     const QByteArray sessionBefore = fileBytes(path("demo.morvs"));
-    // The counts of the samples' README.
+    const QString chr1In1000To3000[] = {QStringLiteral("chr1\trsMRV0001\t1200\tC\tT"),
+                                        QStringLiteral("chr1\trsMRV0002\t2001\tG\tA"),
+                                        QStringLiteral("chr1\t.\t2720\tT\tG")};
+    const QString chr3In1000To3000[] = {QStringLiteral("chr3\trsMRV0035\t1201\tT\tG"),
+                                        QStringLiteral("chr3\t.\t1800\tA\tT")};
+    // The counts of the samples' README; the rows themselves where given.
     struct Case {
         const char* filter;
         int rows;
+        QStringList lines;
     };
-    const std::vector<Case> cases = {{"all", 45},         {"gene:any", 45},        {"gene:gene", 32},
-                                     {"gene:exon", 18},   {"gene:cds", 11},        {"gene:utr", 7},
-                                     {"gene:intron", 17}, {"gene:intergenic", 13}, {"region:1000-3000", 5}};
+    const std::vector<Case> cases = {
+        {"all", 45, {}},
+        {"gene:any", 45, {}},
+        {"gene:gene", 32, {}},
+        {"gene:exon", 18, {}},
+        {"gene:cds", 11, {}},
+        {"gene:utr", 7, {}},
+        {"gene:intron", 17, {}},
+        {"gene:intergenic", 13, {}},
+        {"region:1000-3000",
+         5,
+         {chr1In1000To3000[0], chr1In1000To3000[1], chr1In1000To3000[2], chr3In1000To3000[0], chr3In1000To3000[1]}},
+        {"region:chr3:1000-3000", 2, {chr3In1000To3000[0], chr3In1000To3000[1]}},
+        {"region:chr1:1200-2001", 2, {chr1In1000To3000[0], chr1In1000To3000[1]}},
+        {"region:chr2:1000-3000", 0, {}},
+        // The chromosome is what lies before the last ':'; the genome has no
+        // "chr1:x".
+        {"region:chr1:x:1000-3000", 0, {}},
+    };
     for (const Case& c : cases) {
         const MorvRun run = runMorv(
             {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QLatin1String(c.filter)}, dir.path());
@@ -104,17 +126,17 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(QStringLiteral("chromosome\tpublic_id\tposition\tref\tobserved"), lines.takeFirst());
         EXPECT_EQ(c.rows, lines.size()) << c.filter;
-        if (QLatin1String(c.filter) == QLatin1String("region:1000-3000")) {
-            EXPECT_EQ((QStringList{QStringLiteral("chr1\trsMRV0001\t1200\tC\tT"), QStringLiteral("chr1\trsMRV0002\t2001\tG\tA"),
-                                   QStringLiteral("chr1\t.\t2720\tT\tG"), QStringLiteral("chr3\trsMRV0035\t1201\tT\tG"),
-                                   QStringLiteral("chr3\t.\t1800\tA\tT")}),
-                      lines);
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(c.lines, lines) << c.filter;
         }
     }
     EXPECT_TRUE(fileBytes(path("demo.morvs")) == sessionBefore) << "the session file changed";
-    const MorvRun bad = runMorv(
-        {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QStringLiteral("gene:nearby")}, dir.path());
-    EXPECT_EQ(2, bad.exitCode);
+    for (const char* badFilter : {"gene:nearby", "region::1000-3000", "region:chr1:1000", "region:chr1:"}) {
+        const MorvRun bad = runMorv(
+            {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QLatin1String(badFilter)},
+            dir.path());
+        EXPECT_EQ(2, bad.exitCode) << badFilter;
+    }
     const MorvRun notSession = runMorv({QStringLiteral("variants"), path("demo.morvdb")}, dir.path());
     EXPECT_EQ(1, notSession.exitCode);
     EXPECT_TRUE(notSession.err.startsWith(QStringLiteral("morv: error: Not a valid Morv-session file: "))) << notSession.err.toStdString();

@@ -1,6 +1,11 @@
 #include "MorvCore/filters/simplevariationfilter.h"
 
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariant.h"
+#include "GixCore/globals/gixopstatus.h"
 #include "MorvCore/filters/variationfilterwidget.h"
 
 namespace Gix {
@@ -9,11 +14,37 @@ SimpleVariationFilter::SimpleVariationFilter(QObject* parent)
     : VariationFilter(parent) {
 }
 
-bool SimpleVariationFilter::checkVariant(const GixVariant& variant, GixOpStatus&) {
+bool SimpleVariationFilter::checkVariant(const GixVariant& variant, GixOpStatus& os) {
+    if (!chromosome.isEmpty() && !scopeIsOnChromosome(os)) {
+        return false;
+    }
     if (variant.endPos != 0) {
         return startPos <= variant.startPos && variant.endPos <= endPos;
     }
     return startPos <= variant.startPos && variant.startPos <= endPos;
+}
+
+// A failed read is not remembered, so that each later variant of the scope
+// stops at the failed status rather than at a stale answer.
+bool SimpleVariationFilter::scopeIsOnChromosome(GixOpStatus& os) {
+    if (onChromosome.has_value()) {
+        return *onChromosome;
+    }
+    if (os.isCanceledOrFailed()) {
+        return false;
+    }
+    GixDbi* genome = featureDbi == nullptr ? nullptr : featureDbi->getRootDbi();
+    GixSequenceDbi* sequenceDbi = genome == nullptr ? nullptr : genome->getSequenceDbi();
+    if (sequenceDbi == nullptr || sequenceId.isEmpty()) {
+        onChromosome = false;
+        return false;
+    }
+    const GixSequence sequence = sequenceDbi->getSequenceObject(sequenceId, os);
+    if (os.isCanceledOrFailed()) {
+        return false;
+    }
+    onChromosome = sequence.name == chromosome;
+    return *onChromosome;
 }
 
 QString SimpleVariationFilter::getFilterName() const {
@@ -21,24 +52,35 @@ QString SimpleVariationFilter::getFilterName() const {
 }
 
 VariationFilterWidget* SimpleVariationFilter::createParametersWidget() {
-    const QVariantMap parameters{{QLatin1String(kStartPosParameter), startPos},
-                                 {QLatin1String(kEndPosParameter), endPos}};
-    return VariationFilterWidget::create(getFilterName(), parameters);
+    return VariationFilterWidget::create(getFilterName(), getParameters());
 }
 
 void SimpleVariationFilter::setParameters(const QVariantMap& parameters) {
     const QString startKey = QLatin1String(kStartPosParameter);
     const QString endKey = QLatin1String(kEndPosParameter);
+    const QString chromosomeKey = QLatin1String(kChromosomeParameter);
     if (parameters.contains(startKey)) {
         startPos = parameters.value(startKey).toLongLong();
     }
     if (parameters.contains(endKey)) {
         endPos = parameters.value(endKey).toLongLong();
     }
+    if (parameters.contains(chromosomeKey)) {
+        chromosome = parameters.value(chromosomeKey).toString();
+        onChromosome.reset();
+    }
 }
 
 QVariantMap SimpleVariationFilter::getParameters() const {
-    return {{QLatin1String(kStartPosParameter), startPos}, {QLatin1String(kEndPosParameter), endPos}};
+    return {{QLatin1String(kStartPosParameter), startPos},
+            {QLatin1String(kEndPosParameter), endPos},
+            {QLatin1String(kChromosomeParameter), chromosome}};
+}
+
+void SimpleVariationFilter::setGenomeScope(GixFeatureDbi* newFeatureDbi, const GixDataId& newSequenceId) {
+    featureDbi = newFeatureDbi;
+    sequenceId = newSequenceId;
+    onChromosome.reset();
 }
 
 } // namespace Gix
