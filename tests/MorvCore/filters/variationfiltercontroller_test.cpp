@@ -10,7 +10,10 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "GixCore/dbi/filteredvarianttrack.h"
 #include "GixCore/dbi/filtertabledbi.h"
@@ -165,6 +168,18 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
+    }
+
+    // Two files, chr1 out of position order, ids repeated across them.
+    static QList<QByteArray> searchFixture() {
+        return {vcf({{QStringLiteral("chr1"), 601, QStringLiteral("rs601")},
+                     {QStringLiteral("chr1"), 150, QStringLiteral("dup")},
+                     {QStringLiteral("chr1"), 300, QStringLiteral("rs300")},
+                     {QStringLiteral("chr1"), 600, QStringLiteral("rs600")},
+                     {QStringLiteral("chr1"), 150, QStringLiteral("rs150")},
+                     {QStringLiteral("chr1"), 5, QStringLiteral("rs5")}}),
+                vcf({{QStringLiteral("chr2"), 150, QStringLiteral("dup")},
+                     {QStringLiteral("chr2"), 20, QStringLiteral("rs20")}})};
     }
 
     VariationFilterController controller{&filterRegistry};
@@ -544,6 +559,130 @@ TEST_F(VariationFilterControllerTest, RowsAreReadThroughWindowsOf200AndACacheOfA
                 << read.row;
         }
     }
+}
+
+// Ties keep the table order, and a reversed order reverses them too.
+TEST_F(VariationFilterControllerTest, SortedRowsFollowTheKeyAndKeepTheirChromosomes) {
+    attach(searchFixture());
+    struct Case {
+        std::optional<GixVariantSortKey> key;
+        bool descending;
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {GixVariantSortKey::StartPos,
+         false,
+         {"chr1:5 rs5", "chr2:20 rs20", "chr1:150 dup", "chr1:150 rs150", "chr2:150 dup", "chr1:300 rs300",
+          "chr1:600 rs600", "chr1:601 rs601"}},
+        {GixVariantSortKey::StartPos,
+         true,
+         {"chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300", "chr2:150 dup", "chr1:150 rs150", "chr1:150 dup",
+          "chr2:20 rs20", "chr1:5 rs5"}},
+        {GixVariantSortKey::PublicId,
+         false,
+         {"chr1:150 dup", "chr2:150 dup", "chr1:150 rs150", "chr2:20 rs20", "chr1:300 rs300", "chr1:5 rs5",
+          "chr1:600 rs600", "chr1:601 rs601"}},
+        {GixVariantSortKey::TrackRank,
+         true,
+         {"chr2:20 rs20", "chr2:150 dup", "chr1:5 rs5", "chr1:150 rs150", "chr1:600 rs600", "chr1:300 rs300",
+          "chr1:150 dup", "chr1:601 rs601"}},
+        {std::nullopt,
+         true,
+         {"chr1:601 rs601", "chr1:150 dup", "chr1:300 rs300", "chr1:600 rs600", "chr1:150 rs150", "chr1:5 rs5",
+          "chr2:150 dup", "chr2:20 rs20"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows.first().toStdString());
+        GixOpStatusImpl os;
+        controller.setSortOrder(c.key, c.descending, os);
+        EXPECT_EQ(QString(), os.getError());
+        EXPECT_EQ(c.rows, rows());
+    }
+    // The order stays for the next view.
+    GixOpStatusImpl os;
+    controller.setSortOrder(GixVariantSortKey::StartPos, false, os);
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
+    show(kRegion);
+    recompute();
+    EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr2:150 dup", "chr1:300 rs300"}), rows());
+}
+
+TEST_F(VariationFilterControllerTest, SearchFindsPositionsIdsAndGenesInTheViewsOrder) {
+    using Kind = VariationFilterController::SearchResult::Kind;
+    attach(searchFixture());
+    struct Case {
+        QString text;
+        Kind kind;
+        // The rows found, as rows() shows them.
+        QStringList found;
+    };
+    const std::vector<Case> cases = {
+        {"dup", Kind::PublicId, {"chr1:150 dup", "chr2:150 dup"}},
+        {"150", Kind::Position, {"chr1:150 dup", "chr1:150 rs150", "chr2:150 dup"}},
+        // The first position at or after the one asked for.
+        {"chr2:21", Kind::Position, {"chr2:150 dup"}},
+        {" CHR1:1,51 ", Kind::Position, {"chr1:300 rs300"}},
+        {"chr1:602", Kind::NotFound, {}},
+        // chr3 is no chromosome of the view: no position, nor an id.
+        {"chr3:5", Kind::NotFound, {}},
+        {"RS5", Kind::NotFound, {}},
+        {"GENEB", Kind::Gene, {"chr1:300 rs300", "chr1:600 rs600"}},
+        {"GENED", Kind::Gene, {}},
+        {"", Kind::NotFound, {}},
+    };
+    for (const bool sorted : {false, true}) {
+        GixOpStatusImpl sortStatus;
+        controller.setSortOrder(sorted ? std::optional(GixVariantSortKey::StartPos) : std::nullopt, true,
+                                sortStatus);
+        const QStringList shown = rows();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text.toStdString() + (sorted ? " sorted" : ""));
+            GixOpStatusImpl os;
+            const VariationFilterController::SearchResult result = controller.search(c.text, os);
+            EXPECT_EQ(QString(), os.getError());
+            EXPECT_EQ(c.kind, result.kind);
+            QStringList found;
+            for (int i = 1; i < result.rows.size(); i++) {
+                EXPECT_LT(result.rows.at(i - 1), result.rows.at(i));
+            }
+            for (int row : result.rows) {
+                found.append(shown.value(row));
+            }
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(c.found, found);
+        }
+    }
+    GixOpStatusImpl os;
+    const VariationFilterController::SearchResult gene = controller.search(QStringLiteral("GENEB"), os);
+    EXPECT_EQ(QStringLiteral("chr1"), gene.chromosome);
+    EXPECT_EQ(300, gene.firstPosition);
+    EXPECT_EQ(600, gene.lastPosition);
+    // A gene on a chromosome without SNPs in the view is still told.
+    const VariationFilterController::SearchResult other = controller.search(QStringLiteral("GENED"), os);
+    EXPECT_EQ(QStringLiteral("chr2"), other.chromosome);
+}
+
+// The parameters stored with a session's results win over those the
+// filters hold from another session: reopening shows, and computes, nothing new.
+TEST_F(VariationFilterControllerTest, SessionKeepsItsFilterAndParameters) {
+    attach(searchFixture());
+    const QString path = session->dbi()->getDbiId();
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
+    show(kRegion);
+    recompute();
+    const QStringList shown = rows();
+    reopen();
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 0}});
+    show(kAll);
+    session = loadSession(path);
+    CommitRecorder recorder(session->dbi());
+    GixOpStatusImpl os;
+    controller.setSession(session.get(), os);
+    EXPECT_EQ(QString(), os.getError());
+    EXPECT_TRUE(recorder.commits.isEmpty());
+    EXPECT_EQ(kRegion, controller.getCurrentFilterDisplayName());
+    EXPECT_EQ(100, filterRegistry.getFilter(kRegion)->getParameters().value(QStringLiteral("START_POS_PARAMETER")));
+    EXPECT_EQ(shown, rows());
 }
 
 } // namespace
