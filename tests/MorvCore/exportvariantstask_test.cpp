@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+#include <vector>
+
 #include "GixCore/globals/appcontext.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/exportvariantstask.h"
@@ -32,6 +35,36 @@ TEST_F(ExportVariantsTaskTest, ExportReplacesTheTargetWithTheFiltersRowsInTheNav
               lines.mid(lines.size() - 6));
     EXPECT_EQ(QStringList({QStringLiteral("genome.morvdb"), QStringLiteral("out.vcf"), QStringLiteral("session.morvs")}),
               QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+}
+
+// A selection of rows goes out as the table shows them: sorted when it is,
+// spans in their order, spans past the end cut there.
+TEST_F(ExportVariantsTaskTest, ExportOfSelectedRowsFollowsTheTablesOrder) {
+    ASSERT_EQ(QString(), loadSession(createSession(QStringLiteral("session.morvs"), createGenome())));
+    struct Case {
+        VariantRowSelection selection;
+        QList<QByteArray> lines;
+    };
+    // The table order: chr2 7 rs1, chr2 9 ., chr1 1 ., chr1 17 rs9.
+    const std::vector<Case> cases = {
+        {{std::nullopt, false, {{0, 0}, {2, 3}}}, {"chr2\t6\t7\trs1", "chr1\t0\t1\t.", "chr1\t16\t17\trs9"}},
+        {{GixVariantSortKey::StartPos, false, {}},
+         {"chr1\t0\t1\t.", "chr2\t6\t7\trs1", "chr2\t8\t9\t.", "chr1\t16\t17\trs9"}},
+        // chr2 after chr1, reversed: 9, 7, 17, 1.
+        {{GixVariantSortKey::TrackRank, true, {{1, 2}, {3, 10}}},
+         {"chr2\t6\t7\trs1", "chr1\t16\t17\trs9", "chr1\t0\t1\t."}},
+    };
+    const QString target = filePath(QStringLiteral("out.bed"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.first().toStdString());
+        EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Bed,
+                                                              QStringLiteral("Default"), c.selection)));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines.removeAll(QByteArray());
+        EXPECT_EQ(c.lines, lines);
+    }
 }
 
 TEST_F(ExportVariantsTaskTest, ExportWithoutASessionFailsAndWritesNothing) {

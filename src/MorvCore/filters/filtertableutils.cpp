@@ -2,7 +2,9 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "GixCore/dbi/filteredvarianttrack.h"
 #include "GixCore/dbi/filtertabledbi.h"
@@ -112,6 +114,56 @@ QList<GixVariantTrack> getTracksByFilterName(const QString& filterName, FilterTa
         return QList<GixVariantTrack>();
     }
     return readTracks(filterName.toLatin1(), filterTableDbi, variantDbi, os);
+}
+
+// Runs of digits compare as numbers, leading zeros aside.
+bool chromosomeNameLess(const QString& left, const QString& right) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    const auto digitRun = [](const QString& text, qsizetype& at) {
+        while (at < text.size() && text.at(at) == QLatin1Char('0')) {
+            at++;
+        }
+        const qsizetype start = at;
+        while (at < text.size() && text.at(at).isDigit()) {
+            at++;
+        }
+        return QStringView(text).mid(start, at - start);
+    };
+    while (i < left.size() && j < right.size()) {
+        if (left.at(i).isDigit() && right.at(j).isDigit()) {
+            const QStringView leftRun = digitRun(left, i);
+            const QStringView rightRun = digitRun(right, j);
+            if (leftRun.size() != rightRun.size()) {
+                return leftRun.size() < rightRun.size();
+            }
+            const int order = leftRun.compare(rightRun);
+            if (order != 0) {
+                return order < 0;
+            }
+            continue;
+        }
+        const int order = QString::compare(left.at(i), right.at(j), Qt::CaseInsensitive);
+        if (order != 0) {
+            return order < 0;
+        }
+        i++;
+        j++;
+    }
+    return left.size() - i < right.size() - j;
+}
+
+QList<GixVariantViewTrack> viewTracks(const QList<GixVariantTrack>& tracks, const QStringList& chromosomes) {
+    QList<int> byName(tracks.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&chromosomes](int left, int right) {
+        return chromosomeNameLess(chromosomes.value(left), chromosomes.value(right));
+    });
+    QList<GixVariantViewTrack> result(tracks.size());
+    for (int rank = 0; rank < byName.size(); rank++) {
+        result[byName.at(rank)] = GixVariantViewTrack{tracks.at(byName.at(rank)).id, rank};
+    }
+    return result;
 }
 
 } // namespace FilterTableUtils

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/dbi/gixvarianttrack.h"
 
 namespace Gix {
@@ -32,6 +34,13 @@ QList<GixVariantTrack> getInitialTracks(FilterTableDbi* filterTableDbi, GixVaria
 // `filterName`, in table order.
 QList<GixVariantTrack> getTracksByFilterName(const QString& filterName, FilterTableDbi* filterTableDbi,
                                              GixVariantDbi* variantDbi, GixOpStatus& os);
+
+// Chromosome names in the order a reader expects them: "chr2" before
+// "chr10", case aside.
+bool chromosomeNameLess(const QString& left, const QString& right);
+// `tracks` as a sorted view takes them, each ranked by its chromosome name
+// (`chromosomes`, one per track) in chromosomeNameLess order.
+QList<GixVariantViewTrack> viewTracks(const QList<GixVariantTrack>& tracks, const QStringList& chromosomes);
 
 } // namespace FilterTableUtils
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <numeric>
 
 #include "GixCore/dbi/buffereddbiiterator.h"
 #include "GixCore/dbi/filteredvarianttrack.h"
@@ -55,43 +54,6 @@ void keepFirstError(GixOpStatus& os, const GixOpStatus& step) {
     if (step.hasError() && !os.hasError()) {
         os.setError(step.getError());
     }
-}
-
-// Chromosome names in the order a reader expects: "chr2" before "chr10".
-bool naturalLess(const QString& left, const QString& right) {
-    int i = 0;
-    int j = 0;
-    while (i < left.size() && j < right.size()) {
-        if (left.at(i).isDigit() && right.at(j).isDigit()) {
-            const int leftStart = i;
-            const int rightStart = j;
-            while (i < left.size() && left.at(i).isDigit()) {
-                i++;
-            }
-            while (j < right.size() && right.at(j).isDigit()) {
-                j++;
-            }
-            // Leading zeros aside, the longer run is the larger number.
-            const QString leftRun = left.mid(leftStart, i - leftStart).remove(QRegularExpression(QStringLiteral("^0+")));
-            const QString rightRun =
-                right.mid(rightStart, j - rightStart).remove(QRegularExpression(QStringLiteral("^0+")));
-            if (leftRun.size() != rightRun.size()) {
-                return leftRun.size() < rightRun.size();
-            }
-            const int order = leftRun.compare(rightRun);
-            if (order != 0) {
-                return order < 0;
-            }
-            continue;
-        }
-        const int order = QString::compare(left.at(i), right.at(j), Qt::CaseInsensitive);
-        if (order != 0) {
-            return order < 0;
-        }
-        i++;
-        j++;
-    }
-    return left.size() - i < right.size() - j;
 }
 
 // Values as text: the store keeps text, and the filters read their
@@ -662,16 +624,14 @@ void VariationFilterController::refresh(GixOpStatus& os) {
 // Tracks rank by their chromosomes' names, so that "Chromosome" sorts as
 // a reader orders chromosomes.
 void VariationFilterController::buildSortedView(GixOpStatus& os) {
-    QList<int> byName(tracks.size());
-    std::iota(byName.begin(), byName.end(), 0);
-    std::stable_sort(byName.begin(), byName.end(), [this](int left, int right) {
-        return naturalLess(tracks.at(left).chromosome, tracks.at(right).chromosome);
-    });
-    QList<GixVariantViewTrack> viewTracks(tracks.size());
-    for (int rank = 0; rank < byName.size(); rank++) {
-        viewTracks[byName.at(rank)] = GixVariantViewTrack{tracks.at(byName.at(rank)).track.id, rank};
+    QList<GixVariantTrack> viewTracks;
+    QStringList chromosomes;
+    for (const TrackRows& rows : std::as_const(tracks)) {
+        viewTracks.append(rows.track);
+        chromosomes.append(rows.chromosome);
     }
-    sortedView = variantDbi->createSortedView(viewTracks, *sortKey, sortDescending, os);
+    sortedView =
+        variantDbi->createSortedView(FilterTableUtils::viewTracks(viewTracks, chromosomes), *sortKey, sortDescending, os);
 }
 
 void VariationFilterController::clearRows(bool storesAlive) {

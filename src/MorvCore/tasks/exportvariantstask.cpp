@@ -1,7 +1,11 @@
 #include "MorvCore/tasks/exportvariantstask.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTextStream>
+
+#include <algorithm>
+#include <limits>
 
 #include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixdbi.h"
@@ -9,6 +13,7 @@
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
 #include "MorvCore/database.h"
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/filters/filtertableutils.h"
@@ -24,8 +29,12 @@ constexpr qint64 kPageSize = 10000;
 } // namespace
 
 ExportVariantsTask::ExportVariantsTask(const QString& targetPath, VariantListWriter::Format format,
-                                       const QString& filterName)
-    : Task(tr("Export variants"), TaskFlag::None), targetPath(targetPath), format(format), filterName(filterName) {
+                                       const QString& filterName, const VariantRowSelection& selection)
+    : Task(tr("Export variants"), TaskFlag::None),
+      targetPath(targetPath),
+      format(format),
+      filterName(filterName),
+      selection(selection) {
 }
 
 ExportVariantsTask::~ExportVariantsTask() = default;
@@ -52,46 +61,86 @@ void ExportVariantsTask::run() {
     }
     GixVariantDbi* variantDbi = sessionConnection.dbi->getVariantDbi();
     GixSequenceDbi* sequenceDbi = genomeConnection.dbi->getSequenceDbi();
-    const QList<GixVariantTrack> tracks =
-        FilterTableUtils::getTracksByFilterName(filterName, sessionConnection.dbi->getFilterTableDbi(), variantDbi,
-                                                stateInfo);
-    QList<qint64> counts;
+    tracks = FilterTableUtils::getTracksByFilterName(filterName, sessionConnection.dbi->getFilterTableDbi(),
+                                                     variantDbi, stateInfo);
     qint64 total = 0;
-    for (const GixVariantTrack& track : tracks) {
+    for (const GixVariantTrack& track : std::as_const(tracks)) {
         counts.append(std::max<qint64>(0, variantDbi->countVariants(track.id, stateInfo)));
+        chromosomes.append(sequenceDbi->getSequenceObject(track.sequence, stateInfo).name);
         total += counts.last();
     }
+    if (selection.rows.isEmpty()) {
+        selection.rows.append({0, int(std::min<qint64>(total, std::numeric_limits<int>::max())) - 1});
+    }
+    for (const auto& [first, last] : std::as_const(selection.rows)) {
+        toWrite += std::max(0, std::min(last, int(total) - 1) - first + 1);
+    }
+    if (selection.sortKey.has_value() && !stateInfo.isCanceledOrFailed()) {
+        sortedView = variantDbi->createSortedView(FilterTableUtils::viewTracks(tracks, chromosomes),
+                                                  *selection.sortKey, selection.descending, stateInfo);
+    }
     QFile file(replacement->partPath());
-    if (stateInfo.isCanceledOrFailed()) {
-        return;
-    }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!stateInfo.isCanceledOrFailed() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         stateInfo.setError(tr("Cannot write %1: %2").arg(targetPath, file.errorString()));
-        return;
     }
-    QTextStream out(&file);
-    VariantListWriter writer(format, out);
-    writer.writeHeader(VariantListWriter::genomeContigs(genomeConnection.dbi, stateInfo));
-    qint64 written = 0;
+    if (!stateInfo.isCanceledOrFailed()) {
+        QTextStream out(&file);
+        VariantListWriter writer(format, out);
+        writer.writeHeader(VariantListWriter::genomeContigs(genomeConnection.dbi, stateInfo));
+        for (const auto& [first, last] : std::as_const(selection.rows)) {
+            if (stateInfo.isCanceledOrFailed()) {
+                break;
+            }
+            writeRows(first, std::min<qint64>(last, total - 1), writer);
+        }
+        out.flush();
+        if (!stateInfo.isCanceledOrFailed() &&
+            (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)) {
+            stateInfo.setError(tr("Cannot write %1: %2").arg(targetPath, file.errorString()));
+        }
+    }
+    if (sortedView != 0) {
+        GixOpStatusImpl dropStatus;
+        variantDbi->dropSortedView(sortedView, dropStatus);
+    }
+}
+
+// Pages of the sorted view, or of each track the rows run through.
+void ExportVariantsTask::writeRows(qint64 first, qint64 last, VariantListWriter& writer) {
+    GixVariantDbi* variantDbi = sessionConnection.dbi->getVariantDbi();
+    QHash<GixDataId, QString> chromosomeOf;
     for (qsizetype index = 0; index < tracks.size(); index++) {
-        const GixVariantTrack& track = tracks.at(index);
-        const QString chromosome = sequenceDbi->getSequenceObject(track.sequence, stateInfo).name;
-        for (qint64 offset = 0; offset < counts.at(index) && !stateInfo.isCanceledOrFailed(); offset += kPageSize) {
+        chromosomeOf.insert(tracks.at(index).id, chromosomes.at(index));
+    }
+    qint64 trackFirstRow = 0;
+    qsizetype index = 0;
+    for (qint64 row = first; row <= last && !stateInfo.isCanceledOrFailed();) {
+        const qint64 pageSize = std::min(kPageSize, last - row + 1);
+        if (sortedView != 0) {
+            const QList<GixTrackVariant> page = variantDbi->getSortedViewRows(sortedView, row, pageSize, stateInfo);
+            for (const GixTrackVariant& each : page) {
+                writer.write(chromosomeOf.value(each.track), each.variant);
+            }
+            row += pageSize;
+            written += page.size();
+        } else {
+            while (index < tracks.size() && row >= trackFirstRow + counts.at(index)) {
+                trackFirstRow += counts.at(index);
+                index++;
+            }
+            if (index == tracks.size()) {
+                break;
+            }
+            const qint64 inTrack = std::min(pageSize, trackFirstRow + counts.at(index) - row);
             std::unique_ptr<GixDbiIterator<GixVariant>> page =
-                variantDbi->getVariants(track.id, offset, kPageSize, stateInfo);
+                variantDbi->getVariants(tracks.at(index).id, row - trackFirstRow, inTrack, stateInfo);
             while (page != nullptr && !stateInfo.isCanceledOrFailed() && page->hasNext()) {
-                writer.write(chromosome, page->next());
+                writer.write(chromosomes.at(index), page->next());
                 written++;
             }
-            stateInfo.setProgress(total == 0 ? 100 : int(written * 100 / total));
+            row += inTrack;
         }
-        if (stateInfo.isCanceledOrFailed()) {
-            return;
-        }
-    }
-    out.flush();
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
-        stateInfo.setError(tr("Cannot write %1: %2").arg(targetPath, file.errorString()));
+        stateInfo.setProgress(toWrite == 0 ? 100 : int(written * 100 / toWrite));
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/task.h"
 #include "MorvFormat/variantlistwriter.h"
 
@@ -12,8 +16,19 @@ namespace Gix {
 
 class DatabaseFileReplacement;
 
+// Which rows of a filter's view an export writes, and in which order: the
+// navigator's sort order (none: table order) and a selection of its rows.
+struct VariantRowSelection {
+    std::optional<GixVariantSortKey> sortKey;
+    bool descending = false;
+    // First and last row, both included, ascending and apart; empty: every
+    // row.
+    QList<std::pair<int, int>> rows;
+};
+
 // Writes the stored rows of one filter of the open session (its stored
-// name: "Default" for every imported SNP), in the navigator's order, to a
+// name: "Default" for every imported SNP), in the navigator's order or
+// those of `selection` in its order, to a
 // file as VariantListWriter writes them: what `morv variants
 // --output-format` writes for the same filter. Built in a part file beside
 // the target and renamed over it once complete; a failed or canceled export
@@ -21,7 +36,8 @@ class DatabaseFileReplacement;
 class ExportVariantsTask : public Task {
     Q_OBJECT
 public:
-    ExportVariantsTask(const QString& targetPath, VariantListWriter::Format format, const QString& filterName);
+    ExportVariantsTask(const QString& targetPath, VariantListWriter::Format format, const QString& filterName,
+                       const VariantRowSelection& selection = VariantRowSelection());
     ~ExportVariantsTask() override;
 
     // Takes the session's databases, so that a session closed meanwhile is
@@ -32,12 +48,25 @@ public:
     ReportResult report() override;
 
 private:
+    // Writes rows first ... last of the view, both included.
+    void writeRows(qint64 first, qint64 last, VariantListWriter& writer);
+
     QString targetPath;
     VariantListWriter::Format format;
     QString filterName;
+    VariantRowSelection selection;
     GixDbiConnection sessionConnection;
     GixDbiConnection genomeConnection;
     std::unique_ptr<DatabaseFileReplacement> replacement;
+
+    // The view being written: its tracks with their chromosomes and counts,
+    // or the store's sorted view of them.
+    QList<GixVariantTrack> tracks;
+    QStringList chromosomes;
+    QList<qint64> counts;
+    int sortedView = 0;
+    qint64 written = 0;
+    qint64 toWrite = 0;
 };
 
 } // namespace Gix
