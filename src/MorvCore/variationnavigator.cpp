@@ -14,4 +14,8 @@ QString VariationNavigator::getCurrentFilterName() const {
     return QLatin1String(AllVariantsFilter::kFilterName);
 }
 
+VariantRowSelection VariationNavigator::getCurrentOrder() const {
+    return VariantRowSelection();
+}
+
 } // namespace Gix

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "MorvCore/variantrowselection.h"
+
 namespace Gix {
 
 // The docked table through which the user browses the current session. The
@@ -24,6 +26,9 @@ public:
     // export of the view writes); "Default", every SNP, before the table
     // has one.
     virtual QString getCurrentFilterName() const;
+    // The table's sort order, without rows: every row. Table order before
+    // the table has one.
+    virtual VariantRowSelection getCurrentOrder() const;
 
 protected:
     explicit VariationNavigator(QObject* parent = nullptr);

@@ -19,10 +19,10 @@
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
-#include "MorvCore/tasks/exportvariantstask.h"
 #include "MorvCore/tasks/savesessiontask.h"
 #include "MorvCore/variationnavigator.h"
 #include "MorvGui/aboutdialogcontroller.h"
+#include "MorvGui/exportvariantsdialog.h"
 #include "MorvGui/fixedmdiarea.h"
 #include "MorvGui/mwmdimanagerimpl.h"
 #include "MorvGui/mwmenumanagerimpl.h"
@@ -256,58 +256,25 @@ void MainWindowImpl::saveSessionFile(const QString& path) {
     scheduler->registerTopLevelTask(task);
 }
 
-namespace {
-
-struct ExportFormat {
-    const char* filter;
-    const char* suffix;
-    VariantListWriter::Format format;
-};
-
-const ExportFormat kExportFormats[] = {
-    {QT_TRANSLATE_NOOP("MainWindowImpl", "VCF (*.vcf)"), "vcf", VariantListWriter::Format::Vcf},
-    {QT_TRANSLATE_NOOP("MainWindowImpl", "BED (*.bed)"), "bed", VariantListWriter::Format::Bed},
-    {QT_TRANSLATE_NOOP("MainWindowImpl", "Tab-separated table (*.tsv)"), "tsv", VariantListWriter::Format::Tsv},
-};
-
-} // namespace
-
 void MainWindowImpl::sl_exportVariants() {
     if (AppContext::instance->getSession() == nullptr) {
         return;
     }
-    LastUsedDirHelper dirHelper;
-    QStringList filters;
-    for (const ExportFormat& format : kExportFormats) {
-        filters.append(tr(format.filter));
+    QString path;
+    VariantListWriter::Format format = VariantListWriter::Format::Vcf;
+    if (ExportVariantsDialog::ask(stub.get(), path, format)) {
+        exportVariantsFile(path, format);
     }
-    QFileDialog dialog(stub.get(), tr("Export variants"), dirHelper.dir, filters.join(QStringLiteral(";;")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QLatin1String(kExportFormats[0].suffix));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
-        dialog.setDefaultSuffix(QLatin1String(kExportFormats[std::max<qsizetype>(0, filters.indexOf(filter))].suffix));
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
-    }
-    const QString path = dialog.selectedFiles().constFirst();
-    dirHelper.url = path;
-    // The file's suffix says the format; without one, the filter chosen.
-    VariantListWriter::Format format = kExportFormats[std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()))].format;
-    VariantListWriter::parseFormat(QFileInfo(path).suffix().toLower(), format);
-    exportVariantsFile(path, format);
 }
 
 void MainWindowImpl::exportVariantsFile(const QString& path, VariantListWriter::Format format) {
-    TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
-    RECOVERY_CHECK(scheduler != nullptr, QStringLiteral("No task scheduler"));
     // The navigator's current view; every SNP without one.
     const VariationNavigator* navigator = AppContext::instance->getVariationNavigator();
     const QString filterName =
         navigator == nullptr ? QLatin1String(AllVariantsFilter::kFilterName) : navigator->getCurrentFilterName();
-    auto* task = new ExportVariantsTask(GUrl(path).getURLString(), format, filterName);
-    showErrorWhenTaskFails(task, stub.get());
-    scheduler->registerTopLevelTask(task);
+    ExportVariantsDialog::start(path, format, filterName,
+                                navigator == nullptr ? VariantRowSelection() : navigator->getCurrentOrder(),
+                                stub.get());
 }
 
 void MainWindowImpl::sl_startNewDatabaseWizard() {

@@ -53,6 +53,14 @@ QString VariationNavigatorImpl::getCurrentFilterName() const {
     return filter == nullptr ? VariationNavigator::getCurrentFilterName() : filter->getFilterName();
 }
 
+VariantRowSelection VariationNavigatorImpl::getCurrentOrder() const {
+    if (widget == nullptr) {
+        return VariationNavigator::getCurrentOrder();
+    }
+    const VariationFilterController* controller = widget->getController();
+    return VariantRowSelection{controller->getSortKey(), controller->isSortDescending(), {}};
+}
+
 VariationNavigatorWidget* VariationNavigatorImpl::getWidget() const {
     return widget;
 }

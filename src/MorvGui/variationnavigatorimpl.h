@@ -26,6 +26,7 @@ public:
     // Empties the table; the panel stays.
     void onSessionClosed() override;
     QString getCurrentFilterName() const override;
+    VariantRowSelection getCurrentOrder() const override;
 
     // Null until the first session load, and once the main window has
     // destroyed the dock.

@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #include "GixCore/globals/appcontext.h"
@@ -32,10 +34,12 @@
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/filters/variationfilterwidget.h"
+#include "MorvGui/exportvariantsdialog.h"
 #include "MorvGui/mainwindow.h"
 #include "MorvGui/recomputefiltertask.h"
 #include "MorvGui/snptablemodel.h"
@@ -163,6 +167,11 @@ VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navig
     connect(snpTableView, &QTableView::customContextMenuRequested, this, &VariationNavigatorWidget::showContextMenu);
     connect(filtersBox, &QComboBox::currentTextChanged, this, &VariationNavigatorWidget::sl_filterNameChanged);
     connect(setupFilterButton, &QToolButton::clicked, this, &VariationNavigatorWidget::sl_filterProperties);
+    connect(textFilterEdit, &QLineEdit::returnPressed, this, &VariationNavigatorWidget::searchNext);
+    connect(textFilterEdit, &QLineEdit::textEdited, this, &VariationNavigatorWidget::forgetSearch);
+    connect(showGeneButton, &QToolButton::clicked, this, &VariationNavigatorWidget::showOnlySearchedGene);
+    connect(snpTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            &VariationNavigatorWidget::sortRows);
 }
 
 void VariationNavigatorWidget::buildForm() {
@@ -192,12 +201,27 @@ void VariationNavigatorWidget::buildForm() {
     setupFilterButton->setText(tr("Parameters"));
     horizontalLayout->addWidget(setupFilterButton);
 
-    // A text, not a placeholder: the field is a disabled preview.
-    textFilterEdit = new QLineEdit(tr("Look for..."), this);
+    auto* searchLayout = new QHBoxLayout();
+    searchLayout->setObjectName(QStringLiteral("searchLayout"));
+    verticalLayout->addLayout(searchLayout);
+    textFilterEdit = new QLineEdit(this);
     textFilterEdit->setObjectName(QStringLiteral("textFilterEdit"));
+    textFilterEdit->setPlaceholderText(tr("Look for..."));
+    textFilterEdit->setToolTip(tr("An SNP id (rs123), a position (26300, chr1:26,300), or a gene or transcript "
+                                  "name; Enter again goes to the next match"));
+    textFilterEdit->setClearButtonEnabled(true);
     textFilterEdit->setEnabled(false);
-    textFilterEdit->setFont(pointSizeFont(10, true));
-    verticalLayout->addWidget(textFilterEdit);
+    textFilterEdit->setFont(pointSizeFont(10));
+    searchLayout->addWidget(textFilterEdit, 1);
+    searchLabel = new QLabel(this);
+    searchLabel->setObjectName(QStringLiteral("searchLabel"));
+    searchLabel->setFont(pointSizeFont(10));
+    searchLayout->addWidget(searchLabel);
+    showGeneButton = new QToolButton(this);
+    showGeneButton->setObjectName(QStringLiteral("showGeneButton"));
+    showGeneButton->setText(tr("Show only this gene"));
+    showGeneButton->setVisible(false);
+    searchLayout->addWidget(showGeneButton);
 
     snpTableView = new QTableView(this);
     snpTableView->setObjectName(QStringLiteral("snpTableView"));
@@ -209,6 +233,12 @@ void VariationNavigatorWidget::buildForm() {
     // about 30 px, so that a screen shows twice the rows.
     snpTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     snpTableView->verticalHeader()->setDefaultSectionSize(snpTableView->fontMetrics().lineSpacing() + kRowPadding);
+    // A click on a column's header sorts by it, a second one reverses; no
+    // indicator is the table order.
+    QHeaderView* header = snpTableView->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
     verticalLayout->addWidget(snpTableView);
 
     countLabel = new QLabel(this);
@@ -232,8 +262,11 @@ void VariationNavigatorWidget::buildContextMenu() {
         action->setShortcutContext(Qt::WidgetShortcut);
         action->setShortcutVisibleInContextMenu(true);
     }
+    QAction* exportSelected = contextMenu->addAction(tr("Export selected..."));
+    exportSelected->setObjectName(QStringLiteral("exportSelectedAction"));
     connect(openReport, &QAction::triggered, navigator, &VariationNavigatorImpl::sl_onSnpSelectionChanged);
     connect(copy, &QAction::triggered, this, &VariationNavigatorWidget::copySelectedRows);
+    connect(exportSelected, &QAction::triggered, this, &VariationNavigatorWidget::exportSelectedRows);
 }
 
 void VariationNavigatorWidget::attachSession(Session* session) {
@@ -258,6 +291,8 @@ void VariationNavigatorWidget::attachSession(Session* session) {
     snpTableView->setModel(model);
     snpTableView->verticalHeader()->hide();
     snpTableView->show();
+    textFilterEdit->setEnabled(true);
+    forgetSearch();
 }
 
 void VariationNavigatorWidget::recomputeFilter(VariationFilter* filter) {
@@ -284,12 +319,15 @@ void VariationNavigatorWidget::runComputation(const QString& label,
     reportFailure(tr("The variation filters could not be computed; the views concerned show no SNPs."), os, this);
     model->setController(controller);
     updateCountLabel();
+    forgetSearch();
 }
 
 void VariationNavigatorWidget::detachSession() {
     controller->detachSession();
     model->resetModel();
     updateCountLabel();
+    textFilterEdit->setEnabled(false);
+    forgetSearch();
 }
 
 void VariationNavigatorWidget::updateCountLabel() {
@@ -373,6 +411,108 @@ void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) 
     updateParametersButton();
     model->resetModel();
     updateCountLabel();
+    forgetSearch();
+}
+
+void VariationNavigatorWidget::sortRows(int column, Qt::SortOrder order) {
+    static const GixVariantSortKey keys[] = {GixVariantSortKey::PublicId, GixVariantSortKey::StartPos,
+                                             GixVariantSortKey::RefData, GixVariantSortKey::ObsData,
+                                             GixVariantSortKey::TrackRank};
+    std::optional<GixVariantSortKey> key;
+    if (column >= 0 && column < int(std::size(keys))) {
+        key = keys[column];
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    GixOpStatusImpl os;
+    controller->setSortOrder(key, order == Qt::DescendingOrder, os);
+    model->resetModel();
+    QGuiApplication::restoreOverrideCursor();
+    reportFailure(tr("The SNPs could not be sorted."), os, this);
+    updateCountLabel();
+    forgetSearch();
+}
+
+// A new text is looked up; the same text again goes to its next match,
+// after the last back to the first.
+void VariationNavigatorWidget::searchNext() {
+    const QString text = textFilterEdit->text().trimmed();
+    if (text.isEmpty()) {
+        forgetSearch();
+        return;
+    }
+    if (text != searchedText) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        GixOpStatusImpl os;
+        searchResult = controller->search(text, os);
+        QGuiApplication::restoreOverrideCursor();
+        reportFailure(tr("The search failed."), os, this);
+        searchedText = text;
+        matchIndex = -1;
+    }
+    using Kind = VariationFilterController::SearchResult::Kind;
+    const bool gene = searchResult.kind == Kind::Gene;
+    showGeneButton->setVisible(gene && !searchResult.chromosome.isEmpty());
+    const QString geneText = gene ? tr("%1 (%2:%3-%4)")
+                                        .arg(searchResult.geneName, searchResult.chromosome,
+                                             SnpTableModel::groupedNumber(searchResult.firstPosition),
+                                             SnpTableModel::groupedNumber(searchResult.lastPosition))
+                                  : QString();
+    if (searchResult.rows.isEmpty()) {
+        searchLabel->setText(gene ? tr("%1: no SNP of this view").arg(geneText) : tr("Not found"));
+        return;
+    }
+    matchIndex = (matchIndex + 1) % int(searchResult.rows.size());
+    const QString count = SnpTableModel::groupedNumber(searchResult.rows.size()) +
+                          (searchResult.truncated ? QStringLiteral("+") : QString());
+    const QString match = tr("%1 of %2").arg(SnpTableModel::groupedNumber(matchIndex + 1), count);
+    searchLabel->setText(gene ? tr("%1: SNP %2").arg(geneText, match) : tr("Match %1").arg(match));
+    const QModelIndex index = model->index(searchResult.rows.at(matchIndex), 0);
+    snpTableView->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    snpTableView->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+// The rows found belong to the view they were found in.
+void VariationNavigatorWidget::forgetSearch() {
+    searchedText.clear();
+    searchResult = VariationFilterController::SearchResult();
+    matchIndex = -1;
+    searchLabel->clear();
+    showGeneButton->setVisible(false);
+}
+
+// The region filter set to the gene's chromosome and span, computed anew.
+void VariationNavigatorWidget::showOnlySearchedGene() {
+    VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
+    RECOVERY_CHECK(registry != nullptr, QStringLiteral("VariationFilter registry is NULL"), );
+    QString regionName;
+    for (const QString& name : registry->getFilterNames()) {
+        if (registry->getFilter(name)->getFilterName() == QLatin1String(SimpleVariationFilter::kFilterName)) {
+            regionName = name;
+        }
+    }
+    RECOVERY_CHECK(!regionName.isEmpty(), QStringLiteral("No region filter"), );
+    VariationFilter* region = registry->getFilter(regionName);
+    region->setParameters({{QLatin1String(SimpleVariationFilter::kChromosomeParameter), searchResult.chromosome},
+                           {QLatin1String(SimpleVariationFilter::kStartPosParameter), searchResult.firstPosition},
+                           {QLatin1String(SimpleVariationFilter::kEndPosParameter), searchResult.lastPosition}});
+    filtersBox->setCurrentText(regionName);
+    startRecompute(region);
+}
+
+void VariationNavigatorWidget::exportSelectedRows() {
+    const QItemSelectionModel* selection = snpTableView->selectionModel();
+    const VariationFilter* filter = controller->getCurrentFilter();
+    if (selection == nullptr || !selection->hasSelection() || filter == nullptr) {
+        return;
+    }
+    VariantRowSelection rows{controller->getSortKey(), controller->isSortDescending(),
+                             selectedRowSpans(selection->selection())};
+    QString path;
+    VariantListWriter::Format format = VariantListWriter::Format::Vcf;
+    if (ExportVariantsDialog::ask(this, path, format)) {
+        ExportVariantsDialog::start(path, format, filter->getFilterName(), rows, progressParent(this));
+    }
 }
 
 // The all-variants filter has no parameters.
@@ -393,6 +533,10 @@ void VariationNavigatorWidget::sl_filterProperties() {
         return;
     }
     filter->setParameters(dialog.getParameters());
+    startRecompute(filter);
+}
+
+void VariationNavigatorWidget::startRecompute(VariationFilter* filter) {
     TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
     if (scheduler == nullptr) {
         recomputeFilter(filter);

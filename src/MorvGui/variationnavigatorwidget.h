@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "GixCore/dbi/gixvariant.h"
+#include "MorvCore/filters/variationfiltercontroller.h"
 
 class QComboBox;
 class QLabel;
@@ -24,8 +25,10 @@ class VariationFilterController;
 class VariationNavigatorImpl;
 
 // The navigator's panel: the filter chooser, the button that opens the
-// current filter's parameters dialog, a text filter field that nothing reads
-// yet, and the table of the SNPs that the current filter lets through.
+// current filter's parameters dialog, the search field, and the table of
+// the SNPs that the current filter lets through, sorted by the column whose
+// header was clicked. Enter in the search field selects the first row
+// found and, again, the next; a gene found offers its span as a region.
 // Made on the first session load and reused for every later one. Under the
 // table a line counts the view's rows against every SNP of the session.
 //
@@ -33,7 +36,8 @@ class VariationNavigatorImpl;
 // or Enter, or "Open report" in the rows' context menu opens the report of
 // the current row through the navigator; Ctrl+C or "Copy" puts the selected
 // rows on the clipboard, tab separated under a header line, read row by row
-// through the controller's cache.
+// through the controller's cache; "Export selected..." writes them to a file
+// in the table's order.
 //
 // While the filters are computed, a modal progress dialog stands over the
 // main window, which keeps repainting; the table shows no rows meanwhile.
@@ -79,6 +83,12 @@ private:
     // session and while the filters are computed.
     void updateCountLabel();
     void updateParametersButton();
+    void sortRows(int column, Qt::SortOrder order);
+    void searchNext();
+    void forgetSearch();
+    void showOnlySearchedGene();
+    void exportSelectedRows();
+    void startRecompute(VariationFilter* filter);
     void copySelectedRows();
     // Over a row only: elsewhere there is nothing to act on.
     void showContextMenu(const QPoint& position);
@@ -89,12 +99,18 @@ private:
     QComboBox* filtersBox = nullptr;
     QToolButton* setupFilterButton = nullptr;
     QLineEdit* textFilterEdit = nullptr;
+    QLabel* searchLabel = nullptr;
+    QToolButton* showGeneButton = nullptr;
     QTableView* snpTableView = nullptr;
     QLabel* countLabel = nullptr;
     QMenu* contextMenu = nullptr;
     VariationNavigatorImpl* navigator;
     VariationFilterController* controller;
     SnpTableModel* model;
+    // The text searchResult answers; empty when no search stands.
+    QString searchedText;
+    VariationFilterController::SearchResult searchResult;
+    int matchIndex = -1;
 };
 
 } // namespace Gix

@@ -4,6 +4,8 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QPointer>
@@ -43,6 +45,7 @@
 #include "MorvGui/mainwindowimpl.h"
 #include "MorvGui/mwmdimanager.h"
 #include "MorvGui/singlesnpreportwindow.h"
+#include "MorvGui/snptablemodel.h"
 #include "MorvGui/variationfilterdialogcontroller.h"
 #include "MorvGui/variationfilterwidgets.h"
 #include "MorvGui/variationnavigatorimpl.h"
@@ -566,7 +569,8 @@ TEST_F(VariationNavigatorTest, ContextMenuCopiesTheSelectionAndOpensTheReportOfT
     for (const QAction* action : menu->actions()) {
         texts.append(action->text());
     }
-    EXPECT_EQ((QStringList{QStringLiteral("Open report"), QStringLiteral("Copy")}), texts);
+    EXPECT_EQ((QStringList{QStringLiteral("Open report"), QStringLiteral("Copy"), QStringLiteral("Export selected...")}),
+              texts);
     const auto action = [menu](const QString& text) {
         const QList<QAction*> actions = menu->actions();
         return *std::find_if(actions.cbegin(), actions.cend(), [&text](QAction* each) { return each->text() == text; });
@@ -711,6 +715,159 @@ TEST_F(VariationNavigatorTest, ExportWritesTheCurrentViewAsTheToolDoes) {
         EXPECT_FALSE(expected.isEmpty()) << word;
         EXPECT_EQ(expected, fileBytes(filePath(QStringLiteral("export.") + QLatin1String(word)))) << word;
     }
+}
+
+} // namespace Gix
+
+namespace Gix {
+
+namespace {
+
+// chr1 (GENE1 at 2..10, GENE2 at 11..16) and chr2; "rsB" on both.
+const char kSearchVcf[] = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                          "chr1\t1\trsA\tA\tG\t.\t.\t.\n"
+                          "chr1\t3\trsB\tG\tA\t.\t.\t.\n"
+                          "chr1\t5\trsC\tA\tT\t.\t.\t.\n"
+                          "chr1\t12\trsD\tG\tC\t.\t.\t.\n"
+                          "chr2\t7\trs1\tN\tG\t.\t.\t.\n"
+                          "chr2\t9\trsB\tN\tA\t.\t.\t.\n";
+
+} // namespace
+
+class NavigatorSearchTest : public VariationNavigatorTest {
+protected:
+    void SetUp() override {
+        VariationNavigatorTest::SetUp();
+        loadSession(createSession(QStringLiteral("search.morvs"), writeFile(QStringLiteral("search.vcf"), kSearchVcf)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    }
+
+    // Types `text` into the search field, as new text, and presses Enter.
+    void search(const QString& text) {
+        QLineEdit* field = child<QLineEdit>("textFilterEdit");
+        field->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    void pressEnterAgain() { QTest::keyClick(child<QLineEdit>("textFilterEdit"), Qt::Key_Return); }
+    // The selected row as tableText() shows it, and what the field says.
+    QString found() const {
+        const QList<int> rows = selectedRows();
+        return (rows.size() == 1 ? tableText().value(rows.first() + 1) : QStringLiteral("-")) + QStringLiteral(" | ") +
+               child<QLabel>("searchLabel")->text();
+    }
+    void clickHeader(int column) {
+        QHeaderView* header = table()->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    }
+    QStringList column(int index) const {
+        QStringList cells;
+        for (int row = 0; row < table()->model()->rowCount(); row++) {
+            cells.append(table()->model()->index(row, index).data().toString());
+        }
+        return cells;
+    }
+};
+
+TEST_F(NavigatorSearchTest, SearchFieldIsAnEnabledFieldWithAPlaceholder) {
+    QLineEdit* field = child<QLineEdit>("textFilterEdit");
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_EQ(QString(), field->text());
+    EXPECT_EQ(QStringLiteral("Look for..."), field->placeholderText());
+}
+
+// An id, a position, a gene: Enter goes to the first match, Enter again to
+// the next, after the last back to the first.
+TEST_F(NavigatorSearchTest, EnterGoesToEachMatchOfAnIdPositionOrGene) {
+    search(QStringLiteral("rsB"));
+    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | Match 1 of 2"), found());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 2 of 2"), found());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | Match 1 of 2"), found());
+
+    search(QStringLiteral("chr1:4"));
+    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | Match 1 of 1"), found());
+    search(QStringLiteral("7"));
+    EXPECT_EQ(QStringLiteral("rsD 12 G C chr1 | Match 1 of 2"), found());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rs1 7 N G chr2 | Match 2 of 2"), found());
+
+    search(QStringLiteral("GENE1"));
+    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | GENE1 (chr1:2-10): SNP 1 of 2"), found());
+    EXPECT_TRUE(child<QToolButton>("showGeneButton")->isVisible());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | GENE1 (chr1:2-10): SNP 2 of 2"), found());
+
+    // Not found: said beside the field, the selection stays, no dialog.
+    search(QStringLiteral("rs404"));
+    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | Not found"), found());
+    EXPECT_FALSE(child<QToolButton>("showGeneButton")->isVisible());
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+}
+
+// One click: the region filter on the gene's chromosome and span.
+TEST_F(NavigatorSearchTest, ShowOnlyThisGeneShowsTheGenesSnps) {
+    search(QStringLiteral("GENE1"));
+    child<QToolButton>("showGeneButton")->click();
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(kRegion, filtersBox()->currentText());
+    EXPECT_EQ((QStringList{QStringLiteral("rsB"), QStringLiteral("rsC")}), column(0));
+    EXPECT_EQ(QStringLiteral("2 of 6 SNPs"), countText());
+}
+
+// A header click sorts by its column, a second reverses; a search then
+// finds the rows where the sorted table has them.
+TEST_F(NavigatorSearchTest, HeaderClicksSortAndReverseAndSearchFollowsTheOrder) {
+    clickHeader(SnpTableModel::kPositionColumn);
+    EXPECT_EQ((QStringList{"1", "3", "5", "7", "9", "12"}), column(SnpTableModel::kPositionColumn));
+    EXPECT_EQ(Qt::AscendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
+    clickHeader(SnpTableModel::kPositionColumn);
+    EXPECT_EQ((QStringList{"12", "9", "7", "5", "3", "1"}), column(SnpTableModel::kPositionColumn));
+    search(QStringLiteral("rsB"));
+    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 2"), found());
+
+    clickHeader(SnpTableModel::kChromosomeColumn);
+    EXPECT_EQ((QStringList{"chr1", "chr1", "chr1", "chr1", "chr2", "chr2"}), column(SnpTableModel::kChromosomeColumn));
+    clickHeader(0);
+    EXPECT_EQ((QStringList{"rs1", "rsA", "rsB", "rsB", "rsC", "rsD"}), column(0));
+    // A click selects no column.
+    EXPECT_TRUE(selectedRows().size() <= 1);
+}
+
+// The selected rows, in the sorted table's order, go to the file the
+// dialog names.
+TEST_F(NavigatorSearchTest, ExportSelectedWritesTheSelectedRowsInTheTablesOrder) {
+    clickHeader(SnpTableModel::kPositionColumn);
+    clickHeader(SnpTableModel::kPositionColumn);
+    clickRow(0, 0);
+    clickRow(2, 0, Qt::ControlModifier);
+    const QString target = filePath(QStringLiteral("selected.bed"));
+    // Answered until it is gone; it starts in the folder used last, which
+    // may be an earlier test's.
+    auto* timer = new QTimer(&boxAnswerers);
+    QObject::connect(timer, &QTimer::timeout, [target] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr) {
+            dialog->setDirectory(QFileInfo(target).path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr) {
+                name->setText(QFileInfo(target).fileName());
+            }
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    timer->start(20);
+    rightClickRow(2);
+    auto* menu = child<QMenu>("snpContextMenu");
+    ASSERT_TRUE(menu->isVisible());
+    menu->findChild<QAction*>(QStringLiteral("exportSelectedAction"))->trigger();
+    menu->hide();
+    timer->stop();
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(QByteArray("chr1\t11\t12\trsD\nchr2\t6\t7\trs1\n"), fileBytes(target));
 }
 
 } // namespace Gix

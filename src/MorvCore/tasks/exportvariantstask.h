@@ -2,29 +2,19 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
-#include <optional>
-#include <utility>
 
 #include "GixCore/dbi/gixdbiconnection.h"
-#include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/task.h"
+#include "MorvCore/variantrowselection.h"
 #include "MorvFormat/variantlistwriter.h"
 
 namespace Gix {
 
 class DatabaseFileReplacement;
 
-// Which rows of a filter's view an export writes, and in which order: the
-// navigator's sort order (none: table order) and a selection of its rows.
-struct VariantRowSelection {
-    std::optional<GixVariantSortKey> sortKey;
-    bool descending = false;
-    // First and last row, both included, ascending and apart; empty: every
-    // row.
-    QList<std::pair<int, int>> rows;
-};
 
 // Writes the stored rows of one filter of the open session (its stored
 // name: "Default" for every imported SNP), in the navigator's order or
