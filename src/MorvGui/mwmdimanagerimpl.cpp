@@ -1,7 +1,9 @@
 #include "MorvGui/mwmdimanagerimpl.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QEvent>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,6 +28,21 @@ const char* const kDefaultWindowIcon = ":/trelk/images/trelk_16.png";
 
 Settings* userSettings() {
     return AppContext::instance->getSettings();
+}
+
+// Each dock of the main window by its own show/hide action, which the dock
+// keeps checked while it is shown and keeps across the menu's rebuilds; no
+// entry before a dock exists (the navigator's comes with the first session).
+void addDockEntries(QMenu* menu, const QMainWindow* window) {
+    const QList<QDockWidget*> docks =
+        window == nullptr ? QList<QDockWidget*>() : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+    if (docks.isEmpty()) {
+        return;
+    }
+    menu->addSeparator();
+    for (QDockWidget* dock : docks) {
+        menu->addAction(dock->toggleViewAction());
+    }
 }
 
 } // namespace
@@ -160,6 +177,7 @@ void MWMDIManagerImpl::sl_updateWindowMenu() {
     menu->addSeparator();
     menu->addAction(nextAction);
     menu->addAction(previousAction);
+    addDockEntries(menu, mainWindow->getQMainWindow());
     menu->addAction(separatorAction);
     separatorAction->setVisible(!items.empty());
 

@@ -17,7 +17,8 @@ class MainWindow;
 class MDIItem;
 
 // Keeps the document windows of the MDI area: builds the Window menu each
-// time it opens, swaps the active-window toolbar with the active window,
+// time it opens (with an entry that shows or hides each of the main
+// window's docks), swaps the active-window toolbar with the active window,
 // remembers in "main_window/mdi/maximized" whether windows show maximized,
 // and lets a window refuse to close.
 class MWMDIManagerImpl : public MWMDIManager {

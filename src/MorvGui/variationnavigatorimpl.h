@@ -5,6 +5,7 @@
 #include "MorvCore/variationnavigator.h"
 
 class QDockWidget;
+class QMainWindow;
 
 namespace Gix {
 
@@ -14,6 +15,11 @@ class VariationNavigatorWidget;
 // in the left area of the main window, and reuses that panel for every
 // later session. The main window owns the dock; should the navigator go
 // first, it takes its dock with it.
+//
+// The dock opens as wide as the table's columns at their content width, or
+// at the width the user last dragged it to ("navigator/dock_width" in the
+// user settings), never so narrow that the first two columns are cut. Its
+// show/hide action reads "Navigator"; the Window menu lists it.
 class VariationNavigatorImpl : public VariationNavigator {
     Q_OBJECT
 public:
@@ -38,7 +44,15 @@ public Q_SLOTS:
     // area; nothing when no cell is selected.
     void sl_onSnpSelectionChanged();
 
+protected:
+    // Remembers the dock's width as the user drags it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void createDock(QMainWindow* qMainWindow);
+    // Once the session's columns are fitted.
+    void applyDockWidth(QMainWindow* qMainWindow);
+
     QPointer<QDockWidget> dock;
     QPointer<VariationNavigatorWidget> widget;
     bool created = false;

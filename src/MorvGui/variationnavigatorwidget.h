@@ -65,6 +65,7 @@ public:
     // when nothing is selected.
     int getSelectedRow() const;
     VariationFilterController* getController() const { return controller; }
+    QTableView* getSnpTableView() const { return snpTableView; }
 
 protected:
     // Return, Enter and Ctrl+C in the table.

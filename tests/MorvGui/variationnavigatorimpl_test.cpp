@@ -1,0 +1,226 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMenu>
+#include <QRect>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+#include "GixCore/globals/gurl.h"
+#include "GixPrivate/appcontextimpl.h"
+#include "MorvCore/createsessionsettings.h"
+#include "MorvCore/filters/variationfilterregistry.h"
+#include "MorvCore/tasks/closesessiontask.h"
+#include "MorvCore/tasks/createsessiontask.h"
+#include "MorvCore/tasks/loadsessiontask.h"
+#include "MorvGui/mainwindowimpl.h"
+#include "MorvGui/variationnavigatorimpl.h"
+#include "MorvGui/variationnavigatorwidget.h"
+#include "support/qtprinters.h"
+#include "wizardtest.h"
+
+namespace Gix {
+namespace {
+
+const QString kDockWidthKey = QStringLiteral("navigator/dock_width");
+// Longer than any identifier the column makes room for unasked.
+const QByteArray kLongId("rs12345678901234567890123456789012345678901234567890");
+
+// The navigator's dock in a main window of 1100 x 720 that can be shut down
+// and built again over the same user settings, as at the next start.
+class NavigatorDockTest : public WizardTest {
+protected:
+    NavigatorDockTest() {
+        context()->setVariationFilterRegistry(&filterRegistry);
+        VariationFilterRegistry::registerBuiltInFilters();
+        settings.settings().setValue(QStringLiteral("main_window/geometry"), QRect(0, 0, 1100, 720));
+        QLocale::setDefault(QLocale::c());
+        start();
+    }
+    ~NavigatorDockTest() override {
+        stop();
+        QLocale::setDefault(systemLocale);
+        context()->setVariationFilterRegistry(nullptr);
+    }
+
+    static AppContextImpl* context() { return AppContextImpl::getApplicationContext(); }
+    void start() {
+        mainWindow = std::make_unique<MainWindowImpl>();
+        context()->setMainWindow(mainWindow.get());
+        mainWindow->prepare();
+        navigator = std::make_unique<VariationNavigatorImpl>();
+        context()->setVariationNavigator(navigator.get());
+    }
+    void stop() {
+        CloseSessionTask::closeCurrentSession();
+        context()->setVariationNavigator(nullptr);
+        context()->setMainWindow(nullptr);
+        mainWindow->shutdown();
+        navigator.reset();
+        mainWindow.reset();
+    }
+
+    // More rows than the dock shows, so that the vertical scroll bar is
+    // there; the first has the long identifier.
+    QString createSession() {
+        if (!session.isEmpty()) {
+            return session;
+        }
+        const QByteArray chr1("ACGTACGTACGGCCAAT");
+        QByteArray vcf("##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+        for (int i = 1; i <= 200; i++) {
+            const int position = 1 + (i - 1) % chr1.size();
+            vcf += "chr1\t" + QByteArray::number(position) + '\t' + (i == 1 ? kLongId : "rs" + QByteArray::number(i)) +
+                   '\t' + chr1.at(position - 1) + "\tG\t50\tPASS\t.\n";
+        }
+        session = filePath(QStringLiteral("dock.morvs"));
+        CreateSessionSettings create{GUrl(createGenome(QStringLiteral("genome.morvdb"))), GUrl(session),
+                                     {GUrl(writeFile(QStringLiteral("dock.vcf"), vcf))},
+                                     QLatin1String(VariationReaderRegistry::kVcf4Format)};
+        EXPECT_EQ(QString(), tasks.run(new CreateSessionTask(create)));
+        return session;
+    }
+    // Loads the session and lets the main window lay the dock out.
+    void loadSession() {
+        ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(createSession())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->getQMainWindow()));
+        QCoreApplication::processEvents();
+        ASSERT_NE(nullptr, dock());
+    }
+
+    QDockWidget* dock() const { return mainWindow->getQMainWindow()->findChild<QDockWidget*>(); }
+    QTableView* table() const { return navigator->getWidget()->getSnpTableView(); }
+    QMenu* windowMenu() const { return mainWindow->getTopLevelMenu(QLatin1String(MainWindow::kWindowMenu)); }
+    // The Window menu as it is about to open.
+    QList<QAction*> windowMenuActions() const {
+        Q_EMIT windowMenu()->aboutToShow();
+        return windowMenu()->actions();
+    }
+    static int indexOf(const QList<QAction*>& actions, const QString& text) {
+        for (int i = 0; i < actions.size(); i++) {
+            if (actions[i]->text() == text) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // Drags the separator right of the dock by `dx`, through the window
+    // system's path, so that the application sees the button held.
+    void dragDockEdge(int dx) {
+        QMainWindow* window = mainWindow->getQMainWindow();
+        const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+        const QPoint start(dock()->geometry().right() + 1 + extent / 2, dock()->geometry().center().y());
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(window->windowHandle(), start + QPoint(dx / 2, 0));
+        QTest::mouseMove(window->windowHandle(), start + QPoint(dx, 0));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, start + QPoint(dx, 0));
+    }
+
+    VariationFilterRegistry filterRegistry;
+    ScopedEnvironmentVariable noStartupWizard{"MORV_NO_STARTUP_WIZARD", QStringLiteral("1")};
+    std::unique_ptr<MainWindowImpl> mainWindow;
+    std::unique_ptr<VariationNavigatorImpl> navigator;
+    QString session;
+    QLocale systemLocale;
+};
+
+// Each column as wide as its header, the rows shown and, for the positions,
+// the widest a genome has; all of them beside the vertical scroll bar.
+TEST_F(NavigatorDockTest, DockOpensWideEnoughForEveryColumn) {
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    const QTableView* view = table();
+    const QHeaderView* header = view->horizontalHeader();
+    const QAbstractItemModel* model = view->model();
+    ASSERT_EQ(5, header->count());
+    EXPECT_EQ(QString::fromLatin1(kLongId), model->index(0, 0).data().toString());
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    EXPECT_EQ(0, view->horizontalScrollBar()->maximum());
+    EXPECT_LE(header->length(), view->viewport()->width());
+    const int lastShownRow = view->rowAt(view->viewport()->height() - 1);
+    ASSERT_GT(lastShownRow, 0);
+    for (int column = 0; column < header->count(); column++) {
+        SCOPED_TRACE(model->headerData(column, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        for (int row = 0; row <= lastShownRow; row++) {
+            EXPECT_GE(header->sectionSize(column), view->sizeHintForIndex(model->index(row, column)).width());
+        }
+    }
+    EXPECT_GT(header->sectionSize(1), view->fontMetrics().horizontalAdvance(QStringLiteral("999,999,999")));
+    // A width the user did not choose is not remembered.
+    EXPECT_FALSE(settings.settings().contains(kDockWidthKey));
+}
+
+// A computation takes the columns away and gives them back; the view would
+// make them anew at its default width.
+TEST_F(NavigatorDockTest, ColumnsKeepTheirFitAcrossARecompute) {
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    const auto widths = [this] {
+        QList<int> sizes;
+        for (int column = 0; column < table()->horizontalHeader()->count(); column++) {
+            sizes.append(table()->columnWidth(column));
+        }
+        return sizes;
+    };
+    const QList<int> fitted = widths();
+    ASSERT_EQ(5, fitted.size());
+    navigator->getWidget()->recomputeFilter(filterRegistry.getFilter(QStringLiteral("Region filter")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fitted, widths());
+}
+
+TEST_F(NavigatorDockTest, DraggedWidthIsRememberedAndOpensTheNextDock) {
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    const int opened = dock()->width();
+    dragDockEdge(120);
+    const int dragged = dock()->width();
+    EXPECT_EQ(opened + 120, dragged);
+    EXPECT_EQ(dragged, settings.settings().getValue(kDockWidthKey).toInt());
+
+    stop();
+    start();
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    EXPECT_EQ(dragged, dock()->width());
+}
+
+TEST_F(NavigatorDockTest, RememberedWidthTooNarrowStillShowsTheFirstTwoColumns) {
+    settings.settings().setValue(kDockWidthKey, 20);
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    const QHeaderView* header = table()->horizontalHeader();
+    EXPECT_LE(header->sectionPosition(1) + header->sectionSize(1), table()->viewport()->width());
+    EXPECT_GE(header->sectionSize(1), header->sectionSizeHint(1));
+}
+
+// After Next/Previous and a separator, before the window list; none before
+// the first session made the dock.
+TEST_F(NavigatorDockTest, WindowMenuNavigatorEntryFollowsAndTogglesTheDock) {
+    EXPECT_EQ(-1, indexOf(windowMenuActions(), QStringLiteral("Navigator")));
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    QList<QAction*> actions = windowMenuActions();
+    const int entry = indexOf(actions, QStringLiteral("Navigator"));
+    ASSERT_EQ(indexOf(actions, QStringLiteral("previous_mdi_window")) + 2, entry);
+    EXPECT_TRUE(actions[entry - 1]->isSeparator());
+    EXPECT_TRUE(actions[entry]->isCheckable());
+    EXPECT_TRUE(actions[entry]->isChecked());
+
+    auto* closeButton = dock()->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+    ASSERT_NE(nullptr, closeButton);
+    closeButton->click();
+    EXPECT_FALSE(dock()->isVisible());
+    actions = windowMenuActions();
+    ASSERT_EQ(entry, indexOf(actions, QStringLiteral("Navigator")));
+    EXPECT_FALSE(actions[entry]->isChecked());
+
+    actions[entry]->trigger();
+    EXPECT_TRUE(dock()->isVisible());
+    EXPECT_TRUE(windowMenuActions()[entry]->isChecked());
+}
+
+} // namespace
+} // namespace Gix
