@@ -136,23 +136,54 @@ sleep 2
 key Return
 sleep 2
 
-# The navigator, widened to show every column, and the report of a SNP in
-# two overlapping genes (rsMRV0010 on chr1 at 26300, the tenth row).
-xdotool mousemove --window "$root" 354 390 mousedown 1
-for x in 380 420 460 500 540 580; do
-    sleep 0.1
-    xdotool mousemove --window "$root" "$x" 390
-done
-xdotool mouseup 1
-sleep 0.5
+# The navigator, which opens wide enough for its columns, and the report of
+# a SNP in two overlapping genes (rsMRV0010 on chr1 at 26300, the tenth row).
 shot navigator
-xdotool mousemove --window "$root" 60 455 click --repeat 2 --delay 80 1
+xdotool mousemove --window "$root" 60 360 click --repeat 2 --delay 80 1
 sleep 1
 shot report
 
-# Exit through the File menu; an orderly end is exit code 0.
+# The search, side by side: an id, a position, a gene (its second SNP).
+readonly dock_width=470
+dock_shot() {
+    sleep 0.5
+    import -window root -crop "${dock_width}x${height}+0+0" +repage "$data/$1.png"
+}
+search() {
+    click "$root" 200 135
+    xdotool key ctrl+a
+    type_text "$1"
+    key Return
+}
+search rsMRV0010
+dock_shot search-id
+search chr2:9,000
+dock_shot search-position
+search MRV1B
+key Return
+dock_shot search-gene
+convert "$data/search-id.png" "$data/search-position.png" "$data/search-gene.png" -bordercolor '#a0a0a0' \
+    -border 8x0 +append "$images/search.png"
+echo "wrote $images/search.png"
+xdotool key ctrl+a BackSpace
+
+# Sorted by position, falling (two clicks on its header), three rows
+# selected and their context menu.
+click "$root" 146 162
+click "$root" 146 162
+click "$root" 60 200
+xdotool mousemove --window "$root" 60 240 keydown shift click 1 keyup shift
+sleep 0.3
+xdotool mousemove --window "$root" 60 220 click 3
+dock_shot sorted-menu
+cp "$data/sorted-menu.png" "$images/sorted-menu.png"
+echo "wrote $images/sorted-menu.png"
+key Escape
+
+# Exit through the File menu, its last entry; an orderly end is exit code 0.
 click "$root" 20 8
-click "$root" 45 29
+key Up
+key Return
 status=0
 wait "$morvui" || status=$?
 morvui=

@@ -37,6 +37,10 @@ int SnpTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SnpTableModel::data(const QModelIndex& index, int role) const {
+    // Numbers line up by their last digit.
+    if (role == Qt::TextAlignmentRole && index.isValid() && index.column() == kPositionColumn) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || controller == nullptr) {
         return QVariant();
     }

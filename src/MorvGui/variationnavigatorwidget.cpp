@@ -213,15 +213,22 @@ void VariationNavigatorWidget::buildForm() {
     textFilterEdit->setEnabled(false);
     textFilterEdit->setFont(pointSizeFont(10));
     searchLayout->addWidget(textFilterEdit, 1);
+    // What the search found, on a line of its own under the field: a gene's
+    // name and span would leave the field no room beside them.
+    auto* searchResultLayout = new QHBoxLayout();
+    searchResultLayout->setObjectName(QStringLiteral("searchResultLayout"));
+    verticalLayout->addLayout(searchResultLayout);
     searchLabel = new QLabel(this);
     searchLabel->setObjectName(QStringLiteral("searchLabel"));
     searchLabel->setFont(pointSizeFont(10));
-    searchLayout->addWidget(searchLabel);
+    searchLabel->setWordWrap(true);
+    searchLabel->setVisible(false);
+    searchResultLayout->addWidget(searchLabel, 1);
     showGeneButton = new QToolButton(this);
     showGeneButton->setObjectName(QStringLiteral("showGeneButton"));
     showGeneButton->setText(tr("Show only this gene"));
     showGeneButton->setVisible(false);
-    searchLayout->addWidget(showGeneButton);
+    searchResultLayout->addWidget(showGeneButton);
 
     snpTableView = new QTableView(this);
     snpTableView->setObjectName(QStringLiteral("snpTableView"));
@@ -457,6 +464,7 @@ void VariationNavigatorWidget::searchNext() {
                                              SnpTableModel::groupedNumber(searchResult.firstPosition),
                                              SnpTableModel::groupedNumber(searchResult.lastPosition))
                                   : QString();
+    searchLabel->setVisible(true);
     if (searchResult.rows.isEmpty()) {
         searchLabel->setText(gene ? tr("%1: no SNP of this view").arg(geneText) : tr("Not found"));
         return;
@@ -478,6 +486,7 @@ void VariationNavigatorWidget::forgetSearch() {
     searchResult = VariationFilterController::SearchResult();
     matchIndex = -1;
     searchLabel->clear();
+    searchLabel->setVisible(false);
     showGeneButton->setVisible(false);
 }
 
