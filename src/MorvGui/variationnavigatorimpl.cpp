@@ -192,8 +192,12 @@ void VariationNavigatorImpl::applyDockWidth(QMainWindow* qMainWindow) {
 // left button is held; the layout's own passes (a resized main window, the
 // width applied above) come without it and are not the user's choice. A
 // floating dock's width says nothing of the docked one's.
+// The filter watches the dock alone; it also hears the events of the
+// dock's destruction, when the dock is a QDockWidget no more, so it asks the
+// object rather than reading the guarded pointer.
 bool VariationNavigatorImpl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dock && event->type() == QEvent::Resize && !dock->isFloating() &&
+    const auto* watchedDock = event->type() == QEvent::Resize ? qobject_cast<QDockWidget*>(watched) : nullptr;
+    if (watchedDock != nullptr && !watchedDock->isFloating() &&
         QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
         const auto* resize = static_cast<const QResizeEvent*>(event);
         Settings* settings = userSettings();
