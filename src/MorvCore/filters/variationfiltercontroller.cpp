@@ -180,6 +180,11 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
     const QString inputs = describeInputs(initialTracks, sessionVariantCount, os);
     if (os.isCanceledOrFailed()) {
+        // Nothing can be checked against the imported tracks: no view is
+        // shown, rather than stored results that may answer other SNPs.
+        for (const VariationFilter* filter : registry->getFilters()) {
+            unanswered.insert(filter->getFilterName());
+        }
         Database::nameFileInError(sessionFile, os);
         return;
     }

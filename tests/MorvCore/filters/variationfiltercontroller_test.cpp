@@ -662,6 +662,29 @@ TEST_F(VariationFilterControllerTest, SearchFindsPositionsIdsAndGenesInTheViewsO
     EXPECT_EQ(QStringLiteral("chr2"), other.chromosome);
 }
 
+// A session whose imported tracks cannot be read is reported, and no view
+// shows rows that could not be checked against them.
+TEST_F(VariationFilterControllerTest, UnreadableImportedTracksShowNoView) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 30, QStringLiteral("v")))});
+    show(kRegion);
+    const QString path = session->dbi()->getDbiId();
+    reopen();
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(path).constData(), &handle));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(handle, "INSERT INTO FilteredVariantTrack VALUES(999, 'initial_track')", nullptr,
+                                      nullptr, nullptr));
+    sqlite3_close(handle);
+    session = loadSession(path);
+    GixOpStatusImpl os;
+    controller.setSession(session.get(), os);
+    EXPECT_TRUE(os.getError().contains(path)) << os.getError().toStdString();
+    for (const QString& name : {kRegion, kAll, kGene}) {
+        show(name);
+        EXPECT_FALSE(controller.hasCurrentResults()) << name.toStdString();
+        EXPECT_EQ(0, controller.getRowCount()) << name.toStdString();
+    }
+}
+
 // The parameters stored with a session's results win over those the
 // filters hold from another session: reopening shows, and computes, nothing new.
 TEST_F(VariationFilterControllerTest, SessionKeepsItsFilterAndParameters) {
