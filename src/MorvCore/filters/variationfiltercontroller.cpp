@@ -773,7 +773,6 @@ VariationFilterController::SearchResult VariationFilterController::search(const 
 
 void VariationFilterController::searchPosition(const QString& chromosome, qint64 position, SearchResult& result,
                                                GixOpStatus& os) {
-    result.kind = SearchResult::Kind::Position;
     for (int index = 0; index < tracks.size() && result.rows.size() < kSearchLimit; index++) {
         const TrackRows& rows = tracks.at(index);
         if (!chromosome.isEmpty() && rows.chromosome.compare(chromosome, Qt::CaseInsensitive) != 0) {
@@ -785,43 +784,42 @@ void VariationFilterController::searchPosition(const QString& chromosome, qint64
             continue;
         }
         const qint64 start = first.first().startPos;
-        for (const GixVariantHit& hit :
-             variantDbi->findVariantsInRange(rows.track.id, start, start, kSearchLimit - int(result.rows.size()), os)) {
-            const int row = rowOf(index, hit.offset, os);
-            if (row >= 0) {
-                result.rows.append(row);
-            }
+        addHits(index,
+                variantDbi->findVariantsInRange(rows.track.id, start, start, kSearchLimit - int(result.rows.size()), os),
+                result, os);
+    }
+    finishSearch(result.rows.isEmpty() ? SearchResult::Kind::NotFound : SearchResult::Kind::Position, result, os);
+}
+
+void VariationFilterController::addHits(int trackIndex, const QList<GixVariantHit>& hits, SearchResult& result,
+                                        GixOpStatus& os) {
+    for (const GixVariantHit& hit : hits) {
+        const int row = rowOf(trackIndex, hit.offset, os);
+        if (row >= 0) {
+            result.rows.append(row);
         }
     }
+}
+
+// The rows in the view's order; nothing on an error.
+void VariationFilterController::finishSearch(SearchResult::Kind kind, SearchResult& result, GixOpStatus& os) {
     if (os.isCanceledOrFailed()) {
         result = SearchResult();
         return;
     }
+    result.kind = kind;
     std::sort(result.rows.begin(), result.rows.end());
     result.truncated = result.rows.size() >= kSearchLimit;
-    if (result.rows.isEmpty()) {
-        result.kind = SearchResult::Kind::NotFound;
-    }
 }
 
 void VariationFilterController::searchPublicId(const QString& publicId, SearchResult& result, GixOpStatus& os) {
     for (int index = 0; index < tracks.size() && result.rows.size() < kSearchLimit; index++) {
-        const QList<GixVariantHit> hits = variantDbi->findVariantsById(
-            tracks.at(index).track.id, publicId, kSearchLimit - int(result.rows.size()), os);
-        for (const GixVariantHit& hit : hits) {
-            const int row = rowOf(index, hit.offset, os);
-            if (row >= 0) {
-                result.rows.append(row);
-            }
-        }
+        addHits(index,
+                variantDbi->findVariantsById(tracks.at(index).track.id, publicId,
+                                             kSearchLimit - int(result.rows.size()), os),
+                result, os);
     }
-    if (os.isCanceledOrFailed()) {
-        result = SearchResult();
-        return;
-    }
-    std::sort(result.rows.begin(), result.rows.end());
-    result.truncated = result.rows.size() >= kSearchLimit;
-    result.kind = result.rows.isEmpty() ? SearchResult::Kind::NotFound : SearchResult::Kind::PublicId;
+    finishSearch(result.rows.isEmpty() ? SearchResult::Kind::NotFound : SearchResult::Kind::PublicId, result, os);
 }
 
 // Transcripts of a gene share its name: the gene spans them all, on the
@@ -888,19 +886,10 @@ void VariationFilterController::searchGene(const QString& name, SearchResult& re
         spanned = true;
     }
     result.chromosome = rows.chromosome;
-    for (const GixVariantHit& hit : variantDbi->findVariantsInRange(rows.track.id, result.firstPosition,
-                                                                   result.lastPosition, kSearchLimit, os)) {
-        const int row = rowOf(trackIndex, hit.offset, os);
-        if (row >= 0) {
-            result.rows.append(row);
-        }
-    }
-    if (os.isCanceledOrFailed()) {
-        result = SearchResult();
-        return;
-    }
-    std::sort(result.rows.begin(), result.rows.end());
-    result.truncated = result.rows.size() >= kSearchLimit;
+    addHits(trackIndex,
+            variantDbi->findVariantsInRange(rows.track.id, result.firstPosition, result.lastPosition, kSearchLimit, os),
+            result, os);
+    finishSearch(SearchResult::Kind::Gene, result, os);
 }
 
 } // namespace Gix

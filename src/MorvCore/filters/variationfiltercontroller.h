@@ -248,6 +248,8 @@ private:
     void searchPosition(const QString& chromosome, qint64 position, SearchResult& result, GixOpStatus& os);
     void searchPublicId(const QString& publicId, SearchResult& result, GixOpStatus& os);
     void searchGene(const QString& name, SearchResult& result, GixOpStatus& os);
+    void addHits(int trackIndex, const QList<GixVariantHit>& hits, SearchResult& result, GixOpStatus& os);
+    void finishSearch(SearchResult::Kind kind, SearchResult& result, GixOpStatus& os);
     void updateCache(int row, bool forward, GixOpStatus& os);
     void loadRows(int first, int count, GixOpStatus& os);
     void evictCache(int count);
