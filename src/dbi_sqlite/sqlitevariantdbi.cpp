@@ -55,20 +55,17 @@ const char* const kSelectRowRun = "SELECT (SELECT MIN(rowid) FROM Variant WHERE 
                                   "Variant WHERE track = ?1), (SELECT COUNT(*) FROM Variant WHERE track = ?1)";
 const char* const kDeleteVariants = "DELETE FROM Variant WHERE track = ?1";
 
-// The search indexes come after the schema, once per database: a session
-// stored before them gets them at its first search.
-const char* const kSearchIndexStatements[] = {
-    // The track too, so that a search within one track is one index range.
-    "CREATE INDEX IF NOT EXISTS Variant_publicId ON Variant(publicId, track)",
-    "CREATE INDEX IF NOT EXISTS Variant_position ON Variant(track, startPos)",
-};
-const char* const kCountSearchIndexes =
-    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN ('Variant_publicId', 'Variant_position')";
-constexpr qint64 kSearchIndexCount = 2;
-const char* const kFindById = "SELECT rowid, startPos FROM Variant WHERE publicId = ?1 AND track = ?2 "
-                              "ORDER BY rowid LIMIT ?3";
-const char* const kFindInRange = "SELECT rowid, startPos FROM Variant WHERE track = ?1 AND startPos >= ?2 AND "
-                                 "startPos <= ?3 ORDER BY startPos, rowid LIMIT ?4";
+// The search indexes of a track, partial indexes named after it: a
+// number of this database's, never outside input. The searches name them
+// (INDEXED BY): without statistics the planner would take the track index.
+const char* const kPublicIdIndex = "publicId";
+const char* const kPositionIndex = "position";
+const char* const kCountTrackIndexes =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN (?1, ?2)";
+const char* const kFindById = "SELECT rowid, startPos FROM %1 WHERE publicId = ?1 AND track = %2 "
+                              "ORDER BY rowid LIMIT ?2";
+const char* const kFindInRange = "SELECT rowid, startPos FROM %1 WHERE track = %2 AND startPos >= ?1 AND "
+                                 "startPos <= ?2 ORDER BY startPos, rowid LIMIT ?3";
 const char* const kCountRowsBefore = "SELECT COUNT(*) FROM Variant WHERE track = ?1 AND rowid < ?2";
 const char* const kSelectRowIdAt = "SELECT rowid FROM Variant WHERE track = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2";
 const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
@@ -140,6 +137,10 @@ std::unique_ptr<GixDbiIterator<GixVariant>> rowIdRangeIterator(qint64 first, qin
     query->bindInt64(1, first);
     query->bindInt64(2, end);
     return variantIterator(std::move(query), status);
+}
+
+QString searchIndexName(const char* kind, const GixDataId& trackId) {
+    return QStringLiteral("Variant_%1_%2").arg(QLatin1String(kind)).arg(dbIdOf(trackId));
 }
 
 // A sorted view's tables in the temporary database, named after the view's
@@ -414,6 +415,9 @@ void SQLiteVariantDbi::removeTrack(const GixDataId& trackId, GixOpStatus& status
     }
     forgetRowRun(trackId);
     SQLiteTransaction transaction(connection, status);
+    // First, or the deletion would keep them up to date row by row.
+    dropSearchIndexes(trackId, status);
+    RECOVERY_CHECK(!status.hasError(), status.getError());
     SQLiteQuery variantsDelete(sql(kDeleteVariants), connection, status);
     variantsDelete.bindDataId(1, trackId);
     variantsDelete.update();
@@ -425,24 +429,67 @@ void SQLiteVariantDbi::removeTrack(const GixDataId& trackId, GixOpStatus& status
     RECOVERY_CHECK(!status.hasError(), status.getError());
 }
 
-bool SQLiteVariantDbi::hasSearchIndexes(GixOpStatus& status) {
+bool SQLiteVariantDbi::hasSearchIndexes(const GixDataId& trackId, GixOpStatus& status) {
     if (status.hasError()) {
         return false;
     }
-    return SQLiteQuery(sql(kCountSearchIndexes), connection, status).selectInt64(0) == kSearchIndexCount;
-}
-
-void SQLiteVariantDbi::createSearchIndexes(GixOpStatus& status) {
-    if (status.hasError()) {
-        return;
-    }
-    SQLiteTransaction transaction(connection, status);
-    for (const char* statement : kSearchIndexStatements) {
-        SQLiteQuery(sql(statement), connection, status).update();
-        if (status.hasError()) {
-            return;
+    {
+        QMutexLocker locker(&viewsLock);
+        const auto known = searchIndexed.constFind(trackId);
+        if (known != searchIndexed.constEnd()) {
+            return *known;
         }
     }
+    SQLiteQuery query(sql(kCountTrackIndexes), connection, status);
+    query.bindString(1, searchIndexName(kPublicIdIndex, trackId));
+    query.bindString(2, searchIndexName(kPositionIndex, trackId));
+    const bool indexed = query.selectInt64(0) == 2;
+    if (status.hasError()) {
+        return false;
+    }
+    QMutexLocker locker(&viewsLock);
+    searchIndexed.insert(trackId, indexed);
+    return indexed;
+}
+
+void SQLiteVariantDbi::createSearchIndexes(const GixDataId& trackId, GixOpStatus& status) {
+    if (status.hasError() || hasSearchIndexes(trackId, status) || status.hasError()) {
+        return;
+    }
+    const qint64 track = dbIdOf(trackId);
+    {
+        SQLiteTransaction transaction(connection, status);
+        SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Variant(publicId) WHERE track = %2")
+                        .arg(searchIndexName(kPublicIdIndex, trackId))
+                        .arg(track),
+                    connection, status)
+            .update();
+        SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Variant(startPos) WHERE track = %2")
+                        .arg(searchIndexName(kPositionIndex, trackId))
+                        .arg(track),
+                    connection, status)
+            .update();
+    }
+    // Known only once committed: a rollback takes the indexes back.
+    QMutexLocker locker(&viewsLock);
+    searchIndexed.remove(trackId);
+}
+
+void SQLiteVariantDbi::dropSearchIndexes(const GixDataId& trackId, GixOpStatus& status) {
+    for (const char* kind : {kPublicIdIndex, kPositionIndex}) {
+        SQLiteQuery(QStringLiteral("DROP INDEX IF EXISTS %1").arg(searchIndexName(kind, trackId)), connection, status)
+            .update();
+    }
+    QMutexLocker locker(&viewsLock);
+    searchIndexed.remove(trackId);
+}
+
+QString SQLiteVariantDbi::searchSource(const GixDataId& trackId, const char* kind) {
+    GixOpStatusImpl probe;
+    if (!hasSearchIndexes(trackId, probe)) {
+        return QStringLiteral("Variant");
+    }
+    return QStringLiteral("Variant INDEXED BY %1").arg(searchIndexName(kind, trackId));
 }
 
 QList<GixVariantHit> SQLiteVariantDbi::findVariantsById(const GixDataId& trackId, const QString& publicId, int limit,
@@ -450,10 +497,11 @@ QList<GixVariantHit> SQLiteVariantDbi::findVariantsById(const GixDataId& trackId
     if (status.hasError()) {
         return {};
     }
-    SQLiteQuery query(sql(kFindById), connection, status);
+    SQLiteQuery query(
+        QString::fromLatin1(kFindById).arg(searchSource(trackId, kPublicIdIndex)).arg(dbIdOf(trackId)),
+        connection, status);
     query.bindString(1, publicId);
-    query.bindDataId(2, trackId);
-    query.bindInt64(3, limit);
+    query.bindInt64(2, limit);
     return readHits(query, trackId, status);
 }
 
@@ -462,11 +510,12 @@ QList<GixVariantHit> SQLiteVariantDbi::findVariantsInRange(const GixDataId& trac
     if (status.hasError()) {
         return {};
     }
-    SQLiteQuery query(sql(kFindInRange), connection, status);
-    query.bindDataId(1, trackId);
-    query.bindInt64(2, first);
-    query.bindInt64(3, last);
-    query.bindInt64(4, limit);
+    SQLiteQuery query(
+        QString::fromLatin1(kFindInRange).arg(searchSource(trackId, kPositionIndex)).arg(dbIdOf(trackId)),
+        connection, status);
+    query.bindInt64(1, first);
+    query.bindInt64(2, last);
+    query.bindInt64(3, limit);
     return readHits(query, trackId, status);
 }
 

@@ -53,8 +53,13 @@ public:
     // that takes their row ids.
     void forgetRowRun(const GixDataId& trackId);
 
-    bool hasSearchIndexes(GixOpStatus& status) override;
-    void createSearchIndexes(GixOpStatus& status) override;
+    // Partial indexes of the Variant table, one by public id and one by
+    // start, each over the track's rows alone.
+    bool hasSearchIndexes(const GixDataId& trackId, GixOpStatus& status) override;
+    void createSearchIndexes(const GixDataId& trackId, GixOpStatus& status) override;
+    // Whoever removes a track's rows other than through removeTrack() (the
+    // removal of the track object) calls it first.
+    void dropSearchIndexes(const GixDataId& trackId, GixOpStatus& status);
     QList<GixVariantHit> findVariantsById(const GixDataId& trackId, const QString& publicId, int limit,
                                           GixOpStatus& status) override;
     QList<GixVariantHit> findVariantsInRange(const GixDataId& trackId, qint64 first, qint64 last, int limit,
@@ -84,6 +89,9 @@ private:
     RowRun rowRun(const GixDataId& trackId, GixOpStatus& status);
 
     QList<GixVariantHit> readHits(SQLiteQuery& query, const GixDataId& trackId, GixOpStatus& status);
+    // The FROM clause of a search of the track: through its index `kind`
+    // when it has it, else the whole table.
+    QString searchSource(const GixDataId& trackId, const char* kind);
     bool checkView(int view, GixOpStatus& status);
     void dropPendingViews();
 
@@ -94,6 +102,8 @@ private:
     // Each live view, and whether its variant-to-row index is built.
     QHash<int, bool> views;
     QList<int> pendingDrops;
+    // What is known of each track's search indexes.
+    QHash<GixDataId, bool> searchIndexed;
 };
 
 } // namespace Gix

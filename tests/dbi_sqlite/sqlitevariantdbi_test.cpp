@@ -392,10 +392,12 @@ protected:
         SQLiteVariantDbiTest::SetUp();
         first = createTrack({makeVariant(300), makeVariant(100, 0, QStringLiteral("dup"))});
         second = createTrack({makeVariant(100, 0, QStringLiteral("dup"))}, kChromosome2);
-        append(first, {makeVariant(200), makeVariant(100, 0, QStringLiteral("dup")), makeVariant(250)});
+        // Indexed before the append, which the indexes must follow.
         if (GetParam()) {
-            variantDbi->createSearchIndexes(status);
+            variantDbi->createSearchIndexes(first.id, status);
+            variantDbi->createSearchIndexes(second.id, status);
         }
+        append(first, {makeVariant(200), makeVariant(100, 0, QStringLiteral("dup")), makeVariant(250)});
         ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
     }
 
@@ -412,7 +414,7 @@ protected:
 };
 
 TEST_P(SQLiteVariantSearchTest, FindsByIdAndByRangeWithOffsetsOfTheTrack) {
-    EXPECT_EQ(GetParam(), variantDbi->hasSearchIndexes(status));
+    EXPECT_EQ(GetParam(), variantDbi->hasSearchIndexes(first.id, status));
     using Hits = QList<std::pair<qint64, qint64>>;
     EXPECT_EQ((Hits{{1, 100}, {3, 100}}), pairs(variantDbi->findVariantsById(first.id, QStringLiteral("dup"), 10, status)));
     EXPECT_EQ((Hits{{1, 100}}), pairs(variantDbi->findVariantsById(first.id, QStringLiteral("dup"), 1, status)));
@@ -489,6 +491,29 @@ TEST_P(SQLiteVariantSearchTest, SortedViewFindsTheRowOfEveryVariantAndLeavesTheF
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutSearchIndexes, SQLiteVariantSearchTest, ::testing::Bool());
+
+// The indexes are partial, one track's rows each, and go with the track,
+// however it is removed.
+TEST_F(SQLiteVariantDbiTest, SearchIndexesAreTheTracksOwnAndGoWithIt) {
+    const GixVariantTrack removed = createTrack({makeVariant(5)});
+    const GixVariantTrack object = createTrack({makeVariant(6)});
+    const GixVariantTrack unindexed = createTrack({makeVariant(7)});
+    for (const GixVariantTrack& track : {removed, object}) {
+        variantDbi->createSearchIndexes(track.id, status);
+        variantDbi->createSearchIndexes(track.id, status);
+        EXPECT_TRUE(variantDbi->hasSearchIndexes(track.id, status));
+    }
+    EXPECT_FALSE(variantDbi->hasSearchIndexes(unindexed.id, status));
+    EXPECT_EQ(4, rowCount(QStringLiteral("sqlite_master WHERE type = 'index' AND name LIKE 'Variant\\_%\\_%' "
+                                         "ESCAPE '\\'")));
+    variantDbi->removeTrack(removed.id, status);
+    db.dbi().getObjectDbi()->removeObject(object.id, status);
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+    EXPECT_FALSE(variantDbi->hasSearchIndexes(removed.id, status));
+    EXPECT_FALSE(variantDbi->hasSearchIndexes(object.id, status));
+    EXPECT_EQ(0, rowCount(QStringLiteral("sqlite_master WHERE type = 'index' AND name LIKE 'Variant\\_%\\_%' "
+                                         "ESCAPE '\\'")));
+}
 
 } // namespace
 } // namespace Gix

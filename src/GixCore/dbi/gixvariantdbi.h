@@ -89,12 +89,14 @@ public:
     // which object removal takes away.
     virtual void removeTrack(const GixDataId& trackId, GixOpStatus& status) = 0;
 
-    // The indexes that the searches below need to answer at once on big
-    // tracks; without them they answer as well, by reading whole tracks.
-    // Built once per database: later writes keep them up to date.
-    virtual bool hasSearchIndexes(GixOpStatus& status) = 0;
+    // The indexes of one track that the searches below need to answer at
+    // once on big tracks; without them they answer as well, by reading the
+    // whole track. A track's variants are written before its indexes are
+    // built, so that no write of a filter's results pays for them; later
+    // appends keep them up to date, and the track's removal drops them.
+    virtual bool hasSearchIndexes(const GixDataId& trackId, GixOpStatus& status) = 0;
     // Does nothing when they are there.
-    virtual void createSearchIndexes(GixOpStatus& status) = 0;
+    virtual void createSearchIndexes(const GixDataId& trackId, GixOpStatus& status) = 0;
     // The track's variants whose public id is `publicId`, in insertion
     // order, at most `limit`.
     virtual QList<GixVariantHit> findVariantsById(const GixDataId& trackId, const QString& publicId, int limit,

@@ -168,15 +168,6 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
     restoreViewState();
 
     const QString sessionFile = dbi->getDbiId();
-    // Built before the filters run, so that their results are indexed as
-    // they are written. A session that cannot be written is still shown.
-    GixOpStatusImpl indexStatus;
-    if (!variantDbi->hasSearchIndexes(indexStatus)) {
-        variantDbi->createSearchIndexes(indexStatus);
-    }
-    if (indexStatus.hasError()) {
-        coreLog.error(tr("Cannot index %1 for searches: %2").arg(sessionFile, indexStatus.getError()));
-    }
     const QList<GixVariantTrack> initialTracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
     const QString inputs = describeInputs(initialTracks, sessionVariantCount, os);
     if (os.isCanceledOrFailed()) {
@@ -188,6 +179,8 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
         Database::nameFileInError(sessionFile, os);
         return;
     }
+    // Once per session: the "All" view searches the imported tracks.
+    indexForSearches(initialTracks);
     QList<std::pair<VariationFilter*, QString>> due;
     for (VariationFilter* filter : registry->getFilters()) {
         const QString note = resultsNote(filter, inputs);
@@ -742,12 +735,33 @@ int VariationFilterController::rowOf(int trackIndex, qint64 offset, GixOpStatus&
     return row < 0 || row >= rowCount ? -1 : int(row);
 }
 
+// A session that cannot be written is still searched, track by track.
+void VariationFilterController::indexForSearches(const QList<GixVariantTrack>& viewTracks) {
+    for (const GixVariantTrack& track : viewTracks) {
+        GixOpStatusImpl indexStatus;
+        if (!variantDbi->hasSearchIndexes(track.id, indexStatus) && !indexStatus.hasError()) {
+            variantDbi->createSearchIndexes(track.id, indexStatus);
+        }
+        if (indexStatus.hasError()) {
+            coreLog.error(tr("Cannot index %1 for searches: %2").arg(session->dbi()->getDbiId(), indexStatus.getError()));
+            return;
+        }
+    }
+}
+
 VariationFilterController::SearchResult VariationFilterController::search(const QString& text, GixOpStatus& os) {
     SearchResult result;
     const QString query = text.trimmed();
     if (session == nullptr || query.isEmpty() || isComputing() || os.isCanceledOrFailed()) {
         return result;
     }
+    // A filter's tracks get theirs at the first search of its view: no
+    // computation of its results pays for them.
+    QList<GixVariantTrack> viewTracks;
+    for (const TrackRows& rows : std::as_const(tracks)) {
+        viewTracks.append(rows.track);
+    }
+    indexForSearches(viewTracks);
     // Digits with thousands separators, after a chromosome the view has.
     static const QRegularExpression positionPattern(QStringLiteral("^(?:(.+):)?([0-9][0-9,]*)$"));
     const QRegularExpressionMatch position = positionPattern.match(query);

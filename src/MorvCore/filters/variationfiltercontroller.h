@@ -111,7 +111,7 @@ public:
     // Binds the session's stores, takes the filter shown last and every
     // filter's parameters as the session stores them (a session storing no
     // current filter starts at the "All" filter), builds the search indexes
-    // a session stored before them lacks, recomputes every registered filter whose
+    // of its imported tracks once, recomputes every registered filter whose
     // stored results do not answer its current parameters (replacing them),
     // and shows the current filter. Results that still answer are kept as
     // they are: an attach that recomputes nothing writes nothing. A null session fails a recovery
@@ -147,7 +147,8 @@ public:
     // aside) matches the SNPs at the first position at or after it on that
     // chromosome (on each chromosome without one); otherwise a public id,
     // exactly; otherwise a gene or transcript whose name is `text`, whose
-    // rows are the SNPs inside it.
+    // rows are the SNPs inside it. The first search of a view builds the
+    // search indexes its tracks lack, in the session database.
     SearchResult search(const QString& text, GixOpStatus& os);
     // Recomputes the current filter alone, after its parameters changed, and
     // shows it. Does nothing without a session.
@@ -248,6 +249,8 @@ private:
     void searchPosition(const QString& chromosome, qint64 position, SearchResult& result, GixOpStatus& os);
     void searchPublicId(const QString& publicId, SearchResult& result, GixOpStatus& os);
     void searchGene(const QString& name, SearchResult& result, GixOpStatus& os);
+    // Builds the search indexes the tracks lack.
+    void indexForSearches(const QList<GixVariantTrack>& viewTracks);
     void addHits(int trackIndex, const QList<GixVariantHit>& hits, SearchResult& result, GixOpStatus& os);
     void finishSearch(SearchResult::Kind kind, SearchResult& result, GixOpStatus& os);
     void updateCache(int row, bool forward, GixOpStatus& os);

@@ -662,6 +662,32 @@ TEST_F(VariationFilterControllerTest, SearchFindsPositionsIdsAndGenesInTheViewsO
     EXPECT_EQ(QStringLiteral("chr2"), other.chromosome);
 }
 
+// The imported tracks are indexed at the attach, a filter's tracks at the
+// first search of its view: computing a filter's results never pays for
+// indexes.
+TEST_F(VariationFilterControllerTest, SearchIndexesComeWithTheAttachAndTheFirstSearchOfAView) {
+    attach(searchFixture());
+    const auto indexedTracks = [this] {
+        GixOpStatusImpl os;
+        int indexed = 0;
+        GixVariantDbi* variants = session->dbi()->getVariantDbi();
+        std::unique_ptr<GixDbiIterator<GixVariantTrack>> all = variants->getVariantTracks(os);
+        while (all->hasNext()) {
+            indexed += variants->hasSearchIndexes(all->next().id, os) ? 1 : 0;
+        }
+        return indexed;
+    };
+    // Two imported tracks; the region and gene filters stored two each.
+    EXPECT_EQ(2, indexedTracks());
+    show(kRegion);
+    GixOpStatusImpl os;
+    controller.search(QStringLiteral("dup"), os);
+    EXPECT_EQ(4, indexedTracks());
+    controller.search(QStringLiteral("rs5"), os);
+    EXPECT_EQ(4, indexedTracks());
+    EXPECT_EQ(QString(), os.getError());
+}
+
 // A session whose imported tracks cannot be read is reported, and no view
 // shows rows that could not be checked against them.
 TEST_F(VariationFilterControllerTest, UnreadableImportedTracksShowNoView) {
