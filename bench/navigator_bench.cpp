@@ -149,7 +149,7 @@ QByteArray fileDigest(const QString& path) {
 }
 
 // The once-per-session cost that a session made before the search indexes
-// pays at its first attach: createSearchIndexes on a copy of the session as
+// pays at its first attach: createSearchIndexes of every track on a copy of the session as
 // given, with the file's size before and after. The copy is written out
 // before the build, so that the build's syncs do not pay for the copy's
 // pages.
@@ -176,12 +176,23 @@ int indexBuild(const QString& path) {
         QFile::remove(copy);
         return fail(QStringLiteral("%1 has no variant store").arg(copy));
     }
-    const bool present = variantDbi->hasSearchIndexes(os);
+    // The imported tracks, which the first attach indexes.
+    QList<GixDataId> tracks;
+    std::unique_ptr<GixDbiIterator<GixVariantTrack>> all = variantDbi->getVariantTracks(os);
+    while (all != nullptr && all->hasNext() && !os.hasError()) {
+        tracks.append(all->next().id);
+    }
+    bool present = !tracks.isEmpty();
+    for (const GixDataId& track : std::as_const(tracks)) {
+        present = present && variantDbi->hasSearchIndexes(track, os);
+    }
     double build = 0;
     if (!os.hasError()) {
         QElapsedTimer timer;
         timer.start();
-        variantDbi->createSearchIndexes(os);
+        for (const GixDataId& track : std::as_const(tracks)) {
+            variantDbi->createSearchIndexes(track, os);
+        }
         build = seconds(timer);
     }
     session.reset();
