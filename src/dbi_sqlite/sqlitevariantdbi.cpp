@@ -456,20 +456,20 @@ void SQLiteVariantDbi::createSearchIndexes(const GixDataId& trackId, GixOpStatus
     if (status.hasError() || hasSearchIndexes(trackId, status) || status.hasError()) {
         return;
     }
+    // One commit each: a transaction over both would hold the pages of the
+    // first in memory while the second is sorted. A track with one of them
+    // gets the other at the next call.
     const qint64 track = dbIdOf(trackId);
-    {
-        SQLiteTransaction transaction(connection, status);
-        SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Variant(publicId) WHERE track = %2")
-                        .arg(searchIndexName(kPublicIdIndex, trackId))
-                        .arg(track),
-                    connection, status)
-            .update();
-        SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Variant(startPos) WHERE track = %2")
-                        .arg(searchIndexName(kPositionIndex, trackId))
-                        .arg(track),
-                    connection, status)
-            .update();
-    }
+    SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Variant(publicId) WHERE track = %2")
+                    .arg(searchIndexName(kPublicIdIndex, trackId))
+                    .arg(track),
+                connection, status)
+        .update();
+    SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Variant(startPos) WHERE track = %2")
+                    .arg(searchIndexName(kPositionIndex, trackId))
+                    .arg(track),
+                connection, status)
+        .update();
     // Known only once committed: a rollback takes the indexes back.
     QMutexLocker locker(&viewsLock);
     searchIndexed.remove(trackId);
