@@ -587,14 +587,64 @@ int SQLiteVariantDbi::createSortedView(const QList<GixVariantViewTrack>& tracks,
                     .arg(orderTable, tracksTable, sortColumn(key), direction),
                 connection, status)
         .update();
+    SortedView info{key, descending, {}, 0};
+    // Rows 1 ... N: the largest row id is the count.
+    info.rowCount = SQLiteQuery(QStringLiteral("SELECT MAX(row) FROM %1").arg(orderTable), connection, status)
+                        .selectInt64(0);
     if (status.hasError()) {
         GixOpStatusImpl dropStatus;
         dropSortedView(view, dropStatus);
         return 0;
     }
+    for (int index = 0; index < tracks.size(); index++) {
+        if (!info.tracks.contains(tracks.at(index).track)) {
+            info.tracks.insert(tracks.at(index).track, {index, tracks.at(index).rank});
+        }
+    }
     QMutexLocker locker(&viewsLock);
-    views.insert(view, false);
+    views.insert(view, info);
     return view;
+}
+
+// Where a variant stands in a sorted view's order: its key, then its
+// track's place in the view's list, then its row id. Text and bytes compare
+// as SQLite's BINARY collation does, byte by byte.
+struct SQLiteVariantDbi::ViewPlace {
+    qint64 number = 0;
+    QByteArray bytes;
+    int listIndex = 0;
+    qint64 rowId = 0;
+
+    int compare(const ViewPlace& other) const {
+        const int byKey = number != other.number ? (number < other.number ? -1 : 1) : bytes.compare(other.bytes);
+        if (byKey != 0) {
+            return byKey;
+        }
+        if (listIndex != other.listIndex) {
+            return listIndex < other.listIndex ? -1 : 1;
+        }
+        return rowId == other.rowId ? 0 : (rowId < other.rowId ? -1 : 1);
+    }
+};
+
+// The query yields the key column, the track and the row id.
+SQLiteVariantDbi::ViewPlace SQLiteVariantDbi::placeOf(const SortedView& info, SQLiteQuery& query) {
+    ViewPlace place;
+    const auto track = info.tracks.value(query.getDataId(1, GixDataTypes::VariantTrack));
+    place.listIndex = track.first;
+    place.rowId = query.getInt64(2);
+    switch (info.key) {
+    case GixVariantSortKey::StartPos:
+        place.number = query.getInt64(0);
+        break;
+    case GixVariantSortKey::TrackRank:
+        place.number = track.second;
+        break;
+    default:
+        place.bytes = query.getBlob(0);
+        break;
+    }
+    return place;
 }
 
 QList<GixTrackVariant> SQLiteVariantDbi::getSortedViewRows(int view, qint64 offset, qint64 count,
@@ -635,25 +685,47 @@ qint64 SQLiteVariantDbi::getSortedViewRow(int view, const GixDataId& trackId, qi
         query.bindInt64(2, offset);
         rowId = query.selectInt64(-1);
     }
-    bool indexed = false;
+    SortedView info;
     {
         QMutexLocker locker(&viewsLock);
-        indexed = views.value(view);
+        info = views.value(view);
     }
-    if (!indexed) {
-        const QString table = viewTable(view);
-        SQLiteQuery(QStringLiteral("CREATE INDEX %1_vrow ON %2(vrow)").arg(table, table.mid(5)), connection, status)
-            .update();
-        if (status.hasError()) {
+    // The column the view sorts by; the track's rank is the view's own.
+    const QString keyColumn = info.key == GixVariantSortKey::TrackRank ? QStringLiteral("v.rowid") : sortColumn(info.key);
+    SQLiteQuery target(QStringLiteral("SELECT %1, v.track, v.rowid FROM Variant v WHERE v.rowid = ?1").arg(keyColumn),
+                       connection, status);
+    target.bindInt64(1, rowId);
+    if (!target.step()) {
+        return -1;
+    }
+    const ViewPlace wanted = placeOf(info, target);
+    target.ensureDone();
+    // The rows are in the order of their places: a binary search over them
+    // finds the variant's row in a few reads, with no index to build.
+    SQLiteQuery probe(QStringLiteral("SELECT %1, v.track, v.rowid FROM %2 o JOIN Variant v ON v.rowid = o.vrow WHERE "
+                                     "o.row = ?1")
+                          .arg(keyColumn, viewTable(view)),
+                      connection, status);
+    qint64 low = 0;
+    qint64 high = info.rowCount;
+    while (low < high && !status.hasError()) {
+        const qint64 middle = low + (high - low) / 2;
+        probe.reset();
+        probe.bindInt64(1, middle + 1);
+        if (!probe.step()) {
             return -1;
         }
-        QMutexLocker locker(&viewsLock);
-        views.insert(view, true);
+        const int order = placeOf(info, probe).compare(wanted) * (info.descending ? -1 : 1);
+        if (order == 0) {
+            return middle;
+        }
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    SQLiteQuery query(QStringLiteral("SELECT row FROM %1 WHERE vrow = ?1").arg(viewTable(view)), connection, status);
-    query.bindInt64(1, rowId);
-    const qint64 row = query.selectInt64(0);
-    return status.hasError() || row <= 0 ? -1 : row - 1;
+    return -1;
 }
 
 void SQLiteVariantDbi::dropSortedView(int view, GixOpStatus& status) {

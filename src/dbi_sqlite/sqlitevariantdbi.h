@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMutex>
 
+#include <utility>
+
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "dbi_sqlite/sqlitechilddbicommon.h"
 
@@ -99,8 +101,17 @@ private:
     QHash<GixDataId, RowRun> rowRuns;
     QMutex viewsLock;
     int lastView = 0;
-    // Each live view, and whether its variant-to-row index is built.
-    QHash<int, bool> views;
+    // What a live view orders by, and each of its tracks' place in its list
+    // and rank.
+    struct SortedView {
+        GixVariantSortKey key = GixVariantSortKey::StartPos;
+        bool descending = false;
+        QHash<GixDataId, std::pair<int, int>> tracks;
+        qint64 rowCount = 0;
+    };
+    struct ViewPlace;
+    static ViewPlace placeOf(const SortedView& info, SQLiteQuery& query);
+    QHash<int, SortedView> views;
     QList<int> pendingDrops;
     // What is known of each track's search indexes.
     QHash<GixDataId, bool> searchIndexed;

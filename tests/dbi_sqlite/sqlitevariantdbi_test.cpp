@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -461,6 +463,21 @@ TEST_P(SQLiteVariantSearchTest, SortedViewOrdersByKeyThenTrackOrderThenInsertion
         }
         EXPECT_EQ(test.starts, starts);
         EXPECT_EQ(test.tracks, trackNumbers);
+        // Each variant's row holds that variant, and no two share a row.
+        QSet<qint64> rows;
+        const std::vector<std::pair<GixVariantTrack, QList<qint64>>> offsets = {{first, {300, 100, 200, 100, 250}},
+                                                                              {second, {100}}};
+        for (const auto& [track, trackStarts] : offsets) {
+            for (int offset = 0; offset < trackStarts.size(); offset++) {
+                const qint64 row = variantDbi->getSortedViewRow(view, track.id, offset, status);
+                rows.insert(row);
+                const QList<GixTrackVariant> held = variantDbi->getSortedViewRows(view, row, 1, status);
+                ASSERT_EQ(1, held.size()) << row;
+                EXPECT_EQ(track.id, held.first().track);
+                EXPECT_EQ(trackStarts.at(offset), held.first().variant.startPos);
+            }
+        }
+        EXPECT_EQ(6, rows.size());
         variantDbi->dropSortedView(view, status);
     }
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
