@@ -417,6 +417,7 @@ void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) 
     reportFailure(tr("The variation filter could not be shown."), os, this);
     updateParametersButton();
     model->resetModel();
+    snpTableView->scrollToTop();
     updateCountLabel();
     forgetSearch();
 }
@@ -433,6 +434,8 @@ void VariationNavigatorWidget::sortRows(int column, Qt::SortOrder order) {
     GixOpStatusImpl os;
     controller->setSortOrder(key, order == Qt::DescendingOrder, os);
     model->resetModel();
+    // A new order is read from its first row, as a new view is.
+    snpTableView->scrollToTop();
     QGuiApplication::restoreOverrideCursor();
     reportFailure(tr("The SNPs could not be sorted."), os, this);
     updateCountLabel();

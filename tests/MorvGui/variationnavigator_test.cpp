@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QPointer>
 #include <QProcess>
@@ -835,6 +836,16 @@ TEST_F(NavigatorSearchTest, HeaderClicksSortAndReverseAndSearchFollowsTheOrder) 
     EXPECT_EQ((QStringList{"rs1", "rsA", "rsB", "rsB", "rsC", "rsD"}), column(0));
     // A click selects no column.
     EXPECT_TRUE(selectedRows().size() <= 1);
+}
+
+// A new order is shown from its first row, wherever the table stood.
+TEST_F(NavigatorSearchTest, SortedTableStartsAtItsFirstRow) {
+    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(300)));
+    table()->scrollToBottom();
+    ASSERT_GT(table()->verticalScrollBar()->value(), 0);
+    clickHeader(SnpTableModel::kPositionColumn);
+    EXPECT_EQ(0, table()->verticalScrollBar()->value());
+    EXPECT_EQ(QStringLiteral("1"), table()->model()->index(table()->rowAt(0), SnpTableModel::kPositionColumn).data());
 }
 
 // The selected rows, in the sorted table's order, go to the file the
