@@ -51,24 +51,24 @@ MWMDIManagerImpl::MWMDIManagerImpl(MainWindow* mainWindow, QMdiArea* mdiArea)
     : MWMDIManager(mainWindow), mainWindow(mainWindow), mdiArea(mdiArea) {
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &MWMDIManagerImpl::sl_onSubWindowActivated);
 
-    closeAction = createAction("close_active_view", "close_active_view_statustip", QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeAction = createAction("Close", "Closes the active window", QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeAction, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
-    closeAllAction = createAction("close_all_mdi_windows", "close_all_mdi_windows_statustip", QKeySequence());
+    closeAllAction = createAction("Close all", "Closes every window", QKeySequence());
     connect(closeAllAction, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
-    tileAction = createAction("tile_mdi_windows", "tile_mdi_windows_statustip", QKeySequence());
+    tileAction = createAction("Tile", "Arranges the windows side by side", QKeySequence());
     tileAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_tile.png")));
     connect(tileAction, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
-    cascadeAction = createAction("cascade_mdi_windows", "cascade_mdi_windows_statustip", QKeySequence());
+    cascadeAction = createAction("Cascade", "Arranges the windows one over the other", QKeySequence());
     cascadeAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_cascade.png")));
     connect(cascadeAction, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
-    nextAction = createAction("next_mdi_window", "next_mdi_window_statustip", QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    nextAction = createAction("Next", "Activates the next window", QKeySequence(Qt::CTRL | Qt::Key_Tab));
     nextAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_next.png")));
     connect(nextAction, &QAction::triggered, mdiArea, &QMdiArea::activateNextSubWindow);
-    previousAction = createAction("previous_mdi_window", "previous_mdi_window_statustip",
+    previousAction = createAction("Previous", "Activates the previous window",
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
     previousAction->setIcon(QIcon(QStringLiteral(":trelk/images/window_prev.png")));
     connect(previousAction, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
-    separatorAction = new QAction(QStringLiteral("-"), this);
+    separatorAction = new QAction(this);
     separatorAction->setSeparator(true);
 
     Settings* settings = userSettings();
@@ -104,6 +104,17 @@ void MWMDIManagerImpl::addMDIWindow(MWMDIWindow* window) {
     window->setParent(mdiArea);
     QMdiSubWindow* subWindow = mdiArea->addSubWindow(window);
     subWindow->setWindowTitle(window->windowTitle());
+    // The window's own menu closes it with the platform's keys, Ctrl+W among
+    // them here: both it and the Window menu's "Close" would claim the key,
+    // and Qt then takes neither.
+    if (subWindow->systemMenu() != nullptr) {
+        for (QAction* action : subWindow->systemMenu()->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(closeAction->shortcut()) > 0) {
+                action->setShortcuts(keys);
+            }
+        }
+    }
     const QIcon icon = window->windowIcon().isNull() ? QIcon(QLatin1String(kDefaultWindowIcon)) : window->windowIcon();
     subWindow->setWindowIcon(icon);
     items.push_back(std::make_unique<MDIItem>(window, subWindow));

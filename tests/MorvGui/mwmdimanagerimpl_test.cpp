@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -69,7 +71,7 @@ protected:
 };
 
 TEST_F(MWMDIManagerTest, WindowMenuListsWindowsWithAcceleratorsForTheFirstNine) {
-    EXPECT_FALSE(menuAction(QStringLiteral("close_active_view"))->isEnabled());
+    EXPECT_FALSE(menuAction(QStringLiteral("Close"))->isEnabled());
     for (int i = 1; i <= 10; i++) {
         addWindow(QStringLiteral("SNP %1").arg(i));
     }
@@ -77,14 +79,47 @@ TEST_F(MWMDIManagerTest, WindowMenuListsWindowsWithAcceleratorsForTheFirstNine) 
     EXPECT_NE(nullptr, menuAction(QStringLiteral("&1 SNP 1")));
     EXPECT_NE(nullptr, menuAction(QStringLiteral("&9 SNP 9")));
     EXPECT_NE(nullptr, menuAction(QStringLiteral("10 SNP 10")));
-    EXPECT_TRUE(menuAction(QStringLiteral("close_active_view"))->isEnabled());
-    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_W), menuAction(QStringLiteral("close_active_view"))->shortcut());
+    EXPECT_TRUE(menuAction(QStringLiteral("Close"))->isEnabled());
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_W), menuAction(QStringLiteral("Close"))->shortcut());
 
     menuAction(QStringLiteral("&3 SNP 3"))->trigger();
     EXPECT_EQ(QStringLiteral("SNP 3"), manager()->getActiveWindow()->windowTitle());
     Q_EMIT windowMenu()->aboutToShow();
     EXPECT_TRUE(menuAction(QStringLiteral("&3 SNP 3"))->isChecked());
     EXPECT_FALSE(menuAction(QStringLiteral("&1 SNP 1"))->isChecked());
+}
+
+TEST_F(MWMDIManagerTest, WindowMenuNamesItsEntriesAndCtrlWClosesWithoutAmbiguity) {
+    Q_EMIT windowMenu()->aboutToShow();
+    QStringList texts;
+    for (const QAction* action : windowMenu()->actions()) {
+        if (!action->isSeparator()) {
+            texts.append(action->text());
+        }
+        EXPECT_FALSE(action->isSeparator() && !action->text().isEmpty()) << action->text().toStdString();
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("Close"), QStringLiteral("Close all"), QStringLiteral("Tile"),
+                           QStringLiteral("Cascade"), QStringLiteral("Next"), QStringLiteral("Previous")}),
+              texts);
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_Tab), menuAction(QStringLiteral("Next"))->shortcut());
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), menuAction(QStringLiteral("Previous"))->shortcut());
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.append(text); });
+    mainWindow->getQMainWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->getQMainWindow()));
+    QPointer<ProbeWindow> first(addWindow(QStringLiteral("first")));
+    QPointer<ProbeWindow> second(addWindow(QStringLiteral("second")));
+    manager()->activateWindow(second);
+    QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier);
+    QTest::qWait(0);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_FALSE(first.isNull());
+    const QString output = warnings.join(QLatin1Char('\n'));
+    EXPECT_FALSE(output.contains(QLatin1String("Ambiguous"))) << output.toStdString();
 }
 
 TEST_F(MWMDIManagerTest, AddingAManagedWindowAgainChangesNothing) {
@@ -103,11 +138,11 @@ TEST_F(MWMDIManagerTest, RefusingWindowSurvivesCloseAndCloseAll) {
     QPointer<ProbeWindow> other(addWindow(QStringLiteral("other")));
     manager()->activateWindow(stubborn);
 
-    menuAction(QStringLiteral("close_active_view"))->trigger();
+    menuAction(QStringLiteral("Close"))->trigger();
     EXPECT_EQ(2, manager()->getWindows().size());
     EXPECT_FALSE(manager()->closeMDIWindow(stubborn));
 
-    menuAction(QStringLiteral("close_all_mdi_windows"))->trigger();
+    menuAction(QStringLiteral("Close all"))->trigger();
     QTest::qWait(0);
     EXPECT_TRUE(other.isNull());
     EXPECT_EQ(QList<MWMDIWindow*>{stubborn}, manager()->getWindows());

@@ -204,7 +204,7 @@ TEST_F(NavigatorDockTest, WindowMenuNavigatorEntryFollowsAndTogglesTheDock) {
     ASSERT_NO_FATAL_FAILURE(loadSession());
     QList<QAction*> actions = windowMenuActions();
     const int entry = indexOf(actions, QStringLiteral("Navigator"));
-    ASSERT_EQ(indexOf(actions, QStringLiteral("previous_mdi_window")) + 2, entry);
+    ASSERT_EQ(indexOf(actions, QStringLiteral("Previous")) + 2, entry);
     EXPECT_TRUE(actions[entry - 1]->isSeparator());
     EXPECT_TRUE(actions[entry]->isCheckable());
     EXPECT_TRUE(actions[entry]->isChecked());
