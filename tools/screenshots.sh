@@ -85,7 +85,7 @@ window_shot() {
 
 (cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui") &
 morvui=$!
-root=$(xdotool search --sync --onlyvisible --name '^SNP$' | head -1)
+root=$(xdotool search --sync --onlyvisible --name '^Morv$' | head -1)
 wizard=$(window_after "$root")
 shot startup-wizard
 key Escape

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "GixCore/dbi/gixdbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
@@ -20,6 +21,7 @@
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
 #include "MorvCore/tasks/savesessiontask.h"
+#include "MorvCore/session.h"
 #include "MorvCore/variationnavigator.h"
 #include "MorvGui/aboutdialogcontroller.h"
 #include "MorvGui/exportvariantsdialog.h"
@@ -40,7 +42,7 @@ namespace {
 
 const QLatin1String kMaximizedKey("main_window/maximized");
 const QLatin1String kGeometryKey("main_window/geometry");
-const QLatin1String kTitleSuffix("SNP");
+const QLatin1String kProductName("Morv");
 // Set by tests and scripts that build the window without anyone to answer.
 const char kNoStartupWizardVariable[] = "MORV_NO_STARTUP_WIZARD";
 
@@ -134,9 +136,14 @@ void MainWindowImpl::restoreGeometry() {
     stub->show();
 }
 
+// The title names the open session's file, as desktop programs name their
+// document.
 void MainWindowImpl::updateSessionActions() {
-    saveSessionAction->setEnabled(AppContext::instance->getSession() != nullptr);
-    exportVariantsAction->setEnabled(AppContext::instance->getSession() != nullptr);
+    const Session* session = AppContext::instance->getSession();
+    saveSessionAction->setEnabled(session != nullptr);
+    exportVariantsAction->setEnabled(session != nullptr);
+    const GixDbi* dbi = session == nullptr ? nullptr : session->dbi();
+    setWindowTitle(dbi == nullptr ? QString() : QFileInfo(dbi->getDbiId()).fileName());
 }
 
 void MainWindowImpl::shutdown() {
@@ -196,7 +203,7 @@ MWMDIManager* MainWindowImpl::getMDIManager() const {
 
 void MainWindowImpl::setWindowTitle(const QString& text) {
     if (stub != nullptr) {
-        stub->setWindowTitle(text.isEmpty() ? QString(kTitleSuffix) : text + QLatin1Char(' ') + kTitleSuffix);
+        stub->setWindowTitle(text.isEmpty() ? QString(kProductName) : text + QStringLiteral(" - ") + kProductName);
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, BuildsTheNamedShell) {
     createMainWindow();
     QMainWindow* window = mainWindow->getQMainWindow();
     EXPECT_EQ(QStringLiteral("main_window"), window->objectName());
-    EXPECT_EQ(QStringLiteral("SNP"), window->windowTitle());
+    EXPECT_EQ(QStringLiteral("Morv"), window->windowTitle());
     EXPECT_EQ(QStringLiteral("MDI_Area"), window->centralWidget()->objectName());
     EXPECT_NE(nullptr, window->findChild<QAction*>(QStringLiteral("action__exit")));
     EXPECT_EQ(QKeySequence(Qt::Key_F1), window->findChild<QAction*>(QStringLiteral("action__about"))->shortcut());
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, BuildsTheNamedShell) {
               texts);
     EXPECT_EQ(nullptr, window->createPopupMenu());
     mainWindow->setWindowTitle(QStringLiteral("session.morvs"));
-    EXPECT_EQ(QStringLiteral("session.morvs SNP"), window->windowTitle());
+    EXPECT_EQ(QStringLiteral("session.morvs - Morv"), window->windowTitle());
 }
 
 TEST_F(MainWindowTest, MenusAreGreyedAndToolbarsHiddenWhileEmpty) {

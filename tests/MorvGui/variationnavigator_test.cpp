@@ -365,9 +365,12 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
         tableText());
 
     loadSession(filePath(QStringLiteral("vcf.morvs")));
+    EXPECT_EQ(QStringLiteral("vcf.morvs - Morv"), mainWindow.getQMainWindow()->windowTitle());
     EXPECT_EQ(kGene, filtersBox()->currentText());
     EXPECT_EQ(filterRegistry.getFilter(kGene), navigator.getWidget()->getController()->getCurrentFilter());
     EXPECT_TRUE(child<QToolButton>("setupFilterButton")->isEnabled());
+    CloseSessionTask::closeCurrentSession();
+    EXPECT_EQ(QStringLiteral("Morv"), mainWindow.getQMainWindow()->windowTitle());
 }
 
 TEST_F(VariationNavigatorTest, ParametersAreOfferedForFiltersThatHaveThem) {
