@@ -56,16 +56,6 @@ void keepFirstError(GixOpStatus& os, const GixOpStatus& step) {
     }
 }
 
-// Values as text: the store keeps text, and the filters read their
-// parameters from text as well as from numbers.
-QString encodeParameters(const QVariantMap& parameters) {
-    QUrlQuery query;
-    for (auto value = parameters.cbegin(); value != parameters.cend(); ++value) {
-        query.addQueryItem(value.key(), value.value().toString());
-    }
-    return query.toString(QUrl::FullyEncoded);
-}
-
 QVariantMap decodeParameters(const QString& text) {
     QVariantMap parameters;
     for (const auto& [key, value] : QUrlQuery(text).queryItems(QUrl::FullyDecoded)) {
@@ -143,6 +133,16 @@ VariationFilterController::VariationFilterController(VariationFilterRegistry* re
 }
 
 VariationFilterController::~VariationFilterController() = default;
+
+// Values as text: the store keeps text, and the filters read their
+// parameters from text as well as from numbers.
+QString VariationFilterController::encodeParameters(const QVariantMap& parameters) {
+    QUrlQuery query;
+    for (auto value = parameters.cbegin(); value != parameters.cend(); ++value) {
+        query.addQueryItem(value.key(), value.value().toString());
+    }
+    return query.toString(QUrl::FullyEncoded);
+}
 
 void VariationFilterController::setSession(Session* newSession, GixOpStatus& os) {
     RECOVERY_CHECK(newSession != nullptr, QStringLiteral("Session is NULL"), );
@@ -624,9 +624,10 @@ void VariationFilterController::refresh(GixOpStatus& os) {
 void VariationFilterController::buildSortedView(GixOpStatus& os) {
     QList<GixVariantTrack> viewTracks;
     QStringList chromosomes;
-    for (const TrackRows& rows : std::as_const(tracks)) {
-        viewTracks.append(rows.track);
-        chromosomes.append(rows.chromosome);
+    for (int index = 0; index < tracks.size(); index++) {
+        viewTracks.append(tracks.at(index).track);
+        chromosomes.append(tracks.at(index).chromosome);
+        sortedTrackIndexes.insert(tracks.at(index).track.id, index);
     }
     sortedView =
         variantDbi->createSortedView(FilterTableUtils::viewTracks(viewTracks, chromosomes), *sortKey, sortDescending, os);
@@ -638,6 +639,7 @@ void VariationFilterController::clearRows(bool storesAlive) {
         variantDbi->dropSortedView(sortedView, dropStatus);
     }
     sortedView = 0;
+    sortedTrackIndexes.clear();
     tracks.clear();
     rowCount = 0;
     cache.clear();
@@ -667,14 +669,10 @@ void VariationFilterController::loadRows(int first, int count, GixOpStatus& os) 
         return;
     }
     if (sortedView != 0) {
-        QHash<GixDataId, int> trackIndexes;
-        for (int index = 0; index < tracks.size(); index++) {
-            trackIndexes.insert(tracks.at(index).track.id, index);
-        }
         const QList<GixTrackVariant> page = variantDbi->getSortedViewRows(sortedView, first, count, os);
         for (int i = 0; i < page.size(); i++) {
             insertionList.append(first + i);
-            cache.insert(first + i, CachedRow{page.at(i).variant, trackIndexes.value(page.at(i).track, -1)});
+            cache.insert(first + i, CachedRow{page.at(i).variant, sortedTrackIndexes.value(page.at(i).track, -1)});
         }
         return;
     }

@@ -67,6 +67,9 @@ public:
     // The session's Meta property, followed by the filter's name, that holds
     // the filter's parameters as an encoded query ("KEY=VALUE&...").
     static constexpr const char* kParametersPropertyPrefix = "morv-filter-parameters:";
+    // A filter's parameters as the session stores them under
+    // kParametersPropertyPrefix.
+    static QString encodeParameters(const QVariantMap& parameters);
     // The session's Meta property naming the filter shown last.
     static constexpr const char* kCurrentFilterProperty = "morv-current-filter";
     // A search lists at most this many rows.
@@ -281,6 +284,8 @@ private:
     // The store's id of the sorted view the rows come from; 0 for the table
     // order.
     int sortedView = 0;
+    // The index in `tracks` of each track of the sorted view.
+    QHash<GixDataId, int> sortedTrackIndexes;
     // Rows in the order they were put into the cache; a row loaded again
     // while cached is listed again, so an eviction can free fewer rows than
     // it takes from here.

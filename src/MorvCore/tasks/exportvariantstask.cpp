@@ -1,7 +1,6 @@
 #include "MorvCore/tasks/exportvariantstask.h"
 
 #include <QFile>
-#include <QHash>
 #include <QTextStream>
 
 #include <algorithm>
@@ -67,6 +66,7 @@ void ExportVariantsTask::run() {
     for (const GixVariantTrack& track : std::as_const(tracks)) {
         counts.append(std::max<qint64>(0, variantDbi->countVariants(track.id, stateInfo)));
         chromosomes.append(sequenceDbi->getSequenceObject(track.sequence, stateInfo).name);
+        chromosomeOf.insert(track.id, chromosomes.last());
         total += counts.last();
     }
     if (selection.rows.isEmpty()) {
@@ -108,10 +108,6 @@ void ExportVariantsTask::run() {
 // Pages of the sorted view, or of each track the rows run through.
 void ExportVariantsTask::writeRows(qint64 first, qint64 last, VariantListWriter& writer) {
     GixVariantDbi* variantDbi = sessionConnection.dbi->getVariantDbi();
-    QHash<GixDataId, QString> chromosomeOf;
-    for (qsizetype index = 0; index < tracks.size(); index++) {
-        chromosomeOf.insert(tracks.at(index).id, chromosomes.at(index));
-    }
     qint64 trackFirstRow = 0;
     qsizetype index = 0;
     for (qint64 row = first; row <= last && !stateInfo.isCanceledOrFailed();) {

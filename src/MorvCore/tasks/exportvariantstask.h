@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,7 @@ private:
     // or the store's sorted view of them.
     QList<GixVariantTrack> tracks;
     QStringList chromosomes;
+    QHash<GixDataId, QString> chromosomeOf;
     QList<qint64> counts;
     int sortedView = 0;
     qint64 written = 0;

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QUrlQuery>
 
 #include <cstdio>
 #include <memory>
@@ -73,14 +72,9 @@ int main(int argc, char** argv) {
     if (arguments.at(2) == QLatin1String("attach")) {
         for (const QString& name : {regionName, QStringLiteral("Gene filter")}) {
             const VariationFilter* filter = filterRegistry.getFilter(name);
-            QUrlQuery parameters;
-            const QVariantMap values = filter->getParameters();
-            for (auto value = values.cbegin(); value != values.cend(); ++value) {
-                parameters.addQueryItem(value.key(), value.value().toString());
-            }
             session->dbi()->setProperty(
                 QLatin1String(VariationFilterController::kParametersPropertyPrefix) + filter->getFilterName(),
-                parameters.toString(QUrl::FullyEncoded), os);
+                VariationFilterController::encodeParameters(filter->getParameters()), os);
         }
         if (os.hasError()) {
             return fail(os.getError());
