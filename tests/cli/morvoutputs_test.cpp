@@ -72,6 +72,19 @@ protected:
     QTemporaryDir dir;
 };
 
+// Whether a thread of process `pid` waits in a read of an empty pipe: then it
+// writes nothing, and what it wrote before stands whole in the file.
+bool readsAnEmptyPipe(qint64 pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "pipe_read") {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(MorvOutputsTest, ForcedReplacementOfAFileOpenElsewhereFailsAndLeavesIt) {
     const QString genome = path(QStringLiteral("genome.morvdb"));
     const QString session = path(QStringLiteral("demo.morvs"));
@@ -123,7 +136,10 @@ TEST_F(MorvOutputsTest, AKilledRunLeavesAnUnmarkedPartFileThatTheNextRunRemoves)
     QStringList leftovers;
     while (waited.elapsed() < kProcessTimeoutMs) {
         leftovers = partFiles(target);
-        if (leftovers.size() == 1 && QFileInfo(dir.filePath(leftovers.first())).size() > 0) {
+        // A part file seen mid-write would be a torn file, not the one a kill
+        // at rest leaves.
+        if (leftovers.size() == 1 && QFileInfo(dir.filePath(leftovers.first())).size() > 0 &&
+            readsAnEmptyPipe(killed.processId())) {
             break;
         }
         QThread::msleep(5);
