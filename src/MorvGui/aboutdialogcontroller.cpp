@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include "GixCore/globals/version.h"
+#include "dbi_sqlite/sqliteutils.h"
 
 namespace Gix {
 
@@ -17,6 +21,7 @@ constexpr int kDialogHeight = 376;
 constexpr int kLayoutMargin = 9;
 constexpr int kSpacerWidth = 40;
 constexpr int kSpacerHeight = 20;
+constexpr int kTextMargin = 12;
 
 } // namespace
 
@@ -40,6 +45,14 @@ AboutDialogController::AboutDialogController(QAction* webPageAction, QWidget* pa
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addStretch();
+    auto* text = new QLabel(aboutText(), frame);
+    text->setObjectName(QStringLiteral("about_text"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setContentsMargins(kTextMargin, kTextMargin, kTextMargin, kTextMargin);
+    frameLayout->addWidget(text);
     frameLayout->addStretch();
     layout->addWidget(frame);
 
@@ -64,6 +77,22 @@ AboutDialogController::AboutDialogController(QAction* webPageAction, QWidget* pa
     if (webPageAction != nullptr) {
         connect(webPageButton, &QPushButton::clicked, webPageAction, &QAction::trigger);
     }
+    webPageButton->setEnabled(webPageAction != nullptr && webPageAction->isEnabled());
+}
+
+QString AboutDialogController::homePage() {
+    return QStringLiteral(MORV_HOMEPAGE);
+}
+
+// Plain text, so that it can be selected and copied into a bug report.
+QString AboutDialogController::aboutText() {
+    const QString home = homePage().isEmpty() ? tr("not published yet") : homePage();
+    return tr("Morv %1").arg(Version::appVersionText()) + QStringLiteral("\n\n")
+           + tr("SNPs against an annotated reference genome") + QStringLiteral("\n\n")
+           + tr("Qt %1 (built with %2)").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR))
+           + QLatin1Char('\n') + tr("SQLite %1").arg(sqliteLibraryVersion()) + QStringLiteral("\n\n")
+           + tr("Licence: %1").arg(QStringLiteral(MORV_LICENSE)) + QLatin1Char('\n')
+           + tr("Project home: %1").arg(home);
 }
 
 } // namespace Gix

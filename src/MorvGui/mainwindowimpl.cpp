@@ -1,6 +1,7 @@
 #include "MorvGui/mainwindowimpl.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QToolBar>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -30,7 +32,9 @@
 #include "MorvGui/mwmenumanagerimpl.h"
 #include "MorvGui/mwstub.h"
 #include "MorvGui/mwtoolbarmanagerimpl.h"
+#include "MorvGui/mwmdiwindow.h"
 #include "MorvGui/newdatabasewizard.h"
+#include "MorvGui/recentsessionsmenu.h"
 #include "MorvGui/shutdowntask.h"
 #include "MorvGui/startupwizard.h"
 #include "MorvGui/startupwizardfirstpage.h"
@@ -70,12 +74,7 @@ void MainWindowImpl::prepare() {
     toolbarManager = std::make_unique<MWToolBarManagerImpl>(stub.get());
     menuManager = std::make_unique<MWMenuManagerImpl>(this, stub->menuBar());
 
-    exportVariantsAction->setObjectName(QStringLiteral("action__export_variants"));
-    exportVariantsAction->setParent(stub.get());
-    getTopLevelMenu(QLatin1String(kFileMenu))->addAction(exportVariantsAction);
-    exitAction->setObjectName(QStringLiteral("action__exit"));
-    exitAction->setParent(stub.get());
-    getTopLevelMenu(QLatin1String(kFileMenu))->addAction(exitAction);
+    buildFileMenu();
     aboutAction->setObjectName(QStringLiteral("action__about"));
     aboutAction->setParent(stub.get());
     getTopLevelMenu(QLatin1String(kHelpMenu))->addAction(aboutAction);
@@ -90,8 +89,8 @@ void MainWindowImpl::prepare() {
         addToolbarAction(tr("Load existing session"), ":morv/images/folder_32.png", &MainWindowImpl::sl_loadSession);
     saveSessionAction = addToolbarAction(tr("Save session"), ":morv/images/save_32.png", &MainWindowImpl::sl_saveSession);
 
-    // Saving needs an open session.
-    connect(AppContext::instance, &AppContext::si_sessionChanged, this, &MainWindowImpl::updateSessionActions);
+    // Saving needs an open session; reports belong to the session they were opened in.
+    connect(AppContext::instance, &AppContext::si_sessionChanged, this, &MainWindowImpl::sl_sessionChanged);
     updateSessionActions();
 
     restoreGeometry();
@@ -103,6 +102,7 @@ void MainWindowImpl::prepare() {
 
 void MainWindowImpl::createActions() {
     exitAction = new QAction(tr("Exit"), this);
+    exitAction->setShortcut(QKeySequence::Quit);
     exitAction->setShortcutContext(Qt::WindowShortcut);
     connect(exitAction, &QAction::triggered, this, &MainWindowImpl::sl_exitAction);
 
@@ -113,6 +113,38 @@ void MainWindowImpl::createActions() {
     aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     aboutAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(aboutAction, &QAction::triggered, this, &MainWindowImpl::sl_aboutAction);
+}
+
+// The toolbar's actions keep their own texts; the menu's follow the desktop's
+// wording, with the standard keys.
+void MainWindowImpl::buildFileMenu() {
+    QMenu* file = getTopLevelMenu(QLatin1String(kFileMenu));
+    const auto addMenuAction = [this, file](const char* objectName, const QString& text, const QKeySequence& key,
+                                            void (MainWindowImpl::*slot)()) {
+        auto* action = new QAction(text, stub.get());
+        action->setObjectName(QLatin1String(objectName));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        file->addAction(action);
+        return action;
+    };
+    addMenuAction("action__new_database", tr("New genome database..."), QKeySequence(),
+                  &MainWindowImpl::sl_startNewDatabaseWizard);
+    addMenuAction("action__new_session", tr("New session..."), QKeySequence::New,
+                  &MainWindowImpl::sl_startNewSessonWizard);
+    addMenuAction("action__open_session", tr("Open session..."), QKeySequence::Open, &MainWindowImpl::sl_loadSession);
+    recentSessionsMenu = new RecentSessionsMenu(stub.get(), [this](const QString& path) { loadSessionFile(path); });
+    file->addMenu(recentSessionsMenu);
+    file->addSeparator();
+    saveSessionCopyAction = addMenuAction("action__save_session_copy", tr("Save session copy..."), QKeySequence(),
+                                          &MainWindowImpl::sl_saveSession);
+    exportVariantsAction->setObjectName(QStringLiteral("action__export_variants"));
+    exportVariantsAction->setParent(stub.get());
+    file->addAction(exportVariantsAction);
+    file->addSeparator();
+    exitAction->setObjectName(QStringLiteral("action__exit"));
+    exitAction->setParent(stub.get());
+    file->addAction(exitAction);
 }
 
 QAction* MainWindowImpl::addToolbarAction(const QString& text, const char* iconPath, void (MainWindowImpl::*slot)()) {
@@ -141,9 +173,25 @@ void MainWindowImpl::restoreGeometry() {
 void MainWindowImpl::updateSessionActions() {
     const Session* session = AppContext::instance->getSession();
     saveSessionAction->setEnabled(session != nullptr);
+    saveSessionCopyAction->setEnabled(session != nullptr);
     exportVariantsAction->setEnabled(session != nullptr);
     const GixDbi* dbi = session == nullptr ? nullptr : session->dbi();
     setWindowTitle(dbi == nullptr ? QString() : QFileInfo(dbi->getDbiId()).fileName());
+}
+
+void MainWindowImpl::sl_sessionChanged() {
+    // A report shows a SNP of the session it was opened from, which the
+    // navigator no longer holds.
+    if (mdiManager != nullptr) {
+        for (MWMDIWindow* window : mdiManager->getWindows()) {
+            mdiManager->closeMDIWindow(window);
+        }
+    }
+    const Session* session = AppContext::instance->getSession();
+    if (session != nullptr && session->dbi() != nullptr) {
+        RecentSessionsMenu::noteOpened(session->dbi()->getDbiId());
+    }
+    updateSessionActions();
 }
 
 void MainWindowImpl::shutdown() {
@@ -152,7 +200,7 @@ void MainWindowImpl::shutdown() {
         settings->setValue(kMaximizedKey, stub->isMaximized());
         settings->setValue(kGeometryKey, stub->geometry());
     }
-    disconnect(AppContext::instance, &AppContext::si_sessionChanged, this, &MainWindowImpl::updateSessionActions);
+    disconnect(AppContext::instance, &AppContext::si_sessionChanged, this, &MainWindowImpl::sl_sessionChanged);
     // The MDI manager first: it empties the active-window toolbar it filled.
     mdiManager.reset();
     menuManager.reset();
@@ -212,7 +260,11 @@ void MainWindowImpl::sl_exitAction() {
 }
 
 void MainWindowImpl::sl_aboutAction() {
-    AboutDialogController dialog(nullptr, stub.get());
+    QAction webPage(tr("Web Page"));
+    webPage.setEnabled(!AboutDialogController::homePage().isEmpty());
+    connect(&webPage, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(AboutDialogController::homePage())); });
+    AboutDialogController dialog(&webPage, stub.get());
     dialog.exec();
 }
 
@@ -244,7 +296,7 @@ void MainWindowImpl::sl_saveSession() {
     LastUsedDirHelper dirHelper;
     // An instance rather than the static call: the default suffix is then part
     // of the name the overwrite confirmation asks about.
-    QFileDialog dialog(stub.get(), tr("Save session as"), dirHelper.dir, StartupWizardFirstPage::sessionFileFilter());
+    QFileDialog dialog(stub.get(), tr("Save session copy"), dirHelper.dir, StartupWizardFirstPage::sessionFileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QLatin1String(StartupWizardFirstPage::kSessionExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

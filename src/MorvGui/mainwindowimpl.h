@@ -15,6 +15,7 @@ class MWMDIManagerImpl;
 class MWMenuManagerImpl;
 class MWStub;
 class MWToolBarManagerImpl;
+class RecentSessionsMenu;
 
 // Builds and owns the single top-level window: the Qt main window with the
 // MDI area in its centre, the menus, the toolbars and the MDI manager.
@@ -60,8 +61,12 @@ public Q_SLOTS:
     void sl_exportVariants();
     void sl_startNewDatabaseWizard();
 
+private Q_SLOTS:
+    void sl_sessionChanged();
+
 private:
     void createActions();
+    void buildFileMenu();
     QAction* addToolbarAction(const QString& text, const char* iconPath, void (MainWindowImpl::*slot)());
     void restoreGeometry();
     void updateSessionActions();
@@ -79,6 +84,8 @@ private:
     QAction* saveSessionAction = nullptr;
     QAction* exportVariantsAction = nullptr;
     QAction* createDatabaseAction = nullptr;
+    QAction* saveSessionCopyAction = nullptr;
+    RecentSessionsMenu* recentSessionsMenu = nullptr;
     bool shutdownInProgress = false;
 };
 

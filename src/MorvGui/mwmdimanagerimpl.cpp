@@ -25,6 +25,10 @@ namespace {
 
 const QLatin1String kMaximizedKey("main_window/mdi/maximized");
 const char* const kDefaultWindowIcon = ":/trelk/images/trelk_16.png";
+// The least a document window, with its frame, is shrunk to by tile and
+// cascade, which size windows by their size hints: a scroll area's is a
+// title bar's worth.
+const QSize kLeastWindowSize(480, 320);
 
 Settings* userSettings() {
     return AppContext::instance->getSettings();
@@ -117,6 +121,7 @@ void MWMDIManagerImpl::addMDIWindow(MWMDIWindow* window) {
     }
     const QIcon icon = window->windowIcon().isNull() ? QIcon(QLatin1String(kDefaultWindowIcon)) : window->windowIcon();
     subWindow->setWindowIcon(icon);
+    subWindow->setMinimumSize(subWindow->minimumSizeHint().expandedTo(kLeastWindowSize));
     items.push_back(std::make_unique<MDIItem>(window, subWindow));
     subWindow->installEventFilter(this);
     uiLog.trace(QStringLiteral("Adding window: '%1'").arg(window->windowTitle()));

@@ -112,4 +112,8 @@ SQLiteFileKind sqliteFileKind(const QString& path) {
     return SQLiteFileKind::RollbackJournal;
 }
 
+QString sqliteLibraryVersion() {
+    return QString::fromLatin1(sqlite3_libversion());
+}
+
 } // namespace Gix

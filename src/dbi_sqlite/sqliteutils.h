@@ -38,4 +38,7 @@ enum class SQLiteFileKind {
 };
 SQLiteFileKind sqliteFileKind(const QString& path);
 
+// The version of the SQLite library linked in, as "3.40.1".
+QString sqliteLibraryVersion();
+
 } // namespace Gix

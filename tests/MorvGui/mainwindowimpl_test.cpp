@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, MenusAreGreyedAndToolbarsHiddenWhileEmpty) {
     EXPECT_TRUE(window->isEnabled());
 
     auto* extra = new QAction(QStringLiteral("extra"), file);
-    file->removeAction(mainWindow->getQMainWindow()->findChild<QAction*>(QStringLiteral("action__exit")));
+    file->clear();
     EXPECT_FALSE(file->isEnabled());
     file->addAction(extra);
     EXPECT_TRUE(file->isEnabled());

@@ -6,9 +6,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -182,6 +184,39 @@ TEST_F(MWMDIManagerTest, FirstWindowOpensAsTheLastOneWasLeft) {
     mainWindow->prepare();
     ProbeWindow* next = addWindow(QStringLiteral("next"));
     EXPECT_FALSE(next->parentWidget()->isMaximized());
+}
+
+// Cascade and tile size windows by their size hints; a scrolling document's
+// is tiny.
+TEST_F(MWMDIManagerTest, CascadeAndTileKeepWindowsAtAUsableSize) {
+    settings.settings().setValue(QStringLiteral("main_window/mdi/maximized"), false);
+    mainWindow = std::make_unique<MainWindowImpl>();
+    mainWindow->prepare();
+    mainWindow->getQMainWindow()->resize(900, 700);
+    const auto addScrollingWindow = [this](const QString& title) {
+        auto* window = new ProbeWindow(title);
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(new QScrollArea(window));
+        window->resize(710, 344);
+        manager()->addMDIWindow(window);
+        return window;
+    };
+    QList<ProbeWindow*> windows;
+    for (int i = 0; i < 12; i++) {
+        windows.append(addScrollingWindow(QStringLiteral("report %1").arg(i)));
+    }
+    for (QAction* arrange : {menuAction(QStringLiteral("Cascade")), menuAction(QStringLiteral("Tile"))}) {
+        ASSERT_NE(nullptr, arrange);
+        arrange->trigger();
+        for (ProbeWindow* window : windows) {
+            const QSize size = window->parentWidget()->size();
+            EXPECT_GE(size.width(), 480) << arrange->text().toStdString();
+            EXPECT_GE(size.height(), 320) << arrange->text().toStdString();
+        }
+    }
+    ProbeWindow* later = addScrollingWindow(QStringLiteral("later"));
+    EXPECT_GE(later->parentWidget()->width(), 480);
+    EXPECT_GE(later->parentWidget()->height(), 320);
 }
 
 } // namespace

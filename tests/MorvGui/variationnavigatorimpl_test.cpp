@@ -1,7 +1,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,6 +15,7 @@
 
 #include <memory>
 
+#include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gurl.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "MorvCore/createsessionsettings.h"
@@ -20,9 +23,12 @@
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "MorvCore/tasks/loadsessiontask.h"
+#include "MorvGui/aboutdialogcontroller.h"
 #include "MorvGui/mainwindowimpl.h"
+#include "MorvGui/mwmdimanager.h"
 #include "MorvGui/variationnavigatorimpl.h"
 #include "MorvGui/variationnavigatorwidget.h"
+#include "dbi_sqlite/sqliteutils.h"
 #include "support/qtprinters.h"
 #include "wizardtest.h"
 
@@ -220,6 +226,94 @@ TEST_F(NavigatorDockTest, WindowMenuNavigatorEntryFollowsAndTogglesTheDock) {
     actions[entry]->trigger();
     EXPECT_TRUE(dock()->isVisible());
     EXPECT_TRUE(windowMenuActions()[entry]->isChecked());
+}
+
+// The main window with a session: its title, its File menu, its reports.
+using MainWindowSessionTest = NavigatorDockTest;
+
+QStringList texts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions) {
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+TEST_F(MainWindowSessionTest, FileMenuOffersTheSessionCommandsAndListsRecentSessionsNewestFirst) {
+    QMenu* file = mainWindow->getTopLevelMenu(QLatin1String(MainWindow::kFileMenu));
+    EXPECT_EQ((QStringList{QStringLiteral("New genome database..."), QStringLiteral("New session..."),
+                           QStringLiteral("Open session..."), QStringLiteral("Recent sessions"), QStringLiteral("-"),
+                           QStringLiteral("Save session copy..."), QStringLiteral("Export variants..."),
+                           QStringLiteral("-"), QStringLiteral("Exit")}),
+              texts(file->actions()));
+    const QList<QAction*> actions = file->actions();
+    EXPECT_FALSE(actions[5]->isEnabled());
+    EXPECT_EQ(QKeySequence(QKeySequence::Open), actions[2]->shortcut());
+    QMenu* recent = actions[3]->menu();
+    ASSERT_NE(nullptr, recent);
+    Q_EMIT recent->aboutToShow();
+    EXPECT_EQ(QStringList{QStringLiteral("No recent sessions")}, texts(recent->actions()));
+
+    // Older entries as the settings hold them, one missing, and an empty one
+    // of a run that ended without a session.
+    const QString older = createGenome(QStringLiteral("older.morvs"));
+    const QString missing = filePath(QStringLiteral("gone.morvs"));
+    settings.settings().setValue(QStringLiteral("session/recent/"),
+                                 QStringList{QString(), missing, createSession(), older});
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    EXPECT_EQ(QStringLiteral("dock.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
+    EXPECT_TRUE(actions[5]->isEnabled());
+    Q_EMIT recent->aboutToShow();
+    EXPECT_EQ((QStringList{QStringLiteral("&1 dock.morvs"), QStringLiteral("&2 older.morvs"),
+                           QStringLiteral("&3 gone.morvs")}),
+              texts(recent->actions()));
+    EXPECT_TRUE(recent->actions()[0]->isEnabled());
+    EXPECT_FALSE(recent->actions()[2]->isEnabled());
+
+    CloseSessionTask::closeCurrentSession();
+    EXPECT_EQ(QStringLiteral("Morv"), mainWindow->getQMainWindow()->windowTitle());
+    EXPECT_FALSE(actions[5]->isEnabled());
+    // The entry opens the session again.
+    Q_EMIT recent->aboutToShow();
+    recent->actions()[0]->trigger();
+    ASSERT_TRUE(waitFor([&] { return AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
+    EXPECT_EQ(QStringLiteral("dock.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
+}
+
+TEST_F(MainWindowSessionTest, ClosingOrChangingTheSessionClosesItsReports) {
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    MWMDIManager* mdi = mainWindow->getMDIManager();
+    const auto openReports = [&] {
+        for (int row : {0, 1}) {
+            table()->setCurrentIndex(table()->model()->index(row, 0));
+            QTest::keyClick(table(), Qt::Key_Return);
+        }
+        return mdi->getWindows().size();
+    };
+    ASSERT_EQ(2, openReports());
+    CloseSessionTask::closeCurrentSession();
+    EXPECT_TRUE(mdi->getWindows().isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    ASSERT_EQ(2, openReports());
+    const QString other = filePath(QStringLiteral("other.morvs"));
+    ASSERT_TRUE(QFile::copy(createSession(), other));
+    ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(other)));
+    EXPECT_TRUE(mdi->getWindows().isEmpty());
+    EXPECT_EQ(QStringLiteral("other.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
+}
+
+TEST_F(MainWindowSessionTest, AboutNamesTheProductAndWhatItRunsOn) {
+    const QString text = AboutDialogController::aboutText();
+    for (const QString& part : {QStringLiteral("Morv 0.1.0"), QStringLiteral("Qt ") + QLatin1String(qVersion()),
+                                QStringLiteral("SQLite ") + sqliteLibraryVersion(), QStringLiteral("Licence: "),
+                                QStringLiteral("Project home: ")}) {
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+    }
+    AboutDialogController dialog(nullptr);
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("about_text"));
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(text, label->text());
 }
 
 } // namespace
