@@ -19,4 +19,12 @@ NewDatabaseWizard::NewDatabaseWizard(QWidget* parent) : QWizard(parent) {
     setStartId(GeneralPageId);
 }
 
+void NewDatabaseWizard::addInputFiles(const QStringList& fastaFiles, const QStringList& annotationFiles) {
+    static_cast<NewDatabaseWizardSequencesPage*>(page(SequencesPageId))->addFiles(fastaFiles);
+    static_cast<NewDatabaseWizardAnnotationsPage*>(page(AnnotationsPageId))->addFilesOnEntry(annotationFiles);
+    if (!fastaFiles.isEmpty()) {
+        static_cast<NewDatabaseWizardGeneralPage*>(page(GeneralPageId))->proposeLocationBeside(fastaFiles.first());
+    }
+}
+
 } // namespace Gix

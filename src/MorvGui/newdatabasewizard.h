@@ -19,6 +19,14 @@ public:
 
     explicit NewDatabaseWizard(QWidget* parent = nullptr);
 
+    // Before exec(): lists the FASTA files on the sequences page (aliased and
+    // read as its add does) and the annotation files on the annotations page
+    // (as its add does, once the sequences are known), and proposes a
+    // location beside the first FASTA file. The wizard still starts on its
+    // first page, which says so. For files handed over on the command line
+    // or dropped.
+    void addInputFiles(const QStringList& fastaFiles, const QStringList& annotationFiles);
+
     // Shared by all pages.
     CreateDatabaseSettings& settings() { return databaseSettings; }
     // The database path the user picked in the save dialog, which asked

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
@@ -47,7 +48,9 @@ NewDatabaseWizardAnnotationsPage::NewDatabaseWizardAnnotationsPage(NewDatabaseWi
     setTitle(NewDatabaseWizard::tr("Creating new database"));
     setSubTitle(tr("Select files with annotations"));
     setCommitPage(true);
+    // Back from a failed creation it is no commit page for a while.
     setButtonText(QWizard::CommitButton, tr("Create"));
+    setButtonText(QWizard::NextButton, tr("Create"));
     resize(532, 297);
 
     auto* layout = new QGridLayout(this);
@@ -68,6 +71,14 @@ NewDatabaseWizardAnnotationsPage::NewDatabaseWizardAnnotationsPage(NewDatabaseWi
 
 void NewDatabaseWizardAnnotationsPage::initializePage() {
     pairFiles();
+    if (!filesToAddOnEntry.isEmpty()) {
+        const QStringList paths = std::exchange(filesToAddOnEntry, QStringList());
+        addFiles(paths);
+    }
+}
+
+void NewDatabaseWizardAnnotationsPage::addFilesOnEntry(const QStringList& paths) {
+    filesToAddOnEntry.append(paths);
 }
 
 bool NewDatabaseWizardAnnotationsPage::isComplete() const {

@@ -33,7 +33,8 @@ class NewDatabaseWizardAnnotationsPage : public QWizardPage {
 public:
     explicit NewDatabaseWizardAnnotationsPage(NewDatabaseWizard* wizard);
 
-    // Pairs the files with the current inputs and rebuilds the tree.
+    // Pairs the files with the current inputs and rebuilds the tree; adds
+    // those waiting for the entry.
     void initializePage() override;
     // Unless a gene file matches no chromosome.
     bool isComplete() const override;
@@ -45,6 +46,10 @@ public:
     // reporting the files that cannot be read or paired in a message box;
     // those are not added, nor a file listed already.
     void addFiles(const QStringList& paths);
+    // Adds the files as addFiles does when the page is entered next, once
+    // the gene files have the chromosomes to pair with; its message boxes
+    // then go over the shown wizard.
+    void addFilesOnEntry(const QStringList& paths);
     // Removes the current item: a file, or a group with all its files, from
     // the tree and from what the creation would import.
     void removeCurrentItem();
@@ -83,6 +88,7 @@ private:
     QToolButton* removeButton;
     // In the order added.
     QList<AnnotationFile> files;
+    QStringList filesToAddOnEntry;
     bool unmatchedFiles = false;
 };
 

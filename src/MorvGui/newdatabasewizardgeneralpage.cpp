@@ -1,6 +1,7 @@
 #include "MorvGui/newdatabasewizardgeneralpage.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,7 +18,20 @@ namespace Gix {
 namespace {
 
 const QLatin1String kDatabaseExtension("morvdb");
+const QLatin1String kDatabaseSuffix(".morvdb");
 const QLatin1String kDirDomain("db");
+// Proposed names tried beside a FASTA file before the last is left to the
+// overwrite question.
+constexpr int kProposedNameTries = 99;
+
+// `path` ending in `suffix`, appended unless it ends so already, of any
+// case. A path naming no file (empty, or a folder) is left alone.
+QString withSuffix(const QString& path, QLatin1String suffix) {
+    if (QFileInfo(path).fileName().isEmpty() || path.endsWith(suffix, Qt::CaseInsensitive)) {
+        return path;
+    }
+    return path + suffix;
+}
 
 } // namespace
 
@@ -35,10 +49,16 @@ NewDatabaseWizardGeneralPage::NewDatabaseWizardGeneralPage(NewDatabaseWizard* wi
     locationButton->setObjectName(QStringLiteral("locationButton"));
     locationButton->setText(tr("..."));
     layout->addWidget(locationButton, 1, 1);
-    layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
+    proposalLabel = new QLabel(this);
+    proposalLabel->setObjectName(QStringLiteral("proposalLabel"));
+    proposalLabel->setWordWrap(true);
+    proposalLabel->setVisible(false);
+    layout->addWidget(proposalLabel, 2, 0, 1, 2);
+    layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
 
     connect(locationButton, &QToolButton::clicked, this, &NewDatabaseWizardGeneralPage::sl_selectFileClicked);
     connect(locationEdit, &QLineEdit::textChanged, this, &NewDatabaseWizardGeneralPage::sl_locationChanged);
+    connect(locationEdit, &QLineEdit::textEdited, proposalLabel, &QLabel::hide);
 }
 
 bool NewDatabaseWizardGeneralPage::isComplete() const {
@@ -47,6 +67,10 @@ bool NewDatabaseWizardGeneralPage::isComplete() const {
 }
 
 bool NewDatabaseWizardGeneralPage::validatePage() {
+    const QString typed = locationEdit->text();
+    if (typed != databaseWizard->confirmedLocation() && withSuffix(typed, kDatabaseSuffix) != typed) {
+        locationEdit->setText(withSuffix(typed, kDatabaseSuffix));
+    }
     databaseWizard->settings().databaseUrl = GUrl(locationEdit->text());
     return true;
 }
@@ -54,6 +78,26 @@ bool NewDatabaseWizardGeneralPage::validatePage() {
 void NewDatabaseWizardGeneralPage::setChosenLocation(const QString& path) {
     locationEdit->setText(path);
     databaseWizard->setConfirmedLocation(path);
+}
+
+void NewDatabaseWizardGeneralPage::proposeLocationBeside(const QString& fastaPath) {
+    if (!locationEdit->text().isEmpty()) {
+        return;
+    }
+    const QFileInfo fastaFile(fastaPath);
+    QString name = fastaFile.fileName();
+    if (name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive)) {
+        name.chop(3);
+    }
+    const QString stem = QFileInfo(name).completeBaseName();
+    QString proposed = fastaFile.dir().filePath(stem + kDatabaseSuffix);
+    for (int number = 2; number <= kProposedNameTries && QFileInfo::exists(proposed); ++number) {
+        proposed = fastaFile.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(kDatabaseSuffix));
+    }
+    locationEdit->setText(GUrl(proposed).getURLString());
+    proposalLabel->setText(tr("Proposed beside %1; change it if the database belongs elsewhere.")
+                               .arg(fastaFile.fileName()));
+    proposalLabel->setVisible(true);
 }
 
 void NewDatabaseWizardGeneralPage::sl_selectFileClicked() {

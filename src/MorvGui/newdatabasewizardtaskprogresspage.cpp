@@ -7,6 +7,7 @@
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvGui/newdatabasewizard.h"
+#include "MorvGui/taskerrorbox.h"
 
 namespace Gix {
 
@@ -30,7 +31,7 @@ void NewDatabaseWizardTaskProgressPage::initializePage() {
     GixOpStatusImpl os;
     replacement->prepare(os);
     if (os.hasError()) {
-        setStatusText(tr("Database creation failed: %1!").arg(os.getError()));
+        showFailure(tr("Database creation failed: %1!").arg(os.getError()), QString());
         return;
     }
     CreateDatabaseSettings partSettings = settings;
@@ -44,20 +45,28 @@ void NewDatabaseWizardTaskProgressPage::initializePage() {
 }
 
 // A failed or canceled creation leaves the file that was there as it was,
-// and no part file.
-void NewDatabaseWizardTaskProgressPage::onTaskFinished(Task* task) {
-    RECOVERY_CHECK(!databaseReplacement.isNull(), QStringLiteral("The replacement went before its task"), );
+// and no part file. Its cause comes first; the tasks that passed it on
+// follow under Details.
+bool NewDatabaseWizardTaskProgressPage::onTaskFinished(Task* task) {
+    RECOVERY_CHECK(!databaseReplacement.isNull(), QStringLiteral("The replacement went before its task"), false);
     const QString urlText = databaseWizard->settings().databaseUrl.getURLString();
     if (task->hasError()) {
-        setStatusText(tr("Database creation failed: %1!").arg(databaseReplacement->namingTarget(task->getError())));
-    } else if (task->isCanceled()) {
-        setStatusText(tr("Database creation task was canceled!"));
-    } else if (!databaseReplacement->isCommitted()) {
-        setStatusText(tr("Database creation failed: %1!").arg(databaseReplacement->commitError()));
-    } else {
-        setStatusText(withWarnings(tr("Success. New database is created: %1").arg(urlText), task));
-        appendToRecentList(kRecentDatabasesKey, urlText);
+        showFailure(
+            tr("Database creation failed: %1!").arg(databaseReplacement->namingTarget(innermostTaskError(task))),
+            databaseReplacement->namingTarget(taskErrorChain(task)));
+        return false;
     }
+    if (task->isCanceled()) {
+        showFailure(tr("Database creation task was canceled!"), QString());
+        return false;
+    }
+    if (!databaseReplacement->isCommitted()) {
+        showFailure(tr("Database creation failed: %1!").arg(databaseReplacement->commitError()), QString());
+        return false;
+    }
+    setStatusText(withWarnings(tr("Success. New database is created: %1").arg(urlText), task));
+    appendToRecentList(kRecentDatabasesKey, urlText);
+    return true;
 }
 
 } // namespace Gix

@@ -22,6 +22,20 @@ StartupWizard::StartupWizard(QWidget* parent) : QWizard(parent) {
     setStartId(FirstPageId);
 }
 
+// Shown later, the wizard stays where this left it: it restarts only when
+// it stands on no page.
+void StartupWizard::startNewSessionWith(const QStringList& snpFiles) {
+    restart();
+    RECOVERY_CHECK(currentId() == FirstPageId && currentPage()->nextId() == NewSessionPageId,
+                   QStringLiteral("The startup wizard does not start with a new session"), );
+    next();
+    auto* page = static_cast<StartupWizardNewSessionPage*>(currentPage());
+    page->addSnpFiles(snpFiles);
+    if (!snpFiles.isEmpty()) {
+        page->proposeSessionFileBeside(snpFiles.first());
+    }
+}
+
 void StartupWizard::done(int result) {
     if (creationFailed) {
         result = QDialog::Rejected;

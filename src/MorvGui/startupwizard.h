@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWizard>
 
 #include "MorvCore/createsessionsettings.h"
@@ -25,8 +26,14 @@ public:
     QString confirmedSessionPath() const { return confirmedPath; }
     void setConfirmedSessionPath(const QString& path) { confirmedPath = path; }
     // Set when the creation failed or was canceled: closing the wizard then,
-    // with Finish too, does not count as accepted.
-    void setCreationFailed() { creationFailed = true; }
+    // with Finish too, does not count as accepted. A new try clears it.
+    void setCreationFailed(bool failed) { creationFailed = failed; }
+
+    // Before exec(): stands on the new-session page (Back leads to the first
+    // page) with `snpFiles` listed, their format guessed, a session file
+    // proposed beside the first of them and the known genome database
+    // chosen. For files handed over on the command line or dropped.
+    void startNewSessionWith(const QStringList& snpFiles);
 
     // Turns an accept after a failed creation into a reject, and starts the
     // load after an accept.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -14,10 +15,13 @@
 #include <QMessageBox>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
 #include "GixCore/globals/settings.h"
+#include "MorvFormat/inputfilekind.h"
 #include "MorvFormat/variationreaderregistry.h"
 #include "MorvGui/overwritequestion.h"
 #include "MorvGui/startupwizard.h"
@@ -30,6 +34,19 @@ namespace {
 const QLatin1String kRecentDatabasesKey("database/recent/");
 const QLatin1String kDatabaseExtension("morvdb");
 const QLatin1String kDatabaseDirDomain("db");
+const QLatin1String kSessionSuffix(".morvs");
+// Proposed names tried beside a SNP file before the last is left to the
+// overwrite question.
+constexpr int kProposedNameTries = 99;
+
+// `path` ending in `suffix`, appended unless it ends so already, of any
+// case. A path naming no file (empty, or a folder) is left alone.
+QString withSuffix(const QString& path, QLatin1String suffix) {
+    if (QFileInfo(path).fileName().isEmpty() || path.endsWith(suffix, Qt::CaseInsensitive)) {
+        return path;
+    }
+    return path + suffix;
+}
 
 QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -51,6 +68,8 @@ StartupWizardNewSessionPage::StartupWizardNewSessionPage(StartupWizard* wizard)
     setTitle(tr("Creating new session"));
     setSubTitle(tr("To create new session fill the fields below"));
     setCommitPage(true);
+    // Back from a failed creation it is no commit page for a while: its
+    // button reads Next either way.
     setButtonText(QWizard::CommitButton, wizard->buttonText(QWizard::NextButton));
 
     auto* layout = new QGridLayout(this);
@@ -88,11 +107,7 @@ StartupWizardNewSessionPage::StartupWizardNewSessionPage(StartupWizard* wizard)
     snpFormatsBox->setObjectName(QStringLiteral("snpFormatsBox"));
     layout->addWidget(snpFormatsBox, 6, 1);
 
-    Settings* settings = AppContext::instance->getSettings();
-    if (settings != nullptr) {
-        dbCombo->addItems(settings->getValue(kRecentDatabasesKey).toStringList());
-    }
-    dbCombo->setEditText(QString());
+    selectMostRecentDatabase();
     VariationReaderRegistry* readers = AppContext::instance->getVariationReaderRegistry();
     if (readers != nullptr) {
         QStringList names = readers->readerNames();
@@ -129,6 +144,10 @@ bool StartupWizardNewSessionPage::isComplete() const {
 }
 
 bool StartupWizardNewSessionPage::validatePage() {
+    const QString typed = sessionFileEdit->text();
+    if (typed != startupWizard->confirmedSessionPath() && withSuffix(typed, kSessionSuffix) != typed) {
+        sessionFileEdit->setText(withSuffix(typed, kSessionSuffix));
+    }
     updateComponents();
     const CreateSessionSettings& settings = startupWizard->settings();
     const QString sessionPath = settings.sessionUrl.getURLString();
@@ -157,6 +176,7 @@ void StartupWizardNewSessionPage::setChosenDatabaseFile(const QString& path) {
 
 void StartupWizardNewSessionPage::addSnpFiles(const QStringList& paths) {
     QStringList listed = listedSnpFiles();
+    const qsizetype before = listed.size();
     for (const QString& path : paths) {
         if (listed.contains(path)) {
             continue;
@@ -166,12 +186,70 @@ void StartupWizardNewSessionPage::addSnpFiles(const QStringList& paths) {
         item->setData(Qt::UserRole, path);
         listed.append(path);
     }
+    if (listed.size() != before) {
+        guessSnpFormat();
+    }
     updateComponents();
 }
 
 void StartupWizardNewSessionPage::removeSelectedSnpFiles() {
-    qDeleteAll(snpList->selectedItems());
+    const QList<QListWidgetItem*> selected = snpList->selectedItems();
+    qDeleteAll(selected);
+    if (!selected.isEmpty()) {
+        guessSnpFormat();
+    }
     updateComponents();
+}
+
+void StartupWizardNewSessionPage::proposeSessionFileBeside(const QString& snpPath) {
+    if (!sessionFileEdit->text().isEmpty()) {
+        return;
+    }
+    const QFileInfo snpFile(snpPath);
+    QString name = snpFile.fileName();
+    if (name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive)) {
+        name.chop(3);
+    }
+    const QString stem = QFileInfo(name).completeBaseName();
+    QString proposed = snpFile.dir().filePath(stem + kSessionSuffix);
+    for (int number = 2; number <= kProposedNameTries && QFileInfo::exists(proposed); ++number) {
+        proposed = snpFile.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(kSessionSuffix));
+    }
+    sessionFileEdit->setText(GUrl(proposed).getURLString());
+}
+
+void StartupWizardNewSessionPage::selectMostRecentDatabase() {
+    Settings* settings = AppContext::instance->getSettings();
+    const QStringList recent =
+        settings == nullptr ? QStringList() : settings->getValue(kRecentDatabasesKey).toStringList();
+    dbCombo->addItems(recent);
+    // Entries are appended as databases are made or chosen: the last is the latest.
+    for (qsizetype index = recent.size() - 1; index >= 0; --index) {
+        if (!recent.at(index).isEmpty() && QFileInfo::exists(recent.at(index))) {
+            dbCombo->setCurrentIndex(static_cast<int>(index));
+            return;
+        }
+    }
+    dbCombo->setEditText(QString());
+}
+
+// One format reads every file of a session; a list that mixes formats fails
+// either way, and Simple SNP is the format without a mark of its own.
+void StartupWizardNewSessionPage::guessSnpFormat() {
+    const QStringList paths = listedSnpFiles();
+    if (paths.isEmpty()) {
+        return;
+    }
+    const bool allVcf = std::all_of(paths.cbegin(), paths.cend(), [](const QString& path) {
+        return guessInputFileKind(path) == InputFileKind::Vcf;
+    });
+    // The names are registered translated.
+    const QString format = QCoreApplication::translate(
+        "", allVcf ? VariationReaderRegistry::kVcf4Format : VariationReaderRegistry::kSimpleSnpFormat);
+    const int index = snpFormatsBox->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        snpFormatsBox->setCurrentIndex(index);
+    }
 }
 
 void StartupWizardNewSessionPage::updateComponents() {

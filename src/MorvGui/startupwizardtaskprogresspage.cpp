@@ -1,7 +1,5 @@
 #include "MorvGui/startupwizardtaskprogresspage.h"
 
-#include <QAbstractButton>
-
 #include <memory>
 
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -9,6 +7,7 @@
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "MorvGui/startupwizard.h"
+#include "MorvGui/taskerrorbox.h"
 
 namespace Gix {
 
@@ -28,13 +27,14 @@ StartupWizardTaskProgressPage::StartupWizardTaskProgressPage(StartupWizard* wiza
 // page before, which also refused the genome database as the session file.
 // The wizard's settings keep naming that file: it is the one loaded.
 void StartupWizardTaskProgressPage::initializePage() {
+    startupWizard->setCreationFailed(false);
     const CreateSessionSettings& settings = startupWizard->settings();
     auto replacement = std::make_unique<DatabaseFileReplacement>(settings.sessionUrl.getURLString());
     GixOpStatusImpl os;
     replacement->prepare(os);
     if (os.hasError()) {
-        setStatusText(tr("Session creation failed: %1!").arg(os.getError()));
-        startupWizard->setCreationFailed();
+        showFailure(tr("Session creation failed: %1!").arg(os.getError()), QString());
+        startupWizard->setCreationFailed(true);
         return;
     }
     CreateSessionSettings partSettings = settings;
@@ -49,25 +49,24 @@ void StartupWizardTaskProgressPage::initializePage() {
 }
 
 // A failed or canceled creation leaves the file that was there as it was,
-// and no part file.
-void StartupWizardTaskProgressPage::onTaskFinished(Task* task) {
-    RECOVERY_CHECK(!sessionReplacement.isNull(), QStringLiteral("The replacement went before its task"), );
+// and no part file. Its cause comes first; the tasks that passed it on
+// follow under Details.
+bool StartupWizardTaskProgressPage::onTaskFinished(Task* task) {
+    RECOVERY_CHECK(!sessionReplacement.isNull(), QStringLiteral("The replacement went before its task"), false);
     if (task->hasError()) {
-        setStatusText(tr("Session creation failed: %1!").arg(sessionReplacement->namingTarget(task->getError())));
-        startupWizard->setCreationFailed();
+        showFailure(tr("Session creation failed: %1!").arg(sessionReplacement->namingTarget(innermostTaskError(task))),
+                    sessionReplacement->namingTarget(taskErrorChain(task)));
     } else if (task->isCanceled()) {
-        setStatusText(tr("Session creation task was canceled!"));
-        startupWizard->setCreationFailed();
+        showFailure(tr("Session creation task was canceled!"), QString());
     } else if (!sessionReplacement->isCommitted()) {
-        setStatusText(tr("Session creation failed: %1!").arg(sessionReplacement->commitError()));
-        startupWizard->setCreationFailed();
+        showFailure(tr("Session creation failed: %1!").arg(sessionReplacement->commitError()), QString());
     } else {
         setStatusText(withWarnings(tr("Success. New session is created!"), task));
         appendToRecentList(kRecentSessionsKey, startupWizard->settings().sessionUrl.getURLString());
+        return true;
     }
-    if (QAbstractButton* back = startupWizard->button(QWizard::BackButton)) {
-        back->setEnabled(false);
-    }
+    startupWizard->setCreationFailed(true);
+    return false;
 }
 
 } // namespace Gix

@@ -11,17 +11,18 @@ class StartupWizard;
 
 // Runs the session creation and shows its progress and outcome. The session
 // is built beside its file and replaces it only when the creation
-// succeeded.
+// succeeded. After a failure Back leads to the new-session page to mend it.
 class StartupWizardTaskProgressPage : public TaskProgressPage {
     Q_OBJECT
 public:
     explicit StartupWizardTaskProgressPage(StartupWizard* wizard);
 
-    // Starts the creation into a part file beside the session URL.
+    // Starts the creation into a part file beside the session URL; each
+    // entry from the new-session page starts a new one.
     void initializePage() override;
 
 protected:
-    void onTaskFinished(Task* task) override;
+    bool onTaskFinished(Task* task) override;
 
 private:
     StartupWizard* startupWizard;

@@ -3,12 +3,38 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include "GixCore/globals/task.h"
 
 namespace Gix {
+
+namespace {
+
+// The failed tasks from `task` down its first failed subtasks.
+QList<const Task*> failurePath(const Task* task) {
+    QList<const Task*> path;
+    for (const Task* failed = task; failed != nullptr; failed = failed->getSubtaskWithErrors()) {
+        path.append(failed);
+    }
+    return path;
+}
+
+} // namespace
+
+QString innermostTaskError(const Task* task) {
+    return failurePath(task).last()->getError();
+}
+
+QString taskErrorChain(const Task* task) {
+    QStringList lines;
+    for (const Task* failed : failurePath(task)) {
+        lines.append(QStringLiteral("%1: %2").arg(failed->getTaskName(), failed->getError()));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 void showErrorWhenTaskFails(Task* task, QWidget* boxParent) {
     const QPointer<QWidget> parent(boxParent);
@@ -17,10 +43,15 @@ void showErrorWhenTaskFails(Task* task, QWidget* boxParent) {
         if (!task->isFinished() || !task->hasError()) {
             return;
         }
-        const QString error = task->getError();
+        const QString cause = innermostTaskError(task);
+        // One task alone has no chain to tell of.
+        const QString chain = task->getSubtaskWithErrors() != nullptr ? taskErrorChain(task) : QString();
         // Not from inside the scheduler's signal: the box runs its own loop.
-        QTimer::singleShot(0, QCoreApplication::instance(), [parent, error] {
-            QMessageBox::critical(parent, QCoreApplication::translate("L10N", "Error!"), error);
+        QTimer::singleShot(0, QCoreApplication::instance(), [parent, cause, chain] {
+            QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("L10N", "Error!"), cause,
+                            QMessageBox::Ok, parent);
+            box.setDetailedText(chain);
+            box.exec();
         });
     });
 }

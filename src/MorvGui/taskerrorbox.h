@@ -1,14 +1,24 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace Gix {
 
 class Task;
 
-// Shows a critical message box with the task's error once it has finished
-// with one. The box goes over `boxParent` when that widget still exists then,
-// else it has no parent. Call before registering the task.
+// Shows a critical message box once the task has finished with an error:
+// its cause (innermostTaskError) as the text, the chain of tasks behind it
+// as the details. The box goes over `boxParent` when that widget still
+// exists then, else it has no parent. Call before registering the task.
 void showErrorWhenTaskFails(Task* task, QWidget* boxParent);
+
+// The error of the task reached by following the first failed subtask down
+// from `task`: the one that names the file, line and reason, which each task
+// above only wraps in its own name. `task`'s own error when no subtask failed.
+QString innermostTaskError(const Task* task);
+// One line per task along that path, from `task` down: its name and its
+// error. Read while the tree is still whole, before the scheduler deletes it.
+QString taskErrorChain(const Task* task);
 
 } // namespace Gix

@@ -1,8 +1,11 @@
 #include "MorvGui/taskprogresspage.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWizard>
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/settings.h"
@@ -15,11 +18,12 @@ namespace {
 
 // A few warnings are read; dozens would push the buttons off the screen.
 constexpr int kWarningsShown = 10;
+constexpr int kFullProgress = 100;
 
 } // namespace
 
-TaskProgressPage::TaskProgressPage(QWizard* wizard, const QString& title, const QString& startText)
-    : QWizardPage(wizard) {
+TaskProgressPage::TaskProgressPage(QWizard* wizard, const QString& title, const QString& text)
+    : QWizardPage(wizard), startText(text) {
     setTitle(title);
     setSubTitle(tr("Task progress"));
 
@@ -32,23 +36,71 @@ TaskProgressPage::TaskProgressPage(QWizard* wizard, const QString& title, const 
     statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(statusLabel);
     progressBar = new QProgressBar(this);
-    progressBar->setRange(0, 100);
+    progressBar->setRange(0, kFullProgress);
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
     layout->addWidget(progressBar);
+    detailsButton = new QToolButton(this);
+    detailsButton->setObjectName(QStringLiteral("detailsButton"));
+    detailsButton->setText(tr("Details"));
+    detailsButton->setCheckable(true);
+    detailsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    detailsButton->setArrowType(Qt::RightArrow);
+    detailsButton->setAutoRaise(true);
+    detailsButton->setVisible(false);
+    layout->addWidget(detailsButton);
+    detailsEdit = new QPlainTextEdit(this);
+    detailsEdit->setObjectName(QStringLiteral("detailsEdit"));
+    detailsEdit->setReadOnly(true);
+    detailsEdit->setVisible(false);
+    layout->addWidget(detailsEdit);
     layout->addStretch();
+
+    connect(detailsButton, &QToolButton::toggled, this, &TaskProgressPage::setDetailsVisible);
 }
 
 bool TaskProgressPage::isComplete() const {
     return taskFinished;
 }
 
+void TaskProgressPage::cleanupPage() {
+    if (task != nullptr) {
+        disconnect(task, nullptr, this, nullptr);
+    }
+    task = nullptr;
+    taskFinished = false;
+    statusLabel->setText(startText);
+    progressBar->setValue(0);
+    detailsEdit->clear();
+    detailsButton->setChecked(false);
+    detailsButton->setVisible(false);
+    QWizardPage::cleanupPage();
+}
+
 QString TaskProgressPage::statusText() const {
     return statusLabel->text();
 }
 
+QString TaskProgressPage::detailsText() const {
+    return detailsEdit->toPlainText();
+}
+
+int TaskProgressPage::progressValue() const {
+    return progressBar->value();
+}
+
 void TaskProgressPage::setStatusText(const QString& text) {
     statusLabel->setText(text);
+}
+
+void TaskProgressPage::showFailure(const QString& outcome, const QString& details) {
+    statusLabel->setText(outcome);
+    // A failed import ends its part of the work at 100 % too: a full bar
+    // would read as done.
+    progressBar->setValue(0);
+    detailsEdit->setPlainText(details);
+    detailsButton->setVisible(!details.isEmpty());
+    setBackAllowed(true);
 }
 
 void TaskProgressPage::startTask(std::unique_ptr<Task> newTask) {
@@ -56,6 +108,7 @@ void TaskProgressPage::startTask(std::unique_ptr<Task> newTask) {
     if (scheduler == nullptr) {
         return;
     }
+    setBackAllowed(false);
     task = newTask.get();
     connect(task, &Task::si_progressChanged, this, &TaskProgressPage::sl_taskProgressChanged);
     connect(task, &Task::si_stateChanged, this, &TaskProgressPage::sl_taskStateChanged);
@@ -89,14 +142,45 @@ QString TaskProgressPage::withWarnings(const QString& outcome, const Task* task)
     return lines.join(QLatin1Char('\n'));
 }
 
+// While this page is initialised it is not yet among the visited pages.
+QWizardPage* TaskProgressPage::previousPage() const {
+    if (wizard() == nullptr) {
+        return nullptr;
+    }
+    const QList<int> visited = wizard()->visitedIds();
+    for (auto id = visited.crbegin(); id != visited.crend(); ++id) {
+        if (wizard()->page(*id) != this) {
+            return wizard()->page(*id);
+        }
+    }
+    return nullptr;
+}
+
+// The wizard enables Back unless the page before is a commit page; it looks
+// again when this page's completeness changes.
+void TaskProgressPage::setBackAllowed(bool allowed) {
+    if (QWizardPage* previous = previousPage()) {
+        previous->setCommitPage(!allowed);
+    }
+    Q_EMIT completeChanged();
+}
+
+void TaskProgressPage::setDetailsVisible(bool visible) {
+    detailsButton->setArrowType(visible ? Qt::DownArrow : Qt::RightArrow);
+    detailsEdit->setVisible(visible);
+}
+
+// The scheduler reports a finished task at 100 %, failed or not, after its
+// end: the outcome has set the bar by then.
 void TaskProgressPage::sl_taskProgressChanged() {
-    if (task != nullptr) {
+    if (task != nullptr && !task->isFinished()) {
         progressBar->setValue(task->getProgress());
     }
 }
 
+// A finished task's description is cleared after its end: the outcome stays.
 void TaskProgressPage::sl_taskDescriptionChanged() {
-    if (task != nullptr) {
+    if (task != nullptr && !taskFinished) {
         statusLabel->setText(task->getStateInfo().getDescription());
     }
 }
@@ -106,7 +190,9 @@ void TaskProgressPage::sl_taskStateChanged() {
         return;
     }
     taskFinished = true;
-    onTaskFinished(task);
+    if (onTaskFinished(task)) {
+        progressBar->setValue(kFullProgress);
+    }
     Q_EMIT completeChanged();
 }
 

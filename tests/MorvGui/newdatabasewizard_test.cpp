@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -198,6 +199,92 @@ TEST_F(NewDatabaseWizardTest, NextNeedsALocalLocation) {
         EXPECT_EQ(each.complete, general()->isComplete()) << each.location.toStdString();
         EXPECT_EQ(each.complete, wizard.button(QWizard::NextButton)->isEnabled()) << each.location.toStdString();
     }
+}
+
+TEST_F(NewDatabaseWizardTest, TypedLocationGetsItsSuffix) {
+    const struct {
+        const char* typed;
+        const char* used;
+    } cases[] = {
+        {"genome", "genome.morvdb"},
+        {"genome.morvdb", "genome.morvdb"},
+        {"genome.MorvDB", "genome.MorvDB"},
+        {"genome.db", "genome.db.morvdb"},
+    };
+    for (const auto& each : cases) {
+        locationEdit()->setText(filePath(QLatin1String(each.typed)));
+        EXPECT_TRUE(general()->validatePage());
+        EXPECT_EQ(GUrl(filePath(QLatin1String(each.used))), wizard.settings().databaseUrl) << each.typed;
+        EXPECT_EQ(filePath(QLatin1String(each.used)), locationEdit()->text());
+    }
+    // The save dialog's pick stays as picked.
+    general()->setChosenLocation(filePath(QStringLiteral("picked")));
+    EXPECT_TRUE(general()->validatePage());
+    EXPECT_EQ(GUrl(filePath(QStringLiteral("picked"))), wizard.settings().databaseUrl);
+}
+
+TEST_F(NewDatabaseWizardTest, HandedOverFilesFillThePagesBesideAProposedLocation) {
+    const QString fasta = writeFile(QStringLiteral("genome.fa.gz"), fileBytes(wizardData("genome.fa.gz")));
+    writeFile(QStringLiteral("genome.morvdb"), "keep me");
+    NewDatabaseWizard handed;
+    handed.addInputFiles({fasta}, {wizardData("genes.gtf"), wizardData("chr2.gene")});
+    handed.show();
+    ASSERT_EQ(NewDatabaseWizard::GeneralPageId, handed.currentId());
+    auto* page = static_cast<NewDatabaseWizardGeneralPage*>(handed.page(NewDatabaseWizard::GeneralPageId));
+    const QString location = filePath(QStringLiteral("genome-2.morvdb"));
+    EXPECT_EQ(location, page->findChild<QLineEdit*>(QStringLiteral("locationEdit"))->text());
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("proposalLabel"))->isHidden());
+    handed.next();
+    auto* fastaPage = static_cast<NewDatabaseWizardSequencesPage*>(handed.page(NewDatabaseWizard::SequencesPageId));
+    ASSERT_EQ(1, fastaPage->list()->count());
+    ASSERT_TRUE(waitFor([fastaPage] { return fastaPage->isComplete(); }));
+    handed.next();
+    ASSERT_EQ(NewDatabaseWizard::AnnotationsPageId, handed.currentId());
+    auto* annotationsPage =
+        static_cast<NewDatabaseWizardAnnotationsPage*>(handed.page(NewDatabaseWizard::AnnotationsPageId));
+    EXPECT_EQ(2, annotationsPage->tree()->topLevelItemCount());
+    handed.next();
+    auto* last = static_cast<NewDatabaseWizardTaskProgressPage*>(handed.page(NewDatabaseWizard::TaskProgressPageId));
+    ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
+    EXPECT_EQ(QStringLiteral("Success. New database is created: %1").arg(location), last->statusText());
+    EXPECT_EQ((QStringList{QStringLiteral("chr1 120"), QStringLiteral("chr2 90"), QStringLiteral("chr3 70"),
+                           QStringLiteral("chr1 T1.1"), QStringLiteral("chr1 T1.2"), QStringLiteral("chr1 T2.1"),
+                           QStringLiteral("chr2 GENEX"), QStringLiteral("chr2 T3.1"), QStringLiteral("chr3 T4.1")}),
+              storedGenome(location));
+    EXPECT_EQ(QByteArray("keep me"), fileBytes(filePath(QStringLiteral("genome.morvdb"))));
+}
+
+TEST_F(NewDatabaseWizardTest, FailedImportShowsItsCauseAndCreateRetriesWithTheFilesKept) {
+    const QString location = filePath(QStringLiteral("genome.morvdb"));
+    const QByteArray goodLine = "chr1\ttest\texon\t5\t30\t.\t+\t.\tgene_id \"G1\"; transcript_id \"T1\";\n";
+    const QByteArray badLine = "chr1\ttest\texon\tx40\t50\t.\t+\t.\tgene_id \"G1\"; transcript_id \"T1\";\n";
+    const QString gtf = writeFile(QStringLiteral("genes.gtf"), goodLine + badLine);
+    fillUpToAnnotations(location, {wizardData("genome.fa")});
+    annotations()->addFiles({gtf});
+    const QStringList tree = treeTexts();
+    create();
+    const QString status = progress()->statusText();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Database creation failed: %1, line 2: ").arg(gtf)))
+        << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("Subtask"))) << status.toStdString();
+    EXPECT_TRUE(progress()->detailsText().contains(QStringLiteral("Subtask {")))
+        << progress()->detailsText().toStdString();
+    EXPECT_FALSE(progress()->findChild<QToolButton*>(QStringLiteral("detailsButton"))->isHidden());
+    EXPECT_LT(progress()->progressValue(), 100);
+    EXPECT_EQ(QStringList{QStringLiteral("genes.gtf")}, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        << "neither the database nor its part file";
+    ASSERT_TRUE(wizard.button(QWizard::BackButton)->isEnabled());
+
+    wizard.button(QWizard::BackButton)->click();
+    ASSERT_EQ(NewDatabaseWizard::AnnotationsPageId, wizard.currentId());
+    EXPECT_EQ(tree, treeTexts());
+    EXPECT_EQ(QStringLiteral("Create"), wizard.button(QWizard::NextButton)->text());
+    writeFile(QStringLiteral("genes.gtf"), goodLine);
+    create();
+    EXPECT_EQ(QStringLiteral("Success. New database is created: %1").arg(location), progress()->statusText());
+    EXPECT_EQ(100, progress()->progressValue());
+    EXPECT_FALSE(wizard.button(QWizard::BackButton)->isEnabled());
+    EXPECT_EQ(QStringList{location}, recent());
 }
 
 TEST_F(NewDatabaseWizardTest, FileOfOneRecordIsAliasedByItsNameUpToTheFirstDot) {

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QPlainTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
@@ -88,7 +90,25 @@ protected:
     }
 
     QString vcf() const { return testDataPath(QStringLiteral("snp/two_chromosomes.vcf")); }
+    static QString snpFormat(StartupWizardNewSessionPage* page) {
+        return child<QComboBox>(page, "snpFormatsBox")->currentText();
+    }
+    static QStringList listedSnps(StartupWizardNewSessionPage* page) {
+        QStringList paths;
+        auto* list = child<QListWidget>(page, "snpList");
+        for (int row = 0; row < list->count(); ++row) {
+            paths.append(list->item(row)->data(Qt::UserRole).toString());
+        }
+        return paths;
+    }
+    static QStringList directoryEntries(const QString& path) {
+        return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
 };
+
+const QString kVcf4 = QLatin1String(VariationReaderRegistry::kVcf4Format);
+const QString kSimpleSnp = QLatin1String(VariationReaderRegistry::kSimpleSnpFormat);
+const QByteArray kVcfHeader = "##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
 
 TEST_F(StartupWizardTest, RecentSessionControlsFollowTheList) {
     const QString existing = writeFile(QStringLiteral("old.morvs"), "x");
@@ -162,6 +182,202 @@ TEST_F(StartupWizardTest, NewSessionPageListsEachFileOnceAndSelectsKnownDatabase
     EXPECT_TRUE(page->isComplete());
     child<QLineEdit>(page, "sessionNameEdit")->clear();
     EXPECT_FALSE(page->isComplete());
+}
+
+TEST_F(StartupWizardTest, SnpFormatFollowsTheListedFilesUntilTheUserChoosesOne) {
+    const QString vcfAsText = writeFile(QStringLiteral("calls.txt"), fileBytes(vcf()));
+    const QString simple = testDataPath(QStringLiteral("snp/simple.snp"));
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    wizard->next();
+    StartupWizardNewSessionPage* page = newSession(*wizard);
+    const struct {
+        QStringList added;
+        QString format;
+    } steps[] = {
+        {{simple}, kSimpleSnp},
+        {{vcf()}, kSimpleSnp},  // one file is no VCF
+    };
+    for (const auto& step : steps) {
+        page->addSnpFiles(step.added);
+        EXPECT_EQ(step.format, snpFormat(page)) << step.added.join(QLatin1Char(' ')).toStdString();
+    }
+    auto* list = child<QListWidget>(page, "snpList");
+    list->item(0)->setSelected(true);
+    page->removeSelectedSnpFiles();
+    EXPECT_EQ(kVcf4, snpFormat(page));
+    // By content: a VCF named .txt.
+    page->addSnpFiles({vcfAsText});
+    EXPECT_EQ(kVcf4, snpFormat(page));
+    EXPECT_EQ(kVcf4, wizard->settings().snpFormat);
+
+    child<QComboBox>(page, "snpFormatsBox")->setCurrentText(kSimpleSnp);
+    page->addSnpFiles({vcf()});
+    EXPECT_EQ(kSimpleSnp, snpFormat(page)) << "the list did not change";
+    EXPECT_EQ(kSimpleSnp, wizard->settings().snpFormat);
+    list->item(1)->setSelected(true);
+    page->removeSelectedSnpFiles();
+    EXPECT_EQ(kVcf4, snpFormat(page));
+}
+
+TEST_F(StartupWizardTest, TheLatestExistingGenomeDatabaseIsPreselected) {
+    const QString first = writeFile(QStringLiteral("first.morvdb"), "x");
+    const QString second = writeFile(QStringLiteral("second.morvdb"), "x");
+    const QString gone = filePath(QStringLiteral("gone.morvdb"));
+    const struct {
+        QStringList recent;
+        QString selected;
+    } cases[] = {
+        {{first}, first},
+        {{gone, first, gone}, first},
+        {{first, second}, second},
+        {{second, first, gone}, first},
+        {{gone}, QString()},
+    };
+    for (const auto& each : cases) {
+        AppContext::instance->getSettings()->setValue(QStringLiteral("database/recent/"), each.recent);
+        std::unique_ptr<StartupWizard> wizard = makeWizard();
+        wizard->next();
+        auto* combo = child<QComboBox>(newSession(*wizard), "dbCombo");
+        EXPECT_EQ(each.selected, combo->currentText()) << each.recent.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(each.recent.size(), combo->count());
+        EXPECT_EQ(GUrl(each.selected), wizard->settings().databaseUrl);
+    }
+}
+
+TEST_F(StartupWizardTest, TypedSessionFileGetsItsSuffix) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const struct {
+        const char* typed;
+        const char* used;
+    } cases[] = {
+        {"demo", "demo.morvs"},
+        {"demo.morvs", "demo.morvs"},
+        {"demo.MORVS", "demo.MORVS"},
+        {"demo.db", "demo.db.morvs"},
+    };
+    for (const auto& each : cases) {
+        std::unique_ptr<StartupWizard> wizard = makeWizard();
+        wizard->next();
+        StartupWizardNewSessionPage* page = newSession(*wizard);
+        page->setChosenDatabaseFile(genome);
+        child<QLineEdit>(page, "sessionFileEdit")->setText(filePath(QLatin1String(each.typed)));
+        EXPECT_TRUE(page->validatePage());
+        EXPECT_EQ(GUrl(filePath(QLatin1String(each.used))), wizard->settings().sessionUrl) << each.typed;
+        EXPECT_EQ(filePath(QLatin1String(each.used)), child<QLineEdit>(page, "sessionFileEdit")->text());
+    }
+    // The save dialog's pick stays as picked.
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    wizard->next();
+    newSession(*wizard)->setChosenDatabaseFile(genome);
+    newSession(*wizard)->setChosenSessionFile(filePath(QStringLiteral("picked")));
+    EXPECT_TRUE(newSession(*wizard)->validatePage());
+    EXPECT_EQ(GUrl(filePath(QStringLiteral("picked"))), wizard->settings().sessionUrl);
+}
+
+// The import's cause (file, line, reason) comes first, the task chain
+// behind Details; Back leads to the page as it was, and Next tries again.
+TEST_F(StartupWizardTest, FailedImportShowsItsCauseAndBackRetriesWithTheFieldsKept) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    const QString snps = writeFile(QStringLiteral("calls.vcf"),
+                                   kVcfHeader + "chr1\t2\t.\tC\tT\t50\tPASS\tDP=12\n"
+                                                "chr1\tx5\t.\tA\tT\t50\tPASS\tDP=12\n");
+    const QString sessionPath = filePath(QStringLiteral("demo.morvs"));
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    wizard->next();
+    StartupWizardNewSessionPage* page = newSession(*wizard);
+    page->setChosenDatabaseFile(genome);
+    page->addSnpFiles({snps});
+    EXPECT_EQ(kVcf4, snpFormat(page));
+    child<QLineEdit>(page, "sessionNameEdit")->setText(QStringLiteral("Trial"));
+    child<QLineEdit>(page, "sessionFileEdit")->setText(sessionPath);
+    wizard->next();
+    ASSERT_EQ(StartupWizard::TaskProgressPageId, wizard->currentId());
+    EXPECT_FALSE(wizard->button(QWizard::BackButton)->isEnabled());
+    StartupWizardTaskProgressPage* last = progress(*wizard);
+    ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
+
+    EXPECT_TRUE(last->statusText().startsWith(
+        QStringLiteral("Session creation failed: %1, line 4: Invalid position: x5").arg(snps)))
+        << last->statusText().toStdString();
+    EXPECT_FALSE(last->statusText().contains(QStringLiteral("Subtask"))) << last->statusText().toStdString();
+    auto* details = child<QToolButton>(last, "detailsButton");
+    EXPECT_FALSE(details->isHidden());
+    EXPECT_TRUE(child<QPlainTextEdit>(last, "detailsEdit")->isHidden());
+    details->click();
+    EXPECT_FALSE(child<QPlainTextEdit>(last, "detailsEdit")->isHidden());
+    const QStringList chain = last->detailsText().split(QLatin1Char('\n'));
+    ASSERT_EQ(2, chain.size()) << last->detailsText().toStdString();
+    EXPECT_TRUE(chain.at(0).startsWith(QStringLiteral("Create session: Subtask {ImportSnpTrackTask} is failed: ")));
+    EXPECT_TRUE(chain.at(1).startsWith(QStringLiteral("ImportSnpTrackTask: %1, line 4").arg(snps)));
+    EXPECT_LT(last->progressValue(), 100);
+    EXPECT_EQ((QStringList{QStringLiteral("calls.vcf"), QStringLiteral("genome.morvdb")}), directoryEntries(dir.path()))
+        << "neither the session nor its part file";
+    ASSERT_TRUE(wizard->button(QWizard::BackButton)->isEnabled());
+    EXPECT_TRUE(wizard->button(QWizard::CancelButton)->isEnabled());
+
+    wizard->button(QWizard::BackButton)->click();
+    ASSERT_EQ(StartupWizard::NewSessionPageId, wizard->currentId());
+    EXPECT_EQ(QStringLiteral("Trial"), child<QLineEdit>(page, "sessionNameEdit")->text());
+    EXPECT_EQ(sessionPath, child<QLineEdit>(page, "sessionFileEdit")->text());
+    EXPECT_EQ(genome, child<QComboBox>(page, "dbCombo")->currentText());
+    EXPECT_EQ(QStringList{snps}, listedSnps(page));
+    EXPECT_EQ(kVcf4, snpFormat(page));
+
+    writeFile(QStringLiteral("calls.vcf"), kVcfHeader + "chr1\t2\t.\tC\tT\t50\tPASS\tDP=12\n");
+    ASSERT_TRUE(wizard->button(QWizard::NextButton)->isEnabled());
+    wizard->button(QWizard::NextButton)->click();
+    ASSERT_EQ(StartupWizard::TaskProgressPageId, wizard->currentId());
+    EXPECT_EQ(QStringLiteral("Starting session creation task"), last->statusText());
+    EXPECT_TRUE(child<QToolButton>(last, "detailsButton")->isHidden());
+    ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
+    EXPECT_EQ(QStringLiteral("Success. New session is created!"), last->statusText());
+    EXPECT_EQ(100, last->progressValue());
+    EXPECT_FALSE(wizard->button(QWizard::BackButton)->isEnabled());
+    wizard->button(QWizard::FinishButton)->click();
+    EXPECT_EQ(QDialog::Accepted, wizard->result());
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(sessionPath, currentSessionFile());
+}
+
+TEST_F(StartupWizardTest, CancelClosesAfterAFailedCreation) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    createSession(*wizard, filePath(QStringLiteral("bad.morvs")), genome, filePath(QStringLiteral("missing.vcf")));
+    EXPECT_EQ(QStringLiteral("Session creation failed: No such file: %1!").arg(filePath(QStringLiteral("missing.vcf"))),
+              progress(*wizard)->statusText());
+    wizard->button(QWizard::CancelButton)->click();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(QDialog::Rejected, wizard->result());
+    EXPECT_EQ(QString(), currentSessionFile());
+}
+
+TEST_F(StartupWizardTest, NewSessionWithHandedOverFilesStartsOnTheFilledPage) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    AppContext::instance->getSettings()->setValue(QStringLiteral("database/recent/"), QStringList{genome});
+    const QString snps = writeFile(QStringLiteral("calls.vcf.gz"), QByteArray());
+    writeThroughAdapter(snps, fileBytes(vcf()));
+    // Taken already: proposed is the next free name.
+    writeFile(QStringLiteral("calls.morvs"), "keep me");
+    StartupWizard wizard;
+    wizard.startNewSessionWith({snps});
+    wizard.show();
+    ASSERT_EQ(StartupWizard::NewSessionPageId, wizard.currentId());
+    StartupWizardNewSessionPage* page = newSession(wizard);
+    EXPECT_EQ(QStringList{snps}, listedSnps(page));
+    EXPECT_EQ(kVcf4, snpFormat(page));
+    EXPECT_EQ(filePath(QStringLiteral("calls-2.morvs")), child<QLineEdit>(page, "sessionFileEdit")->text());
+    EXPECT_EQ(genome, child<QComboBox>(page, "dbCombo")->currentText());
+    EXPECT_TRUE(page->isComplete());
+
+    ASSERT_TRUE(wizard.button(QWizard::BackButton)->isEnabled());
+    wizard.back();
+    EXPECT_EQ(StartupWizard::FirstPageId, wizard.currentId());
+    wizard.next();
+    wizard.next();
+    StartupWizardTaskProgressPage* last = progress(wizard);
+    ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
+    EXPECT_EQ(QStringLiteral("Success. New session is created!"), last->statusText());
+    EXPECT_EQ(QByteArray("keep me"), fileBytes(filePath(QStringLiteral("calls.morvs"))));
 }
 
 TEST_F(StartupWizardTest, CreatedSessionIsRememberedOnceAndLoadedOnFinish) {
