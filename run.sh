@@ -28,4 +28,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Built build/src/main/morvui and the demo in $demo; no display (DISPLAY and WAYLAND_DISPLAY are unset), so not starting it."
     exit 0
 fi
+# Without arguments the demo session opens, so the first start shows SNPs.
+if [ "$#" -eq 0 ]; then
+    set -- "$demo/demo.morvs"
+fi
 exec build/src/main/morvui "$@"

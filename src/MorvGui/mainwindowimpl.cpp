@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -16,12 +17,14 @@
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/cmdlineregistry.h"
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvFormat/inputfilekind.h"
 #include "MorvCore/tasks/savesessiontask.h"
 #include "MorvCore/session.h"
 #include "MorvCore/variationnavigator.h"
@@ -95,9 +98,77 @@ void MainWindowImpl::prepare() {
 
     restoreGeometry();
 
-    if (!qEnvironmentVariableIsSet(kNoStartupWizardVariable)) {
+    // Files named on the command line take the startup wizard's place.
+    const QStringList files = commandLineFiles();
+    if (!files.isEmpty()) {
+        openFiles(files);
+    } else if (!qEnvironmentVariableIsSet(kNoStartupWizardVariable)) {
         sl_startNewSessonWizard();
     }
+}
+
+void MainWindowImpl::openFiles(const QStringList& paths) {
+    QStringList sessions;
+    QStringList fastaFiles;
+    QStringList annotationFiles;
+    QStringList snpFiles;
+    QStringList unknown;
+    for (const QString& path : paths) {
+        switch (guessInputFileKind(path)) {
+        case InputFileKind::Session:
+            sessions.append(path);
+            break;
+        case InputFileKind::Fasta:
+            fastaFiles.append(path);
+            break;
+        case InputFileKind::Annotation:
+            annotationFiles.append(path);
+            break;
+        case InputFileKind::Vcf:
+        case InputFileKind::SimpleSnp:
+            snpFiles.append(path);
+            break;
+        case InputFileKind::GenomeDatabase:
+        case InputFileKind::Unknown:
+            unknown.append(QDir::toNativeSeparators(path));
+            break;
+        }
+    }
+    if (!unknown.isEmpty()) {
+        QMessageBox::warning(stub.get(), tr("Morv"),
+                             tr("Morv opens sessions, FASTA, annotation and SNP files; it cannot open:\n%1")
+                                 .arg(unknown.join(QLatin1Char('\n'))));
+    }
+    if (!sessions.isEmpty()) {
+        loadSessionFile(sessions.constFirst());
+        return;
+    }
+    if (!fastaFiles.isEmpty() || !annotationFiles.isEmpty()) {
+        NewDatabaseWizard wizard(stub.get());
+        wizard.addInputFiles(fastaFiles, annotationFiles);
+        wizard.exec();
+    }
+    if (!snpFiles.isEmpty()) {
+        StartupWizard wizard(stub.get());
+        wizard.startNewSessionWith(snpFiles);
+        wizard.exec();
+    }
+}
+
+// The positional arguments after the program's own path.
+QStringList MainWindowImpl::commandLineFiles() {
+    const CMDLineRegistry* registry = AppContext::instance->getCMDLineRegistry();
+    QStringList files;
+    if (registry == nullptr) {
+        return files;
+    }
+    const QList<CMDLineRegistry::Parameter>& parameters = registry->getParameters();
+    for (qsizetype i = 1; i < parameters.size(); ++i) {
+        if (parameters[i].name.isEmpty() && !parameters[i].value.isEmpty()) {
+            files.append(parameters[i].value);
+        }
+    }
+    return files;
 }
 
 void MainWindowImpl::createActions() {

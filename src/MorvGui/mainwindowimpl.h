@@ -51,6 +51,12 @@ public:
     // as `format`, as the export action does; a failure is shown in a
     // message box.
     void exportVariantsFile(const QString& path, VariantListWriter::Format format);
+    // Opens what the user named on the command line or dropped on the
+    // window, by what each file is: a session is loaded (the first, when
+    // several are named); FASTA and annotation files fill one new-database
+    // wizard; SNP files, the new-session page. Files of no known kind are
+    // named in a message box.
+    void openFiles(const QStringList& paths);
 
 public Q_SLOTS:
     void sl_exitAction();
@@ -67,6 +73,7 @@ private Q_SLOTS:
 private:
     void createActions();
     void buildFileMenu();
+    static QStringList commandLineFiles();
     QAction* addToolbarAction(const QString& text, const char* iconPath, void (MainWindowImpl::*slot)());
     void restoreGeometry();
     void updateSessionActions();

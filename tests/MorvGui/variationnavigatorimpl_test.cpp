@@ -1,21 +1,30 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
+#include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QRect>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/cmdlineregistry.h"
 #include "GixCore/globals/gurl.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "MorvCore/createsessionsettings.h"
@@ -25,6 +34,9 @@
 #include "MorvCore/tasks/loadsessiontask.h"
 #include "MorvGui/aboutdialogcontroller.h"
 #include "MorvGui/mainwindowimpl.h"
+#include "MorvGui/newdatabasewizard.h"
+#include "MorvGui/newdatabasewizardsequencespage.h"
+#include "MorvGui/startupwizard.h"
 #include "MorvGui/mwmdimanager.h"
 #include "MorvGui/variationnavigatorimpl.h"
 #include "MorvGui/variationnavigatorwidget.h"
@@ -314,6 +326,117 @@ TEST_F(MainWindowSessionTest, AboutNamesTheProductAndWhatItRunsOn) {
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("about_text"));
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(text, label->text());
+}
+
+// Files handed over from outside, dropped or named on the command line, open
+// by what they are.
+class OpenedFilesTest : public MainWindowSessionTest {
+protected:
+    // What the next modal dialog of class T showed, through `inspect`, before
+    // it was rejected; false until one showed.
+    template <typename T>
+    std::shared_ptr<bool> inspectNextModal(std::function<void(T*)> inspect) {
+        auto seen = std::make_shared<bool>(false);
+        auto* timer = new QTimer(&boxAnswerers);
+        QObject::connect(timer, &QTimer::timeout, [timer, seen, inspect] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            timer->stop();
+            inspect(dialog);
+            *seen = true;
+            dialog->reject();
+        });
+        timer->start(10);
+        return seen;
+    }
+    void drop(const QStringList& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& path : paths) {
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        data->setUrls(urls);
+        QMainWindow* window = mainWindow->getQMainWindow();
+        const QPoint centre = window->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(centre, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &dropped);
+    }
+    QString vcf() {
+        return writeFile(QStringLiteral("calls.vcf"),
+                         "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                         "chr1\t3\trs1\tG\tA\t50\tPASS\t.\n");
+    }
+};
+
+TEST_F(OpenedFilesTest, DroppedFilesOpenByWhatTheyAre) {
+    const QString fasta = writeFile(QStringLiteral("chr1.fa"), ">chr1\nACGTACGTACGGCCAAT\n");
+    const QString gtf = writeFile(QStringLiteral("genes.gtf"),
+                                  "chr1\ttest\texon\t2\t9\t.\t+\t.\tgene_id \"G1\"; transcript_id \"T1\";\n");
+    QStringList listed;
+    std::shared_ptr<bool> seen = inspectNextModal<NewDatabaseWizard>([&listed](NewDatabaseWizard* wizard) {
+        auto* page = static_cast<NewDatabaseWizardSequencesPage*>(wizard->page(NewDatabaseWizard::SequencesPageId));
+        // The page reads each file's chromosome names in the background.
+        EXPECT_TRUE(waitFor([page] { return page->isComplete(); }));
+        for (int i = 0; i < page->list()->count(); i++) {
+            listed.append(page->list()->item(i)->text());
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(drop({fasta, gtf}));
+    ASSERT_TRUE(waitFor([&] { return *seen; }));
+    EXPECT_EQ(QStringList{QStringLiteral("chr1 : ") + fasta}, listed);
+
+    QStringList snpFiles;
+    int page = -1;
+    seen = inspectNextModal<StartupWizard>([&](StartupWizard* wizard) {
+        page = wizard->currentId();
+        for (const GUrl& url : wizard->settings().snpFileUrls) {
+            snpFiles.append(url.getURLString());
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(drop({vcf()}));
+    ASSERT_TRUE(waitFor([&] { return *seen; }));
+    EXPECT_EQ(StartupWizard::NewSessionPageId, page);
+    EXPECT_EQ(QStringList{vcf()}, snpFiles);
+
+    const QString unknown = writeFile(QStringLiteral("photo.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0", 10));
+    std::shared_ptr<AnsweredBox> box = answerNextMessageBox(QStringLiteral("OK"));
+    ASSERT_NO_FATAL_FAILURE(drop({unknown, createSession()}));
+    ASSERT_TRUE(waitFor([&] { return box->answered && AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
+    EXPECT_TRUE(box->text.contains(unknown)) << box->text.toStdString();
+    EXPECT_EQ(QStringLiteral("dock.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
+}
+
+TEST_F(OpenedFilesTest, ASessionOnTheCommandLineOpensInsteadOfTheStartupWizard) {
+    stop();
+    const QString session = createSession();
+    CMDLineRegistry arguments({QStringLiteral("morvui"), session});
+    context()->setCMDLineRegistry(&arguments);
+    // Were the startup wizard shown, this would answer it and say so.
+    qunsetenv("MORV_NO_STARTUP_WIZARD");
+    std::shared_ptr<bool> wizardShown = inspectNextModal<StartupWizard>([](StartupWizard*) {});
+    start();
+    qputenv("MORV_NO_STARTUP_WIZARD", "1");
+    ASSERT_TRUE(waitFor([&] { return AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
+    EXPECT_FALSE(*wizardShown);
+    EXPECT_EQ(QStringLiteral("dock.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
+    context()->setCMDLineRegistry(nullptr);
+    qDeleteAll(boxAnswerers.children());
+
+    // A VCF opens the new-session page with it.
+    stop();
+    CMDLineRegistry withVcf({QStringLiteral("morvui"), vcf()});
+    context()->setCMDLineRegistry(&withVcf);
+    int page = -1;
+    wizardShown = inspectNextModal<StartupWizard>([&page](StartupWizard* wizard) { page = wizard->currentId(); });
+    start();
+    context()->setCMDLineRegistry(nullptr);
+    EXPECT_TRUE(*wizardShown);
+    EXPECT_EQ(StartupWizard::NewSessionPageId, page);
 }
 
 } // namespace
