@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -135,7 +136,9 @@ StartupWizardNewSessionPage::StartupWizardNewSessionPage(StartupWizard* wizard)
 
 void StartupWizardNewSessionPage::initializePage() {
     updateComponents();
-    sessionFileEdit->setFocus();
+    // The wizard gives the focus to the page's first field once the page
+    // shows, after this: take it back then.
+    QTimer::singleShot(0, sessionFileEdit, [edit = sessionFileEdit] { edit->setFocus(); });
 }
 
 bool StartupWizardNewSessionPage::isComplete() const {

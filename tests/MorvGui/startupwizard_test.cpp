@@ -368,6 +368,9 @@ TEST_F(StartupWizardTest, NewSessionWithHandedOverFilesStartsOnTheFilledPage) {
     EXPECT_EQ(filePath(QStringLiteral("calls-2.morvs")), child<QLineEdit>(page, "sessionFileEdit")->text());
     EXPECT_EQ(genome, child<QComboBox>(page, "dbCombo")->currentText());
     EXPECT_TRUE(page->isComplete());
+    // Typing goes to the session file, the one field left to check.
+    QLineEdit* sessionFile = child<QLineEdit>(page, "sessionFileEdit");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.focusWidget() == sessionFile; }, 2000));
 
     ASSERT_TRUE(wizard.button(QWizard::BackButton)->isEnabled());
     wizard.back();
