@@ -173,7 +173,8 @@ QStringList MainWindowImpl::commandLineFiles() {
 
 void MainWindowImpl::createActions() {
     exitAction = new QAction(tr("Exit"), this);
-    exitAction->setShortcut(QKeySequence::Quit);
+    // Not QKeySequence::Quit: some platforms bind it to no key.
+    exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exitAction->setShortcutContext(Qt::WindowShortcut);
     connect(exitAction, &QAction::triggered, this, &MainWindowImpl::sl_exitAction);
 

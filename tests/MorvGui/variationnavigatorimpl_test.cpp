@@ -292,6 +292,39 @@ TEST_F(MainWindowSessionTest, FileMenuOffersTheSessionCommandsAndListsRecentSess
     EXPECT_EQ(QStringLiteral("dock.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
 }
 
+// Qt takes neither of two actions that claim one key in one window.
+TEST_F(MainWindowSessionTest, NoKeyIsClaimedTwiceInTheMainWindow) {
+    ASSERT_NO_FATAL_FAILURE(loadSession());
+    table()->setCurrentIndex(table()->model()->index(0, 0));
+    QTest::keyClick(table(), Qt::Key_Return);
+    ASSERT_EQ(1, mainWindow->getMDIManager()->getWindows().size());
+    Q_EMIT windowMenu()->aboutToShow();
+    QHash<QKeySequence, QString> claims;
+    // The window's own actions, and those of the managers that live beside it.
+    QSet<QAction*> actions;
+    for (const QObject* owner : {static_cast<QObject*>(mainWindow.get()),
+                                 static_cast<QObject*>(mainWindow->getQMainWindow())}) {
+        for (QAction* action : owner->findChildren<QAction*>()) {
+            actions.insert(action);
+        }
+    }
+    for (const QAction* action : actions) {
+        if (action->shortcutContext() == Qt::WidgetShortcut) {
+            continue;
+        }
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString claimed = claims.value(key);
+            EXPECT_TRUE(claimed.isEmpty()) << key.toString().toStdString() << ": " << claimed.toStdString()
+                                           << " and " << action->text().toStdString();
+            claims.insert(key, action->text());
+        }
+    }
+    for (const QKeySequence& key : {QKeySequence(QKeySequence::New), QKeySequence(QKeySequence::Open),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        EXPECT_FALSE(claims.value(key).isEmpty()) << key.toString().toStdString();
+    }
+}
+
 TEST_F(MainWindowSessionTest, ClosingOrChangingTheSessionClosesItsReports) {
     ASSERT_NO_FATAL_FAILURE(loadSession());
     MWMDIManager* mdi = mainWindow->getMDIManager();
