@@ -192,3 +192,33 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 echo "morvui ended with exit code 0"
+
+# The report, again from the session just saved: a SNP in a coding exon of
+# one of two overlapping transcripts (rsMRV0010, chr1 26300, the tenth row),
+# then one in an intron of both (rsMRV0011, chr1 27000, the next row).
+(cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui") &
+morvui=$!
+root=$(xdotool search --sync --onlyvisible --name '^Morv$' | head -1)
+wizard=$(window_after "$root")
+key Escape
+click "$root" 115 42
+dialog=$(window_after "$root")
+type_text "$data/demo.morvs"
+key Return
+sleep 2
+xdotool mousemove --window "$root" 60 360 click --repeat 2 --delay 80 1
+sleep 1
+shot report
+xdotool mousemove --window "$root" 60 380 click --repeat 2 --delay 80 1
+sleep 1
+shot report-intron
+click "$root" 20 8
+key Up
+key Return
+status=0
+wait "$morvui" || status=$?
+morvui=
+if [ "$status" -ne 0 ]; then
+    echo "morvui ended with exit code $status after the reports" >&2
+    exit 1
+fi

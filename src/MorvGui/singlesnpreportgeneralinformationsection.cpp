@@ -47,7 +47,7 @@ void GeneralInformationSection::setChromosome(const QString& name) {
 }
 
 void GeneralInformationSection::setPosition(qint64 position) {
-    positionLabel->setText(QString::number(position));
+    positionLabel->setText(groupedNumber(position));
 }
 
 void GeneralInformationSection::addOverview(QWidget* overview) {

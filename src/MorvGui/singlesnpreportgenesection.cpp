@@ -9,44 +9,40 @@
 namespace Gix {
 namespace SingleSnpReportNS {
 
-namespace {
-
-// Puts `caption`, at its cell's top left, and `value` side by side in `row`.
-void addRow(QGridLayout* grid, int row, QLabel* caption, QLabel* value) {
-    caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(value, row, 1);
-}
-
-} // namespace
-
 GeneSection::GeneSection(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SingleSnpReportGeneSection"));
-    resize(696, 75);
-    auto* grid = new QGridLayout(this);
+    grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-
-    QLabel* nameCaption = createCaptionLabel(this, "label_5", tr("Name:"));
-    nameCaption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    geneNameLabel = createValueLabel(this, "geneNameLabel", QStringLiteral("ACCESSION (name.1)"));
-    addRow(grid, 0, nameCaption, geneNameLabel);
-
-    QLabel* descriptionCaption = createCaptionLabel(this, "label_6", tr("Description:"));
-    descriptionLabel = createValueLabel(this, "descriptionLabel", QLatin1String(kPlaceholderSentence));
-    addRow(grid, 1, descriptionCaption, descriptionLabel);
-
-    QLabel* summaryCaption = createCaptionLabel(this, "label_7", tr("RefSeq\nSummary:"));
-    refSeqSummaryLabel = createValueLabel(this, "refSeqSummaryLabel", placeholderParagraph());
-    addRow(grid, 2, summaryCaption, refSeqSummaryLabel);
-    refSeqSummaryLabel->setWordWrap(true);
+    grid->setColumnStretch(1, 1);
 }
 
-void GeneSection::setGene(const GeneInfo& gene) {
-    geneNameLabel->setText(displayName(gene));
-    descriptionLabel->setText(gene.note);
+void GeneSection::setGene(const GeneInfo& gene, qint64 snpPosition) {
+    const auto addIfAny = [this](const char* valueName, const QString& caption, const QString& value) {
+        if (!value.isEmpty()) {
+            addValueRow(grid, valueName, caption, value);
+        }
+    };
+    addIfAny("geneNameLabel", tr("Name:"), gene.name);
+    addIfAny("accessionLabel", tr("Accession:"), gene.accession);
+    addIfAny("descriptionLabel", tr("Description:"), gene.note);
+    addIfAny("typeLabel", tr("Type:"), gene.type);
+    addValueRow(grid, "strandLabel", tr("Strand:"),
+                gene.strand == GixStrand::Complementary ? tr("reverse (\u2212)") : tr("forward (+)"));
+    QString span = spanText(gene.region);
+    if (!gene.exons.isEmpty()) {
+        span += gene.exons.size() == 1 ? tr(", 1 exon") : tr(", %1 exons").arg(gene.exons.size());
+    }
+    addValueRow(grid, "spanLabel", tr("Span:"), span);
+    if (gene.hasCodingRegion()) {
+        addValueRow(grid, "codingRegionLabel", tr("Coding region:"), spanText(gene.codingRegion));
+    }
+    addValueRow(grid, "locationLabel", tr("SNP location:"), describePlace(gene.placeAt(snpPosition)));
 }
 
 QString GeneSection::displayName(const GeneInfo& gene) {
+    if (gene.accession.isEmpty()) {
+        return gene.name;
+    }
     return gene.accession + QStringLiteral(" (") + gene.name + QLatin1Char(')');
 }
 

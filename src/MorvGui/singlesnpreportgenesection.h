@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class QGridLayout;
 
 namespace Gix {
 
@@ -10,24 +10,23 @@ class GeneInfo;
 
 namespace SingleSnpReportNS {
 
-// One gene at the SNP: its accession and name, its description and a
-// summary.
+// One transcript at the SNP, as the annotation describes it, and where the
+// SNP lies in it. A row shows only what the annotation holds: a transcript
+// without a note has no description row.
 class GeneSection : public QWidget {
     Q_OBJECT
 public:
     explicit GeneSection(QWidget* parent = nullptr);
 
-    // Shows "accession (name)" and the gene's note; the summary keeps its
-    // placeholder, as the genome database holds no summaries.
-    void setGene(const GeneInfo& gene);
+    // Fills the rows once; `snpPosition` is the SNP's start.
+    void setGene(const GeneInfo& gene, qint64 snpPosition);
 
-    // "accession (name)", as the gene's name label and section title show it.
+    // "accession (name)", as the section's title shows it; the name alone
+    // without an accession.
     static QString displayName(const GeneInfo& gene);
 
 private:
-    QLabel* geneNameLabel;
-    QLabel* descriptionLabel;
-    QLabel* refSeqSummaryLabel;
+    QGridLayout* grid;
 };
 
 } // namespace SingleSnpReportNS

@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPalette>
-#include <QStringList>
+
+#include "GixCore/dbi/gixregion.h"
 
 namespace Gix {
 namespace SingleSnpReportNS {
@@ -13,7 +16,6 @@ namespace {
 
 const QColor kCaptionColor(63, 96, 139);
 const QColor kDisabledTextColor(141, 138, 136);
-const int kPlaceholderSentences = 11;
 
 } // namespace
 
@@ -56,12 +58,30 @@ QLabel* createValueLabel(QWidget* parent, const char* objectName, const QString&
     return value;
 }
 
-QString placeholderParagraph() {
-    QStringList sentences;
-    for (int i = 0; i < kPlaceholderSentences; i++) {
-        sentences.append(QLatin1String(kPlaceholderSentence));
+QString groupedNumber(qint64 number) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
+}
+
+QString spanText(const GixRegion& region) {
+    if (region.length <= 0) {
+        return groupedNumber(region.start);
     }
-    return sentences.join(QLatin1Char(' '));
+    return QStringLiteral("%1\u2013%2 (%3 bp)")
+        .arg(groupedNumber(region.start), groupedNumber(region.endPos() - 1), groupedNumber(region.length));
+}
+
+QLabel* addValueRow(QGridLayout* grid, const char* valueName, const QString& caption, const QString& value) {
+    QWidget* parent = grid->parentWidget();
+    const QByteArray captionName = QByteArray(valueName) + "Caption";
+    QLabel* captionLabel = createCaptionLabel(parent, captionName.constData(), caption);
+    captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    captionLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    QLabel* valueLabel = createValueLabel(parent, valueName, value);
+    valueLabel->setWordWrap(true);
+    const int row = grid->rowCount() == 1 && grid->itemAtPosition(0, 0) == nullptr ? 0 : grid->rowCount();
+    grid->addWidget(captionLabel, row, 0);
+    grid->addWidget(valueLabel, row, 1);
+    return valueLabel;
 }
 
 } // namespace SingleSnpReportNS

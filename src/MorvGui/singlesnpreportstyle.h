@@ -3,10 +3,14 @@
 #include <QString>
 
 class QColor;
+class QGridLayout;
 class QLabel;
 class QWidget;
 
 namespace Gix {
+
+class GixRegion;
+
 namespace SingleSnpReportNS {
 
 // Bold text of `color`, grey while disabled.
@@ -21,10 +25,16 @@ QLabel* createCaptionLabel(QWidget* parent, const char* objectName, const QStrin
 // A value label of `parent` showing `text`; the caller places it.
 QLabel* createValueLabel(QWidget* parent, const char* objectName, const QString& text);
 
-// The sentence the placeholder paragraph repeats.
-inline constexpr char kPlaceholderSentence[] = "The quick brown fox jumps over lazy dogs.";
-// The paragraph the report sections show where the report has no data yet.
-QString placeholderParagraph();
+// `number` with its digits grouped in threes ("12,345,678"), whatever the
+// system's locale: positions read alike in every report and screenshot.
+QString groupedNumber(qint64 number);
+// "2,001–9,800 (7,800 bp)" for a stored (1-based, half-open) region; a
+// region of length 0 shows its start alone.
+QString spanText(const GixRegion& region);
+// Adds a caption and a value label as the next row of `grid` and returns the
+// value label, named `valueName`; the caption is named after it with
+// "Caption" appended.
+QLabel* addValueRow(QGridLayout* grid, const char* valueName, const QString& caption, const QString& value);
 
 } // namespace SingleSnpReportNS
 } // namespace Gix

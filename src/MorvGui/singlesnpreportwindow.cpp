@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/dbi/gixregion.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -18,8 +19,8 @@
 #include "MorvGui/singlesnpreportgeneralinformationsection.h"
 #include "MorvGui/singlesnpreportgenesection.h"
 #include "MorvGui/singlesnpreportoverviewwidget.h"
-#include "MorvGui/singlesnpreportreport1section.h"
 #include "MorvGui/singlesnpreportsectionwidget.h"
+#include "MorvGui/singlesnpreportsnprecordsection.h"
 #include "MorvGui/singlesnpreportstyle.h"
 
 namespace Gix {
@@ -43,6 +44,11 @@ QList<GeneInfo> genesAt(const GixVariant& variant, const GixDataId& sequenceId) 
     }
     GixOpStatusImpl os;
     return findGenes(GixRegion(variant.startPos, 1), sequenceId, featureDbi, os);
+}
+
+QString sessionPath() {
+    const Session* session = AppContext::instance->getSession();
+    return session == nullptr || session->dbi() == nullptr ? QString() : session->dbi()->getDbiRef().dbiId;
 }
 
 void setWhiteBackground(QWidget* window) {
@@ -112,12 +118,14 @@ SingleSnpReportWindow::SingleSnpReportWindow(const GixVariant& snp, const GixVar
 
     for (const GeneInfo& gene : genes) {
         auto* geneSection = new GeneSection(contents);
-        geneSection->setGene(gene);
+        geneSection->setGene(gene, variant.startPos);
         sections->addWidget(
             new SectionWidget(contents, QStringLiteral("Gene ") + GeneSection::displayName(gene), geneSection));
     }
 
-    sections->addWidget(new SectionWidget(contents, QStringLiteral("Report 1"), new Report1Section(contents)));
+    auto* record = new SnpRecordSection(contents);
+    record->setRecord(variant, track, chromosomeName, sessionPath());
+    sections->addWidget(new SectionWidget(contents, QStringLiteral("SNP record"), record));
 }
 
 SingleSnpReportWindow::~SingleSnpReportWindow() = default;

@@ -9,7 +9,8 @@
 namespace Gix {
 
 // One SNP in a document window: its id, where it lies, a painted overview of
-// the genes at its position, a section per gene and a fixed report. Built
+// the transcripts at its position, a section per transcript saying where the
+// SNP lies in it, and the SNP's own record. Built
 // completely at construction, where it reads the genes from the current
 // session's genome database once; afterwards it never touches storage.
 class SingleSnpReportWindow : public MWMDIWindow {

@@ -7,11 +7,40 @@
 
 #include "GixCore/dbi/gixdataid.h"
 #include "GixCore/dbi/gixregion.h"
+#include "GixCore/dbi/gixstrand.h"
 
 namespace Gix {
 
 class GixFeatureDbi;
 class GixOpStatus;
+
+// Where a position lies in one transcript. Exon and intron numbers count
+// from the transcript's 5' end, so they run backwards along the sequence on
+// the minus strand.
+struct GenePlace {
+    enum class Part {
+        Exon,
+        Intron,
+        // Within the gene feature but outside its exons' span, or in a gene
+        // without exons.
+        NoExon,
+    };
+    // Only meaningful in an exon.
+    enum class Coding {
+        CodingRegion,
+        FivePrimeUtr,
+        ThreePrimeUtr,
+        // The transcript has no coding region.
+        NonCoding,
+    };
+
+    Part part = Part::NoExon;
+    // 1-based; 0 for NoExon.
+    int number = 0;
+    // Exons of the transcript for an exon or NoExon, introns for an intron.
+    int count = 0;
+    Coding coding = Coding::NonCoding;
+};
 
 // One gene of a genome database as the gene lookup reads it: the keys of its
 // top-level feature and the regions of its exons.
@@ -21,11 +50,22 @@ public:
     // length); a gene without exons has none there.
     bool hasExonAt(qint64 position) const;
 
-    // Values of the gene feature's keys "name", "accession" and "note";
-    // empty when absent.
+    // Where `position` lies. Overlapping exons (a damaged annotation) count
+    // as the first in transcription order that holds the position.
+    GenePlace placeAt(qint64 position) const;
+    // The 1-based number, in transcription order, of exons[index]; 0 for an
+    // index out of range.
+    int exonNumber(qsizetype index) const;
+    bool hasCodingRegion() const { return codingRegion.length > 0; }
+
+    // Values of the gene feature's keys "name", "accession", "note" and
+    // "type"; empty when absent.
     QString name;
     QString accession;
     QString note;
+    QString type;
+    // The gene feature's strand.
+    GixStrand strand = GixStrand::Direct;
     // The smallest region holding every exon; the gene feature's own region
     // when it has no exon.
     GixRegion region;
@@ -33,7 +73,17 @@ public:
     // leaving out its coding region (the descendant with a key "name" of
     // value "CDS"): a coding region spans the introns between its exons.
     QVector<GixRegion> exons;
+    // That coding region; length 0 when the gene has none.
+    GixRegion codingRegion;
+
+private:
+    // Indexes into exons in transcription order.
+    QVector<qsizetype> transcriptionOrder() const;
 };
+
+// "exon 2 of 5, coding region", "exon 1 of 3, 5' UTR", "intron 4 of 11",
+// "outside the exons": the place as the report words it.
+QString describePlace(const GenePlace& place);
 
 // The genes having a feature (the gene itself or one of its parts) that
 // overlaps `region` on the sequence `sequenceId` (empty: on any sequence),

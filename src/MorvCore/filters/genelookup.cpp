@@ -13,6 +13,7 @@ namespace {
 const char* const kNameKey = "name";
 const char* const kAccessionKey = "accession";
 const char* const kNoteKey = "note";
+const char* const kTypeKey = "type";
 // The value of the key "name" that marks a gene's coding region.
 const char* const kCodingRegionName = "CDS";
 
@@ -126,8 +127,11 @@ GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
     for (const GixFeature& part : descendants) {
         if (!codingRegions.contains(dbIdOf(part.id))) {
             info.exons.append(part.location.region);
+        } else if (info.codingRegion.length <= 0) {
+            info.codingRegion = part.location.region;
         }
     }
+    info.strand = gene.location.strand;
     info.region = info.exons.isEmpty() ? gene.location.region : info.exons.first();
     for (const GixRegion& exon : std::as_const(info.exons)) {
         info.region = GixRegion::united(info.region, exon);
@@ -136,6 +140,7 @@ GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
     info.name = keyValue(keys, kNameKey);
     info.accession = keyValue(keys, kAccessionKey);
     info.note = keyValue(keys, kNoteKey);
+    info.type = keyValue(keys, kTypeKey);
     return info;
 }
 

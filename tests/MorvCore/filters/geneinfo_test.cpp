@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
@@ -81,6 +84,24 @@ TEST_F(FindGenesTest, SequenceNarrowsTheLookupAndNoSequenceMeansAny) {
     EXPECT_EQ(QStringList{QStringLiteral("GENED")},
               geneNames(genesAt(GixRegion(1050, 1), sequenceId(genome.dbi, QStringLiteral("chr2")))));
     EXPECT_EQ(QStringList{QStringLiteral("GENED")}, geneNames(genesAt(GixRegion(1050, 1), GixDataId())));
+}
+
+// GENEB: minus strand, exons 300..340 and 500..600, coding region 320..560.
+TEST_F(FindGenesTest, PlaceCountsExonsAndIntronsFromTheFivePrimeEndAndNamesTheUtrByStrand) {
+    const QList<GeneInfo> genes = genesAt(GixRegion(550, 1), chr1);
+    ASSERT_EQ(1, genes.size());
+    const GeneInfo& gene = genes.first();
+    EXPECT_EQ(GixStrand::Complementary, gene.strand);
+    EXPECT_EQ(GixRegion(320, 241), gene.codingRegion);
+    const std::vector<std::pair<qint64, QString>> places = {
+        {550, QStringLiteral("exon 1 of 2, coding region")}, {580, QStringLiteral("exon 1 of 2, 5' UTR")},
+        {310, QStringLiteral("exon 2 of 2, 3' UTR")},        {400, QStringLiteral("intron 1 of 1")},
+        {299, QStringLiteral("outside the exons")},
+    };
+    for (const auto& [position, text] : places) {
+        EXPECT_EQ(text, describePlace(gene.placeAt(position))) << position;
+    }
+    EXPECT_EQ(QStringLiteral("no exons annotated"), describePlace(genesAt(GixRegion(750, 1), chr1).first().placeAt(750)));
 }
 
 TEST_F(FindGenesTest, FailedStatusOrMissingStoreFindsNothing) {
