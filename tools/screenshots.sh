@@ -116,32 +116,24 @@ key Return
 sleep 2
 key Return
 
-# A session of the sample VCF on that database.
+# A session of the sample VCF on that database, which the page chooses as the
+# only one it knows; the format follows the file.
 click "$root" 34 42
 wizard=$(window_after "$root")
 key Return
-key Tab
-type_text "$data/demo.morvs"
-click "$wizard" 428 142
-click "$wizard" 291 160
+type_text "$data/demo"
 click "$wizard" 459 170
 dialog=$(window_after "$wizard")
 type_text "demo.vcf"
 key Return
-click "$wizard" 291 336
-click "$wizard" 291 359
 shot new-session
 key Return
 sleep 2
 key Return
 sleep 2
 
-# The navigator, which opens wide enough for its columns, and the report of
-# a SNP in two overlapping genes (rsMRV0010 on chr1 at 26300, the tenth row).
+# The navigator, which opens wide enough for its columns.
 shot navigator
-xdotool mousemove --window "$root" 60 360 click --repeat 2 --delay 80 1
-sleep 1
-shot report
 
 # The search, side by side: an id, a position, a gene (its second SNP).
 readonly dock_width=470
@@ -193,19 +185,21 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "morvui ended with exit code 0"
 
-# The report, again from the session just saved: a SNP in a coding exon of
-# one of two overlapping transcripts (rsMRV0010, chr1 26300, the tenth row),
-# then one in an intron of both (rsMRV0011, chr1 27000, the next row).
-(cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui") &
+# The session named on the command line opens without the wizard. The File
+# menu lists it among the recent sessions. Then the report of a SNP in a
+# coding exon of one of two overlapping transcripts (rsMRV0010, chr1 26300,
+# the tenth row), and of one in an intron of both (rsMRV0011, chr1 27000, the
+# next row).
+(cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui" demo.morvs) &
 morvui=$!
-root=$(xdotool search --sync --onlyvisible --name '^Morv$' | head -1)
-wizard=$(window_after "$root")
-key Escape
-click "$root" 115 42
-dialog=$(window_after "$root")
-type_text "$data/demo.morvs"
-key Return
+root=$(xdotool search --sync --onlyvisible --name '^demo.morvs - Morv$' | head -1)
 sleep 2
+click "$root" 20 8
+xdotool mousemove --window "$root" 80 96
+sleep 1
+shot file-menu
+key Escape
+key Escape
 xdotool mousemove --window "$root" 60 360 click --repeat 2 --delay 80 1
 sleep 1
 shot report
