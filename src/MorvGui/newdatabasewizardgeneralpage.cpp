@@ -12,6 +12,7 @@
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/lastuseddirhelper.h"
 #include "MorvGui/newdatabasewizard.h"
+#include "MorvGui/wizardfilenames.h"
 
 namespace Gix {
 
@@ -20,19 +21,6 @@ namespace {
 const QLatin1String kDatabaseExtension("morvdb");
 const QLatin1String kDatabaseSuffix(".morvdb");
 const QLatin1String kDirDomain("db");
-// Proposed names tried beside a FASTA file before the last is left to the
-// overwrite question.
-constexpr int kProposedNameTries = 99;
-
-// `path` ending in `suffix`, appended unless it ends so already, of any
-// case. A path naming no file (empty, or a folder) is left alone.
-QString withSuffix(const QString& path, QLatin1String suffix) {
-    if (QFileInfo(path).fileName().isEmpty() || path.endsWith(suffix, Qt::CaseInsensitive)) {
-        return path;
-    }
-    return path + suffix;
-}
-
 } // namespace
 
 NewDatabaseWizardGeneralPage::NewDatabaseWizardGeneralPage(NewDatabaseWizard* wizard)
@@ -68,8 +56,9 @@ bool NewDatabaseWizardGeneralPage::isComplete() const {
 
 bool NewDatabaseWizardGeneralPage::validatePage() {
     const QString typed = locationEdit->text();
-    if (typed != databaseWizard->confirmedLocation() && withSuffix(typed, kDatabaseSuffix) != typed) {
-        locationEdit->setText(withSuffix(typed, kDatabaseSuffix));
+    const QString suffixed = WizardFileNames::withSuffix(typed, kDatabaseSuffix);
+    if (typed != databaseWizard->confirmedLocation() && suffixed != typed) {
+        locationEdit->setText(suffixed);
     }
     databaseWizard->settings().databaseUrl = GUrl(locationEdit->text());
     return true;
@@ -85,15 +74,7 @@ void NewDatabaseWizardGeneralPage::proposeLocationBeside(const QString& fastaPat
         return;
     }
     const QFileInfo fastaFile(fastaPath);
-    QString name = fastaFile.fileName();
-    if (name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive)) {
-        name.chop(3);
-    }
-    const QString stem = QFileInfo(name).completeBaseName();
-    QString proposed = fastaFile.dir().filePath(stem + kDatabaseSuffix);
-    for (int number = 2; number <= kProposedNameTries && QFileInfo::exists(proposed); ++number) {
-        proposed = fastaFile.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(kDatabaseSuffix));
-    }
+    const QString proposed = WizardFileNames::proposedBeside(fastaPath, kDatabaseSuffix);
     locationEdit->setText(GUrl(proposed).getURLString());
     proposalLabel->setText(tr("Proposed beside %1; change it if the database belongs elsewhere.")
                                .arg(fastaFile.fileName()));

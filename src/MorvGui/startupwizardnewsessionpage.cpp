@@ -27,6 +27,7 @@
 #include "MorvGui/overwritequestion.h"
 #include "MorvGui/startupwizard.h"
 #include "MorvGui/startupwizardfirstpage.h"
+#include "MorvGui/wizardfilenames.h"
 
 namespace Gix {
 
@@ -36,19 +37,6 @@ const QLatin1String kRecentDatabasesKey("database/recent/");
 const QLatin1String kDatabaseExtension("morvdb");
 const QLatin1String kDatabaseDirDomain("db");
 const QLatin1String kSessionSuffix(".morvs");
-// Proposed names tried beside a SNP file before the last is left to the
-// overwrite question.
-constexpr int kProposedNameTries = 99;
-
-// `path` ending in `suffix`, appended unless it ends so already, of any
-// case. A path naming no file (empty, or a folder) is left alone.
-QString withSuffix(const QString& path, QLatin1String suffix) {
-    if (QFileInfo(path).fileName().isEmpty() || path.endsWith(suffix, Qt::CaseInsensitive)) {
-        return path;
-    }
-    return path + suffix;
-}
-
 QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(objectName));
@@ -148,8 +136,9 @@ bool StartupWizardNewSessionPage::isComplete() const {
 
 bool StartupWizardNewSessionPage::validatePage() {
     const QString typed = sessionFileEdit->text();
-    if (typed != startupWizard->confirmedSessionPath() && withSuffix(typed, kSessionSuffix) != typed) {
-        sessionFileEdit->setText(withSuffix(typed, kSessionSuffix));
+    const QString suffixed = WizardFileNames::withSuffix(typed, kSessionSuffix);
+    if (typed != startupWizard->confirmedSessionPath() && suffixed != typed) {
+        sessionFileEdit->setText(suffixed);
     }
     updateComponents();
     const CreateSessionSettings& settings = startupWizard->settings();
@@ -208,16 +197,7 @@ void StartupWizardNewSessionPage::proposeSessionFileBeside(const QString& snpPat
     if (!sessionFileEdit->text().isEmpty()) {
         return;
     }
-    const QFileInfo snpFile(snpPath);
-    QString name = snpFile.fileName();
-    if (name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive)) {
-        name.chop(3);
-    }
-    const QString stem = QFileInfo(name).completeBaseName();
-    QString proposed = snpFile.dir().filePath(stem + kSessionSuffix);
-    for (int number = 2; number <= kProposedNameTries && QFileInfo::exists(proposed); ++number) {
-        proposed = snpFile.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(kSessionSuffix));
-    }
+    const QString proposed = WizardFileNames::proposedBeside(snpPath, kSessionSuffix);
     sessionFileEdit->setText(GUrl(proposed).getURLString());
 }
 
