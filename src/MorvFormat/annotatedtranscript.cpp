@@ -23,6 +23,9 @@ QList<FeatureWithKeys> AnnotatedTranscript::toGeneRecord() const {
     gene.keys.append(GixFeatureKey(QStringLiteral("name"), transcriptId));
     if (!geneName.isEmpty()) {
         gene.keys.append(GixFeatureKey(QStringLiteral("note"), geneName));
+        // The note of a gene format record is a description: this says the
+        // note is the gene's name.
+        gene.keys.append(GixFeatureKey(QStringLiteral("gene"), geneName));
     }
     if (!geneId.isEmpty()) {
         gene.keys.append(GixFeatureKey(QStringLiteral("accession"), geneId));

@@ -47,7 +47,8 @@ struct AnnotatedTranscript {
 
     // The gene record the gene filters and the gene lookup read, in the order
     // the gene format's reader gives one: the gene (keys "name" = transcript
-    // id, "note" = gene name, "accession" = gene id, "type" where known), its
+    // id, "note" and "gene" = gene name, "accession" = gene id, "type" where
+    // known), its
     // coding region (key "name" = "CDS") when it has one, then its exons.
     QList<FeatureWithKeys> toGeneRecord() const;
 };

@@ -23,8 +23,10 @@ void GeneSection::setGene(const GeneInfo& gene, qint64 snpPosition) {
         }
     };
     addIfAny("geneNameLabel", tr("Name:"), gene.name);
+    addIfAny("geneLabel", tr("Gene:"), gene.geneName);
     addIfAny("accessionLabel", tr("Accession:"), gene.accession);
-    addIfAny("descriptionLabel", tr("Description:"), gene.note);
+    // A transcript's note repeats its gene's name; it describes nothing.
+    addIfAny("descriptionLabel", tr("Description:"), gene.note == gene.geneName ? QString() : gene.note);
     addIfAny("typeLabel", tr("Type:"), gene.type);
     addValueRow(grid, "strandLabel", tr("Strand:"),
                 gene.strand == GixStrand::Complementary ? tr("reverse (\u2212)") : tr("forward (+)"));

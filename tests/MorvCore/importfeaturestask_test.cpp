@@ -220,11 +220,11 @@ TEST_F(ImportFeaturesTaskTest, GenomeWideFileStoresEachTranscriptOnTheChromosome
     QStringList warnings;
     EXPECT_EQ(QString(), importGenomeWide(genome, gtf, &warnings));
     EXPECT_EQ((QStringList{
-                  QStringLiteral("chr1 T1 - 100 501 name=T1,note=N_T1,accession=G_T1"),
+                  QStringLiteral("chr1 T1 - 100 501 name=T1,note=N_T1,gene=N_T1,accession=G_T1"),
                   QStringLiteral("chr1 T1> - 100 101 "),
                   QStringLiteral("chr1 T1> - 150 401 name=CDS"),
                   QStringLiteral("chr1 T1> - 500 101 "),
-                  QStringLiteral("chrM T2 + 1 300 name=T2,note=N_T2,accession=G_T2"),
+                  QStringLiteral("chrM T2 + 1 300 name=T2,note=N_T2,gene=N_T2,accession=G_T2"),
                   QStringLiteral("chrM T2> + 1 300 "),
               }),
               storedFeatures(genome));

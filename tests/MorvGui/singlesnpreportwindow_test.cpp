@@ -430,7 +430,9 @@ TEST_F(SingleSnpReportWindowTest, TranscriptSectionShowsWhatTheAnnotationHoldsAn
     }
     ASSERT_NE(nullptr, minus);
     EXPECT_EQ(QStringLiteral("ID_GENEM"), labelText(minus, "accessionLabel"));
-    EXPECT_EQ(QStringLiteral("GENEM"), labelText(minus, "descriptionLabel"));
+    // A transcript's gene name is its gene, not a description.
+    EXPECT_EQ(QStringLiteral("GENEM"), labelText(minus, "geneLabel"));
+    EXPECT_EQ(nullptr, minus->findChild<QLabel*>(QStringLiteral("descriptionLabel")));
     EXPECT_EQ(QStringLiteral("protein_coding"), labelText(minus, "typeLabel"));
     EXPECT_EQ(QStringLiteral("reverse (\u2212)"), labelText(minus, "strandLabel"));
     EXPECT_EQ(QStringLiteral("1,501\u20134,300 (2,800 bp), 3 exons"), labelText(minus, "spanLabel"));

@@ -58,12 +58,16 @@ public:
     int exonNumber(qsizetype index) const;
     bool hasCodingRegion() const { return codingRegion.length > 0; }
 
-    // Values of the gene feature's keys "name", "accession", "note" and
-    // "type"; empty when absent.
+    // Values of the gene feature's keys "name", "accession", "note",
+    // "type" and "gene"; empty when absent. A transcript of a GTF, GFF3 or
+    // BED file has its id as name and its gene's name as note and as gene;
+    // a gene of the gene format, its name as name and its description as
+    // note. Databases made before transcripts kept "gene" lack it.
     QString name;
     QString accession;
     QString note;
     QString type;
+    QString geneName;
     // The gene feature's strand.
     GixStrand strand = GixStrand::Direct;
     // The smallest region holding every exon; the gene feature's own region

@@ -14,6 +14,7 @@ const char* const kNameKey = "name";
 const char* const kAccessionKey = "accession";
 const char* const kNoteKey = "note";
 const char* const kTypeKey = "type";
+const char* const kGeneKey = "gene";
 // The value of the key "name" that marks a gene's coding region.
 const char* const kCodingRegionName = "CDS";
 
@@ -141,6 +142,7 @@ GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
     info.accession = keyValue(keys, kAccessionKey);
     info.note = keyValue(keys, kNoteKey);
     info.type = keyValue(keys, kTypeKey);
+    info.geneName = keyValue(keys, kGeneKey);
     return info;
 }
 
