@@ -38,11 +38,12 @@ CliStatus GenesCommand::run(const QStringList& arguments, QTextStream& out) {
     if (os.hasError()) {
         return CliStatus::failure(os.getError());
     }
-    out << "name\taccession\tnote\tstart\tlength\texons\tat_position\n";
+    // at_position stays as scripts read it; location words the place as the report does.
+    out << "name\taccession\tnote\tstart\tlength\texons\tat_position\tlocation\n";
     for (const GeneInfo& gene : genes) {
         out << gene.name << '\t' << gene.accession << '\t' << gene.note << '\t' << gene.region.start << '\t'
             << gene.region.length << '\t' << gene.exons.size() << '\t'
-            << (gene.hasExonAt(position) ? "exon" : "intron") << '\n';
+            << (gene.hasExonAt(position) ? "exon" : "intron") << '\t' << describePlace(gene.placeAt(position)) << '\n';
     }
     return CliStatus::success();
 }

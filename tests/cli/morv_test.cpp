@@ -151,9 +151,10 @@ TEST_F(MorvToolTest, GenesAtAPositionTellExonFromIntron) {
     };
     const std::vector<Case> cases = {
         {"chr1", "26300",
-         {QStringLiteral("MRV1C\tMRVG103\tsynthetic demo receptor C\t20001\t8000\t6\texon"),
-          QStringLiteral("MRV1D\tMRVG104\tsynthetic demo antisense partner D\t26001\t7000\t4\tintron")}},
-        {"chr1", "2720", {QStringLiteral("MRV1A\tMRVG101\tsynthetic demo transporter A\t2001\t7800\t7\tintron")}},
+         {QStringLiteral("MRV1C\tMRVG103\tsynthetic demo receptor C\t20001\t8000\t6\texon\texon 5 of 6, coding region"),
+          QStringLiteral("MRV1D\tMRVG104\tsynthetic demo antisense partner D\t26001\t7000\t4\tintron\tintron 3 of 3")}},
+        {"chr1", "2720",
+         {QStringLiteral("MRV1A\tMRVG101\tsynthetic demo transporter A\t2001\t7800\t7\tintron\tintron 1 of 6")}},
         // One past the end of a gene is outside it.
         {"chr1", "9801", {}},
     };
@@ -164,7 +165,7 @@ TEST_F(MorvToolTest, GenesAtAPositionTellExonFromIntron) {
         ASSERT_EQ(0, run.exitCode) << run.err.toStdString();
         QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(QStringLiteral("name\taccession\tnote\tstart\tlength\texons\tat_position"), lines.takeFirst());
+        EXPECT_EQ(QStringLiteral("name\taccession\tnote\tstart\tlength\texons\tat_position\tlocation"), lines.takeFirst());
         EXPECT_EQ(c.genes, lines) << c.position;
     }
     const MorvRun unknown =
