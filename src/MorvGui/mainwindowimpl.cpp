@@ -24,18 +24,18 @@
 #include "GixCore/globals/settings.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
-#include "MorvFormat/inputfilekind.h"
 #include "MorvCore/tasks/savesessiontask.h"
 #include "MorvCore/session.h"
 #include "MorvCore/variationnavigator.h"
+#include "MorvFormat/inputfilekind.h"
 #include "MorvGui/aboutdialogcontroller.h"
 #include "MorvGui/exportvariantsdialog.h"
 #include "MorvGui/fixedmdiarea.h"
 #include "MorvGui/mwmdimanagerimpl.h"
+#include "MorvGui/mwmdiwindow.h"
 #include "MorvGui/mwmenumanagerimpl.h"
 #include "MorvGui/mwstub.h"
 #include "MorvGui/mwtoolbarmanagerimpl.h"
-#include "MorvGui/mwmdiwindow.h"
 #include "MorvGui/newdatabasewizard.h"
 #include "MorvGui/recentsessionsmenu.h"
 #include "MorvGui/shutdowntask.h"
@@ -113,7 +113,12 @@ void MainWindowImpl::openFiles(const QStringList& paths) {
     QStringList annotationFiles;
     QStringList snpFiles;
     QStringList unknown;
+    QStringList missing;
     for (const QString& path : paths) {
+        if (!QFileInfo::exists(path)) {
+            missing.append(QDir::toNativeSeparators(path));
+            continue;
+        }
         switch (guessInputFileKind(path)) {
         case InputFileKind::Session:
             sessions.append(path);
@@ -134,10 +139,16 @@ void MainWindowImpl::openFiles(const QStringList& paths) {
             break;
         }
     }
+    QStringList problems;
+    if (!missing.isEmpty()) {
+        problems.append(tr("No such file:\n%1").arg(missing.join(QLatin1Char('\n'))));
+    }
     if (!unknown.isEmpty()) {
-        QMessageBox::warning(stub.get(), tr("Morv"),
-                             tr("Morv opens sessions, FASTA, annotation and SNP files; it cannot open:\n%1")
-                                 .arg(unknown.join(QLatin1Char('\n'))));
+        problems.append(tr("Morv opens sessions, FASTA, annotation and SNP files; it cannot open:\n%1")
+                            .arg(unknown.join(QLatin1Char('\n'))));
+    }
+    if (!problems.isEmpty()) {
+        QMessageBox::warning(stub.get(), tr("Morv"), problems.join(QStringLiteral("\n\n")));
     }
     if (!sessions.isEmpty()) {
         loadSessionFile(sessions.constFirst());

@@ -438,9 +438,11 @@ TEST_F(OpenedFilesTest, DroppedFilesOpenByWhatTheyAre) {
 
     const QString unknown = writeFile(QStringLiteral("photo.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0", 10));
     std::shared_ptr<AnsweredBox> box = answerNextMessageBox(QStringLiteral("OK"));
-    ASSERT_NO_FATAL_FAILURE(drop({unknown, createSession()}));
+    const QString missing = filePath(QStringLiteral("gone.vcf"));
+    ASSERT_NO_FATAL_FAILURE(drop({unknown, missing, createSession()}));
     ASSERT_TRUE(waitFor([&] { return box->answered && AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
-    EXPECT_TRUE(box->text.contains(unknown)) << box->text.toStdString();
+    EXPECT_TRUE(box->text.contains(QStringLiteral("No such file:\n") + missing)) << box->text.toStdString();
+    EXPECT_TRUE(box->text.contains(QStringLiteral("cannot open:\n") + unknown)) << box->text.toStdString();
     EXPECT_EQ(QStringLiteral("dock.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
 }
 
