@@ -147,6 +147,7 @@ OverviewWidget::OverviewWidget(QWidget* parent) : QWidget(parent) {
 
 void OverviewWidget::setGenes(const QList<GeneInfo>& newGenes) {
     genes = newGenes;
+    namesColumnWidth = measureNamesWidth();
     overall = genes.isEmpty() ? GixRegion() : genes.first().region;
     for (const GeneInfo& gene : std::as_const(genes)) {
         overall = GixRegion::united(overall, gene.region);
@@ -160,21 +161,16 @@ void OverviewWidget::setVariant(const GixVariant& newVariant) {
     variant = newVariant;
     snpExons.clear();
     for (const GeneInfo& gene : std::as_const(genes)) {
-        const GenePlace place = gene.placeAt(variant.startPos);
-        qsizetype index = -1;
-        if (place.part == GenePlace::Part::Exon) {
-            for (qsizetype i = 0; i < gene.exons.size() && index < 0; i++) {
-                if (gene.exonNumber(i) == place.number) {
-                    index = i;
-                }
-            }
-        }
-        snpExons.append(index);
+        snpExons.append(gene.placeAt(variant.startPos).exonIndex);
     }
     update();
 }
 
 qreal OverviewWidget::namesWidth() const {
+    return namesColumnWidth;
+}
+
+qreal OverviewWidget::measureNamesWidth() const {
     const QFontMetricsF metrics(boldFont());
     qreal widest = 0;
     for (const GeneInfo& gene : genes) {

@@ -76,8 +76,9 @@ protected:
 
 private:
     // The widest name in the bold font, at most the names' column; 0 without
-    // genes.
+    // genes. Measured once per gene list: every x of the painting needs it.
     qreal namesWidth() const;
+    qreal measureNamesWidth() const;
     qreal structureLeft() const;
     qreal structureWidth() const;
     qreal rowsBottom() const;
@@ -112,6 +113,7 @@ private:
     // Per gene: the index into its exons of the exon holding the SNP, or -1.
     QVector<qsizetype> snpExons;
     qreal viewLength = 0;
+    qreal namesColumnWidth = 0;
 };
 
 } // namespace SingleSnpReportNS

@@ -69,6 +69,7 @@ GenePlace GeneInfo::placeAt(qint64 position) const {
         if (contains(exons.at(order.at(i)), position)) {
             place.part = GenePlace::Part::Exon;
             place.number = int(i + 1);
+            place.exonIndex = order.at(i);
             place.count = int(order.size());
             place.coding = codingPart(*this, position);
             return place;

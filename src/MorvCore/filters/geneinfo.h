@@ -37,6 +37,8 @@ struct GenePlace {
     Part part = Part::NoExon;
     // 1-based; 0 for NoExon.
     int number = 0;
+    // For an exon, its index into GeneInfo::exons; -1 otherwise.
+    qsizetype exonIndex = -1;
     // Exons of the transcript for an exon or NoExon, introns for an intron.
     int count = 0;
     Coding coding = Coding::NonCoding;
