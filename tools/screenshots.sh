@@ -83,6 +83,22 @@ window_shot() {
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
 }
 
+# Exit through the File menu, its last entry; an orderly end is exit code 0.
+# $1 says which run ended otherwise.
+exit_morvui() {
+    click "$root" 20 8
+    key Up
+    key Return
+    local status=0
+    wait "$morvui" || status=$?
+    morvui=
+    if [ "$status" -ne 0 ]; then
+        echo "morvui ended with exit code $status$1" >&2
+        exit 1
+    fi
+    echo "morvui ended with exit code 0$1"
+}
+
 (cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui") &
 morvui=$!
 root=$(xdotool search --sync --onlyvisible --name '^Morv$' | head -1)
@@ -172,18 +188,7 @@ cp "$data/sorted-menu.png" "$images/sorted-menu.png"
 echo "wrote $images/sorted-menu.png"
 key Escape
 
-# Exit through the File menu, its last entry; an orderly end is exit code 0.
-click "$root" 20 8
-key Up
-key Return
-status=0
-wait "$morvui" || status=$?
-morvui=
-if [ "$status" -ne 0 ]; then
-    echo "morvui ended with exit code $status" >&2
-    exit 1
-fi
-echo "morvui ended with exit code 0"
+exit_morvui ""
 
 # The session named on the command line opens without the wizard. The File
 # menu lists it among the recent sessions. Then the report of a SNP in a
@@ -206,13 +211,4 @@ shot report
 xdotool mousemove --window "$root" 60 380 click --repeat 2 --delay 80 1
 sleep 1
 shot report-intron
-click "$root" 20 8
-key Up
-key Return
-status=0
-wait "$morvui" || status=$?
-morvui=
-if [ "$status" -ne 0 ]; then
-    echo "morvui ended with exit code $status after the reports" >&2
-    exit 1
-fi
+exit_morvui " after the reports"

@@ -1,7 +1,6 @@
 #include "MorvGui/newdatabasewizardgeneralpage.h"
 
 #include <QFileDialog>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>

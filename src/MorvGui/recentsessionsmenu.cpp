@@ -21,8 +21,8 @@ RecentSessionsMenu::RecentSessionsMenu(QWidget* parent, std::function<void(const
     setObjectName(QStringLiteral("mwmenu_recent_sessions"));
     // The entries show file names; the tooltip says which folder.
     setToolTipsVisible(true);
+    // Read when it opens: the list changes with every session opened.
     connect(this, &QMenu::aboutToShow, this, &RecentSessionsMenu::rebuild);
-    rebuild();
 }
 
 QStringList RecentSessionsMenu::mostRecentFirst(int limit) {

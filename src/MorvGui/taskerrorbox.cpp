@@ -29,6 +29,10 @@ QString innermostTaskError(const Task* task) {
 }
 
 QString taskErrorChain(const Task* task) {
+    // One task alone has no chain to tell of.
+    if (task->getSubtaskWithErrors() == nullptr) {
+        return QString();
+    }
     QStringList lines;
     for (const Task* failed : failurePath(task)) {
         lines.append(QStringLiteral("%1: %2").arg(failed->getTaskName(), failed->getError()));
@@ -44,8 +48,7 @@ void showErrorWhenTaskFails(Task* task, QWidget* boxParent) {
             return;
         }
         const QString cause = innermostTaskError(task);
-        // One task alone has no chain to tell of.
-        const QString chain = task->getSubtaskWithErrors() != nullptr ? taskErrorChain(task) : QString();
+        const QString chain = taskErrorChain(task);
         // Not from inside the scheduler's signal: the box runs its own loop.
         QTimer::singleShot(0, QCoreApplication::instance(), [parent, cause, chain] {
             QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("L10N", "Error!"), cause,

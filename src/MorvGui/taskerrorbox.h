@@ -18,7 +18,8 @@ void showErrorWhenTaskFails(Task* task, QWidget* boxParent);
 // above only wraps in its own name. `task`'s own error when no subtask failed.
 QString innermostTaskError(const Task* task);
 // One line per task along that path, from `task` down: its name and its
-// error. Read while the tree is still whole, before the scheduler deletes it.
+// error; empty when no subtask failed, as the cause then says it all. Read
+// while the tree is still whole, before the scheduler deletes it.
 QString taskErrorChain(const Task* task);
 
 } // namespace Gix
