@@ -1,15 +1,20 @@
 // parseFasta over a plain file. The input is the file; its last byte also
 // picks the chunk size (1 to 64 bytes, or the import's 1 MiB from 0xC0 on),
 // so that small inputs fill chunks. What the parser hands on is compared with
-// the records of the file as the format defines them: after any white space,
-// a header line, which starts with '>' (else "Expected a FASTA header line
-// ...") and has at most 4,094 bytes before its line break (else "Line is too
-// long"), then the sequence without its white space up to the next '>' that
-// has only white space before it on its line. Sequence bytes are letters, '*'
-// and '-': another printable byte is an invalid character, a '>' after bases
-// on its line is one too; control bytes, and non-ASCII bytes in sequence
-// data, are binary data. Every error names the line where it is.
+// the records of the file as the format defines them: after a UTF-8 byte
+// order mark at the start and any white space, a header line, which starts
+// with '>' (else "Expected a FASTA header line ...") and ends at its line
+// break or at the end of the file, whose first word (the record's name) is
+// UTF-8 text, then the sequence without its white space up to the next '>'
+// that has only white space before it on its line. A record without bases is
+// an error naming it. Sequence bytes are letters, '*' and '-': another
+// printable byte is an invalid character, a '>' after bases on its line is
+// one too; control bytes, and non-ASCII bytes in sequence data, are binary
+// data. Every error names the line where it is; the first header line that
+// is not UTF-8 text beyond its name is a warning naming its line. (The
+// inputs are far too small to reach the header line's limit.)
 
+#include <QByteArrayView>
 #include <QList>
 
 #include <memory>
@@ -26,8 +31,10 @@ using namespace Gix;
 
 namespace {
 
-constexpr int kMaxHeaderLine = 4094;
-const QString kLineTooLong = QStringLiteral("Line is too long");
+constexpr QByteArrayView kByteOrderMark("\xef\xbb\xbf");
+const QString kNameNotUtf8 = QStringLiteral("The record's name is not UTF-8 text");
+const QString kHeaderNotUtf8 =
+    QStringLiteral("The header line is not UTF-8 text; it is stored with its undecodable bytes replaced");
 const QString kBinaryData = QStringLiteral("Binary data where text is expected");
 const QString kNotAHeader = QStringLiteral("Expected a FASTA header line starting with '>'");
 const QString kHeaderStartInLine = QStringLiteral("'>' within a sequence line: a header line starts with it");
@@ -52,6 +59,8 @@ struct Expected {
     // The last record was cut short by an error in its sequence data, of
     // which only full chunks arrive.
     bool lastRecordCut = false;
+    // The line of the first header line that is not UTF-8 text; 0 for none.
+    int warningLine = 0;
 };
 
 bool isWhitespace(char c) {
@@ -76,15 +85,37 @@ bool isBase(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' || c == '-';
 }
 
+int lineAt(const QByteArray& file, int at) {
+    return 1 + static_cast<int>(file.left(at).count('\n'));
+}
+
 Expected failure(Expected expected, const QByteArray& file, int at, const QString& error) {
     expected.error = error;
-    expected.errorLine = 1 + static_cast<int>(file.left(at).count('\n'));
+    expected.errorLine = lineAt(file, at);
     return expected;
+}
+
+// The first word of a header line, without the '>'.
+QByteArrayView nameOf(QByteArrayView header) {
+    qsizetype start = 1;
+    while (start < header.size() && isWhitespace(header.at(start))) {
+        start++;
+    }
+    qsizetype end = start;
+    while (end < header.size() && !isWhitespace(header.at(end))) {
+        end++;
+    }
+    return header.sliced(start, end - start);
+}
+
+QString emptyRecord(QByteArrayView name) {
+    return name.isEmpty() ? QStringLiteral("A record without a name has no sequence")
+                          : QStringLiteral("Record %1 has no sequence").arg(QString::fromUtf8(name));
 }
 
 Expected recordsOf(const QByteArray& file) {
     Expected expected;
-    int at = 0;
+    int at = file.startsWith(kByteOrderMark) ? static_cast<int>(kByteOrderMark.size()) : 0;
     while (true) {
         while (at < file.size() && isWhitespace(file.at(at))) {
             at++;
@@ -99,9 +130,6 @@ Expected recordsOf(const QByteArray& file) {
         if (file.at(at) != '>') {
             return failure(expected, file, at, kNotAHeader);
         }
-        if (lineEnd == file.size() || lineEnd - at > kMaxHeaderLine) {
-            return failure(expected, file, at, kLineTooLong);
-        }
         Record record;
         record.headerPosition = at;
         record.header = file.mid(at, lineEnd - at);
@@ -109,6 +137,13 @@ Expected recordsOf(const QByteArray& file) {
             if (isControl(c)) {
                 return failure(expected, file, at, kBinaryData);
             }
+        }
+        const QByteArrayView name = nameOf(record.header);
+        if (!name.isValidUtf8()) {
+            return failure(expected, file, at, kNameNotUtf8);
+        }
+        if (expected.warningLine == 0 && !QByteArrayView(record.header).isValidUtf8()) {
+            expected.warningLine = lineAt(file, at);
         }
         // Only white space since the last line break.
         bool atLineStart = true;
@@ -138,6 +173,9 @@ Expected recordsOf(const QByteArray& file) {
             }
         }
         expected.records.append(record);
+        if (record.sequence.isEmpty()) {
+            return failure(expected, file, at, emptyRecord(name));
+        }
         at = next;
     }
 }
@@ -176,7 +214,9 @@ void compare(const QList<Record>& got, const Expected& expected, int chunkSize) 
         while (!line.isEmpty() && isLineBreak(line.back())) {
             line.chop(1);
         }
-        FUZZ_CHECK(line == wanted.header && line.size() < record.header.size(), describe(i, "header"));
+        // A last header line may have none.
+        const bool atEnd = i + 1 == got.size() && wanted.sequence.isEmpty();
+        FUZZ_CHECK(line == wanted.header && (atEnd || line.size() < record.header.size()), describe(i, "header"));
         FUZZ_CHECK(record.headerPosition == wanted.headerPosition, describe(i, "header position"));
         const bool cut = expected.lastRecordCut && i + 1 == got.size();
         if (cut) {
@@ -218,5 +258,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    QStringLiteral("error \"%1\", expected \"...%2\"").arg(errorText, wanted));
     }
     compare(callback.records, expected, settings.chunkSize);
+    const QStringList warnings = os.getWarnings();
+    if (expected.warningLine == 0) {
+        FUZZ_CHECK(warnings.isEmpty(), QStringLiteral("warning \"%1\"").arg(warnings.join(QLatin1Char('|'))));
+    } else {
+        const QString wanted = QStringLiteral(", line %1: %2").arg(expected.warningLine).arg(kHeaderNotUtf8);
+        FUZZ_CHECK(warnings.size() == 1 && warnings.first().endsWith(wanted),
+                   QStringLiteral("warnings \"%1\", expected \"...%2\"").arg(warnings.join(QLatin1Char('|')), wanted));
+    }
     return 0;
 }

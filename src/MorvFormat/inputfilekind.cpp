@@ -87,7 +87,8 @@ bool isBed12(QByteArrayView head) {
 }
 
 InputFileKind kindByText(const QByteArray& head) {
-    qsizetype first = 0;
+    const QByteArrayView bom = IOAdapterUtils::kUtf8ByteOrderMark;
+    qsizetype first = head.startsWith(bom) ? bom.size() : 0;
     while (first < head.size() && QByteArrayView(" \t\r\n").contains(head.at(first))) {
         first++;
     }

@@ -55,6 +55,7 @@ TEST_F(InputFileKindTest, ContentDecidesWhereItSpeaksAndTheNameWhereItDoesNot) {
         {"chr1.txt", ">chr1\nACGT\n", InputFileKind::Fasta},
         {"chr1", "\n\n>chr1 first\nACGT\n", InputFileKind::Fasta},
         {"chr1.fa.gz", ">chr1\nACGT\n", InputFileKind::Fasta},
+        {"chr1.txt", "\xef\xbb\xbf>chr1\nACGT\n", InputFileKind::Fasta},
         {"chr1.FNA", "ACGT\n", InputFileKind::Fasta},
         {"calls.txt", kVcf, InputFileKind::Vcf},
         {"calls.vcf.gz", kVcf, InputFileKind::Vcf},

@@ -588,6 +588,53 @@ TEST_F(MorvToolTest, AChromosomeNamedTwiceCreatesNoDatabase) {
     EXPECT_EQ(QStringList(), QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
 }
 
+// Genomes as editors and assemblies write them: a byte order mark, names
+// beyond ASCII, header lines of thousands of bytes. A record without bases
+// creates no database.
+TEST_F(MorvToolTest, FastaFilesNameTheirChromosomesAsWrittenAndRefuseRecordsWithoutBases) {
+    const auto fasta = [](const char* name) { return Gix::testDataPath(QStringLiteral("fasta/") + QLatin1String(name)); };
+    const MorvRun db = runMorv({QStringLiteral("create-db"), path("genome.morvdb"), QStringLiteral("--fasta"),
+                                fasta("byte_order_mark.fa"), QStringLiteral("--fasta"), fasta("utf8_names.fa"),
+                                QStringLiteral("--fasta"), fasta("long_header.fa")},
+                               dir.path());
+    ASSERT_EQ(0, db.exitCode) << db.err.toStdString();
+    const MorvRun dbInfo = runMorv({QStringLiteral("info"), path("genome.morvdb")}, dir.path());
+    EXPECT_EQ(QStringLiteral("genome database\n"
+                             "sequence\tbyte_order_mark\t8\t0\n"
+                             "sequence\tchr\u00fc\t8\t0\n"
+                             "sequence\tchr\u00f6\t4\t0\n"
+                             "sequence\tchrLong\t14\t0\n"
+                             "sequence\tchr2\t4\t0\n"),
+              dbInfo.out);
+
+    QFile vcf(path("calls.vcf"));
+    ASSERT_TRUE(vcf.open(QIODevice::WriteOnly));
+    vcf.write("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+              "byte_order_mark\t2\t.\tC\tT\t.\t.\t.\n"
+              "chrLong\t11\t.\tC\tG\t.\t.\t.\n"
+              "chrLong\t14\t.\tG\tA\t.\t.\t.\n");
+    vcf.close();
+    const MorvRun session = runMorv({QStringLiteral("create-session"), path("calls.morvs"), QStringLiteral("--db"),
+                                     path("genome.morvdb"), path("calls.vcf")},
+                                    dir.path());
+    ASSERT_EQ(0, session.exitCode) << session.err.toStdString();
+    EXPECT_EQ(QString(), session.err);
+    const MorvRun sessionInfo = runMorv({QStringLiteral("info"), path("calls.morvs")}, dir.path());
+    EXPECT_TRUE(sessionInfo.out.endsWith(QStringLiteral("track\tbyte_order_mark\t1\tinitial_track\n"
+                                                        "track\tchrLong\t2\tinitial_track\n")))
+        << sessionInfo.out.toStdString();
+
+    const QString empty = fasta("empty_record_middle.fa");
+    const MorvRun refused = runMorv({QStringLiteral("create-db"), path("refused.morvdb"), QStringLiteral("--fasta"), empty},
+                                    dir.path());
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_EQ(QStringLiteral("morv: error: Subtask {Import data for empty_record_middle} is failed: Subtask {Import FASTA "
+                             "sequence %1 -> empty_record_middle} is failed: %1, line 3: Record chr2 has no sequence\n")
+                  .arg(empty),
+              refused.err);
+    EXPECT_FALSE(QFile::exists(path("refused.morvdb")));
+}
+
 // Files name chromosomes "1" and "MT" where the genome says "chr1" and
 // "chrM", or the reverse; what still matches nothing is counted, and a file
 // matching nothing at all is a failure.

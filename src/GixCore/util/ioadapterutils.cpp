@@ -92,6 +92,17 @@ bool IOAdapterUtils::holdsBinaryData(const char* data, qint64 length) {
     return std::any_of(data, data + length, [&binary](char c) { return binary.test(static_cast<unsigned char>(c)); });
 }
 
+void IOAdapterUtils::skipUtf8ByteOrderMark(IOAdapter* adapter) {
+    char start[kUtf8ByteOrderMark.size()];
+    const qint64 read = adapter->readBlock(start, kUtf8ByteOrderMark.size());
+    if (read == kUtf8ByteOrderMark.size() && QByteArrayView(start, read) == kUtf8ByteOrderMark) {
+        return;
+    }
+    if (read > 0) {
+        adapter->skip(-read);
+    }
+}
+
 void IOAdapterUtils::setLineError(IOAdapter* adapter, qint64 lineNumber, const QString& message, GixOpStatus& os) {
     os.setError(QCoreApplication::translate("Format10N", "%1, line %2: %3")
                     .arg(adapter->urlText())

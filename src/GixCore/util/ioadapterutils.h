@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include "GixCore/globals/gurl.h"
@@ -30,6 +31,13 @@ public:
     // and DEL. Bytes from 0x80 up are left out, as text in an 8-bit encoding.
     static const TerminatorSet& binaryDataBytes();
     static bool holdsBinaryData(const char* data, qint64 length);
+
+    // What some editors write at the start of a UTF-8 file. It is no part of
+    // the file's first line.
+    static constexpr QByteArrayView kUtf8ByteOrderMark{"\xEF\xBB\xBF"};
+    // Reads past a UTF-8 byte order mark at the adapter's position, which
+    // should be the start of the input; reads nothing when there is none.
+    static void skipUtf8ByteOrderMark(IOAdapter* adapter);
 
     // Sets "<url>, line <lineNumber>: <message>" on the status, unless the
     // input read on runs into a read error: a line of garbage from damaged

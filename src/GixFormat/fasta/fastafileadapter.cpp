@@ -1,6 +1,7 @@
 #include "GixFormat/fasta/fastafileadapter.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -37,8 +38,20 @@ bool isWhitespace(char c) {
     return TerminatorSets::whitespace().test(static_cast<unsigned char>(c));
 }
 
-// Sequence data is ASCII, while a header may carry a description in any
-// 8-bit encoding.
+// The first word of a header line, without the '>'.
+QByteArrayView recordNameBytes(const char* header, qsizetype length) {
+    qsizetype start = length > 0 && header[0] == '>' ? 1 : 0;
+    while (start < length && isWhitespace(header[start])) {
+        start++;
+    }
+    qsizetype end = start;
+    while (end < length && !isWhitespace(header[end])) {
+        end++;
+    }
+    return QByteArrayView(header + start, end - start);
+}
+
+// Sequence data is ASCII, while a header is UTF-8 text.
 const TerminatorSet& binarySequenceBytes() {
     static const TerminatorSet set = [] {
         constexpr std::size_t kFirstNonAscii = 0x80;
@@ -55,8 +68,30 @@ qint64 countLineFeeds(const char* data, qint64 length) {
     return std::count(data, data + length, '\n');
 }
 
-QString lineTooLong() {
-    return QCoreApplication::translate("Format10N", "Line is too long");
+QString headerTooLong() {
+    return QCoreApplication::translate("Format10N", "Header line is longer than %1 bytes").arg(kMaxFastaHeaderBytes);
+}
+
+// A chromosome of length 0 holds no position a SNP or a gene could name.
+QString emptyRecord(QByteArrayView name) {
+    if (name.isEmpty()) {
+        return QCoreApplication::translate("Format10N", "A record without a name has no sequence");
+    }
+    return QCoreApplication::translate("Format10N", "Record %1 has no sequence").arg(QString::fromUtf8(name));
+}
+
+QString nameNotUtf8() {
+    return QCoreApplication::translate("Format10N", "The record's name is not UTF-8 text");
+}
+
+// Worded as the errors are, for the one header line that is not UTF-8 text.
+QString headerNotUtf8(IOAdapter* adapter, qint64 lineNumber) {
+    const QString problem = QCoreApplication::translate(
+        "Format10N", "The header line is not UTF-8 text; it is stored with its undecodable bytes replaced");
+    return QCoreApplication::translate("Format10N", "%1, line %2: %3")
+        .arg(adapter->urlText())
+        .arg(lineNumber)
+        .arg(problem);
 }
 
 QString binaryData() {
@@ -117,14 +152,15 @@ const std::array<ByteKind, 256>& byteKinds() {
 // Reads the sequence bytes of one record, handing on full chunks as they
 // fill; `lineNumber` follows the line breaks it consumes. Runs of bases are
 // copied whole. Ends before the '>' of the next header line, at the end of
-// the input, or at the first error.
-void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSize, char* line, qint64& lineNumber,
-                  GixOpStatus& os) {
+// the input, or at the first error. Returns the bases it read.
+qint64 readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSize, char* line, qint64& lineNumber,
+                    GixOpStatus& os) {
     const std::array<ByteKind, 256>& kinds = byteKinds();
     const auto kindOf = [&kinds](char c) { return kinds[static_cast<unsigned char>(c)]; };
     QByteArray chunk;
     chunk.reserve(chunkSize);
     qint64 chunkPosition = adapter->position();
+    qint64 basesRead = 0;
     // Only white space since the last line break: a '>' here starts a header.
     bool atLineStart = true;
     while (true) {
@@ -132,17 +168,17 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
         const qint64 pieceLength =
             adapter->readUntil(line, kMaxReadBytes, headerStart(), TerminatorMode::Exclude, &headerStartFound);
         if (failedRead(adapter, os)) {
-            return;
+            return basesRead;
         }
         if (pieceLength == 0) {
             if (headerStartFound && !atLineStart) {
                 IOAdapterUtils::setLineError(adapter, lineNumber, invalidCharacter('>'), os);
-                return;
+                return basesRead;
             }
             if (!chunk.isEmpty()) {
                 callback->onFastaData(chunkPosition, true, chunk.constData(), chunk.size(), os);
             }
-            return;
+            return basesRead;
         }
         // The whole piece, unless the chunk fills before its end.
         qint64 examined = 0;
@@ -154,6 +190,7 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
             }
             if (runEnd > examined) {
                 chunk.append(line + examined, runEnd - examined);
+                basesRead += runEnd - examined;
                 atLineStart = false;
             }
             examined = runEnd;
@@ -174,10 +211,10 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
                     break;
                 case ByteKind::Invalid:
                     IOAdapterUtils::setLineError(adapter, lineNumber, invalidCharacter(c), os);
-                    return;
+                    return basesRead;
                 case ByteKind::Binary:
                     IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
-                    return;
+                    return basesRead;
             }
         }
         if (examined < pieceLength) {
@@ -191,9 +228,46 @@ void readSequence(IOAdapter* adapter, FastaParserCallback* callback, int chunkSi
             chunkPosition = adapter->position();
         }
         if (os.isCanceledOrFailed()) {
-            return;
+            return basesRead;
         }
     }
+}
+
+// Reads a header line whole into `header`, its line-break bytes included;
+// leaves `header` empty at the end of the input. A line that does not start
+// with '>', binary data and a line over kMaxFastaHeaderBytes are refused as
+// they arrive, so that a file of something else is not held in memory first.
+[[nodiscard]] bool readHeaderLine(IOAdapter* adapter, char* line, qint64 lineNumber, QByteArray& header,
+                                  GixOpStatus& os) {
+    header.resize(0);
+    bool lineBreakFound = false;
+    while (!lineBreakFound) {
+        const qint64 pieceLength =
+            adapter->readUntil(line, kMaxReadBytes, TerminatorSets::lineBreaks(), TerminatorMode::Include, &lineBreakFound);
+        if (failedRead(adapter, os)) {
+            return false;
+        }
+        // The end of the input: a last header line needs no line break.
+        if (pieceLength == 0) {
+            return true;
+        }
+        // Taken for a header, a line of bases would be lost, and every
+        // position after it would move.
+        if (header.isEmpty() && line[0] != '>') {
+            IOAdapterUtils::setLineError(adapter, lineNumber, notAHeader(), os);
+            return false;
+        }
+        if (IOAdapterUtils::holdsBinaryData(line, pieceLength)) {
+            IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
+            return false;
+        }
+        if (header.size() + pieceLength > kMaxFastaHeaderBytes) {
+            IOAdapterUtils::setLineError(adapter, lineNumber, headerTooLong(), os);
+            return false;
+        }
+        header.append(line, pieceLength);
+    }
+    return true;
 }
 
 } // namespace
@@ -204,6 +278,9 @@ void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaPa
     RECOVERY_CHECK(callback != nullptr, QStringLiteral("FastaParserCallback is NULL!"), );
     char line[kLineBufferSize];
     qint64 lineNumber = 1;
+    QByteArray header;
+    bool undecodableHeaderSeen = false;
+    IOAdapterUtils::skipUtf8ByteOrderMark(adapter);
     while (true) {
         // White space of any length: a run longer than one read must not be
         // taken for a header line.
@@ -213,49 +290,41 @@ void parseFasta(IOAdapter* adapter, FastaParserCallback* callback, const FastaPa
             lineNumber += countLineFeeds(line, blankLength);
         } while (blankLength == kMaxReadBytes);
         const qint64 headerPosition = adapter->position();
-        bool lineBreakFound = false;
-        const qint64 headerLength =
-            adapter->readUntil(line, kMaxReadBytes, TerminatorSets::lineBreaks(), TerminatorMode::Include, &lineBreakFound);
-        if (failedRead(adapter, os)) {
+        if (!readHeaderLine(adapter, line, lineNumber, header, os) || header.isEmpty()) {
             return;
         }
-        if (headerLength == 0) {
+        // Chromosomes are found by name: a name decoded with replacement
+        // characters would match names it is not.
+        const QByteArrayView name = recordNameBytes(header.constData(), header.size());
+        if (!name.isValidUtf8()) {
+            IOAdapterUtils::setLineError(adapter, lineNumber, nameNotUtf8(), os);
             return;
         }
-        // Taken for a header, a line of bases would be lost, and every
-        // position after it would move.
-        if (line[0] != '>') {
-            IOAdapterUtils::setLineError(adapter, lineNumber, notAHeader(), os);
-            return;
+        if (!undecodableHeaderSeen && !QByteArrayView(header).isValidUtf8()) {
+            undecodableHeaderSeen = true;
+            os.addWarning(headerNotUtf8(adapter, lineNumber));
         }
-        if (!lineBreakFound) {
-            IOAdapterUtils::setLineError(adapter, lineNumber, lineTooLong(), os);
-            return;
-        }
-        if (IOAdapterUtils::holdsBinaryData(line, headerLength)) {
-            IOAdapterUtils::setLineError(adapter, lineNumber, binaryData(), os);
-            return;
-        }
-        callback->onFastaData(headerPosition, false, line, static_cast<int>(headerLength), os);
+        callback->onFastaData(headerPosition, false, header.constData(), static_cast<int>(header.size()), os);
         RECOVERY_CHECK(!os.hasError(), os.getError(), );
-        lineNumber += countLineFeeds(line, headerLength);
-        readSequence(adapter, callback, settings.chunkSize, line, lineNumber, os);
-        if (os.isCanceledOrFailed() || adapter->atEnd()) {
+        const qint64 headerLineNumber = lineNumber;
+        lineNumber += countLineFeeds(header.constData(), header.size());
+        const qint64 bases = readSequence(adapter, callback, settings.chunkSize, line, lineNumber, os);
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        if (bases == 0) {
+            IOAdapterUtils::setLineError(adapter, headerLineNumber, emptyRecord(name), os);
+            return;
+        }
+        if (adapter->atEnd()) {
             return;
         }
     }
 }
 
 QString fastaRecordName(const char* header, int length) {
-    int start = length > 0 && header[0] == '>' ? 1 : 0;
-    while (start < length && isWhitespace(header[start])) {
-        start++;
-    }
-    int end = start;
-    while (end < length && !isWhitespace(header[end])) {
-        end++;
-    }
-    return QString::fromLocal8Bit(header + start, end - start);
+    const QByteArrayView name = recordNameBytes(header, length);
+    return QString::fromUtf8(name.data(), name.size());
 }
 
 } // namespace Gix

@@ -56,7 +56,7 @@ void FastaImportTask::onFastaData(qint64 position, bool isSequence, const char* 
 }
 
 void FastaImportTask::storeHeader(const char* data, int length, GixOpStatus& os) {
-    currentHeader = QString::fromLocal8Bit(data, length);
+    currentHeader = QString::fromUtf8(data, length);
     GixSequence sequence;
     sequence.name = currentHeader;
     connection->dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);

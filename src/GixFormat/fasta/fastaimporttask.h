@@ -15,9 +15,9 @@ class GixDbiConnection;
 class IOAdapter;
 
 // Stores every record of a FASTA file as a sequence object named by its
-// header line, with the raw header in a "fasta-header" attribute and the
-// file's URL in a "fasta-file" attribute. Sequence
-// data reaches the database in appended 1 MiB chunks, so memory stays flat
+// header line, with the raw header (UTF-8 text) in a "fasta-header"
+// attribute and the file's URL in a "fasta-file" attribute. Sequence data
+// reaches the database in appended 1 MiB chunks, so memory stays flat
 // whatever the chromosome's length.
 class FastaImportTask : public Task, public FastaParserCallback {
     Q_OBJECT

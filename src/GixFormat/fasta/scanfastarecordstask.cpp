@@ -15,8 +15,6 @@ namespace Gix {
 
 namespace {
 
-// The parser refuses longer header lines; no name needs more.
-constexpr int kMaxHeaderBytes = 4096;
 constexpr int kFinishedProgress = 100;
 
 bool isWhitespace(char c) {
@@ -104,7 +102,8 @@ const char* RecordNameScanner::readHeader(const char* p, const char* end) {
     while (lineEnd < end && !isLineBreak(*lineEnd)) {
         lineEnd++;
     }
-    const qint64 room = kMaxHeaderBytes - header.size();
+    // The import refuses longer header lines; no name needs more.
+    const qint64 room = kMaxFastaHeaderBytes - header.size();
     header.append(p, static_cast<int>(qMin<qint64>(room, lineEnd - p)));
     return lineEnd;
 }
@@ -140,6 +139,7 @@ void ScanFastaRecordsTask::run() {
     if (adapter == nullptr) {
         return;
     }
+    IOAdapterUtils::skipUtf8ByteOrderMark(adapter.get());
     RecordNameScanner scanner(recordNames);
     QByteArray block(static_cast<int>(kBlockSize), Qt::Uninitialized);
     stateInfo.setProgress(0);

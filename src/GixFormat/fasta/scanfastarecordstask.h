@@ -15,8 +15,8 @@ namespace Gix {
 // it. The progress follows the input; a cancel is seen after each
 // block.
 //
-// A file is taken for FASTA when its first byte other than white space is
-// '>'. Any other file, one without a record, and a failed read fail the task
+// A file is taken for FASTA when its first byte other than white space (and
+// a UTF-8 byte order mark) is '>'. Any other file, one without a record, and a failed read fail the task
 // with an error naming the file. The scan checks no more than that: what
 // else the import refuses it reports itself.
 class ScanFastaRecordsTask : public Task {

@@ -128,10 +128,18 @@ TEST_F(ParseFastaTest, EdgesOfTheRecordStructure) {
         {QByteArray(), {}, {}, QString()},
         // A header may follow white space on its line, never bases.
         {">a\nAC\n  \t>b\nGG", {">a\n", ">b\n"}, {"AC", "GG"}, QString()},
-        {">only header", {}, {}, QStringLiteral("%1, line 1: Line is too long")},
-        {">" + QByteArray(5000, 'h') + "\nAC\n", {}, {}, QStringLiteral("%1, line 1: Line is too long")},
-        {">a\nAC\n\n>" + QByteArray(5000, 'h') + "\n", {">a\n"}, {"AC"}, QStringLiteral("%1, line 4: Line is too long")},
-        // A description may be in any 8-bit encoding; sequence data is ASCII.
+        // A record without bases would be a chromosome of length 0.
+        {">only header", {">only header"}, {""}, QStringLiteral("%1, line 1: Record only has no sequence")},
+        {">\n>b\nAC\n", {">\n"}, {""}, QStringLiteral("%1, line 1: A record without a name has no sequence")},
+        {">a\nAC\n\n>" + QByteArray(5000, 'h') + "\nGG", {">a\n", ">" + QByteArray(5000, 'h') + "\n"}, {"AC", "GG"},
+         QString()},
+        // Only the bytes at the very start are a byte order mark.
+        {"\xef\xbb\xbf\n\n>a\nAC\n", {">a\n"}, {"AC"}, QString()},
+        {"\xef\xbb\xbf", {}, {}, QString()},
+        {"\xef\xbb>a\nAC\n", {}, {}, QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'")},
+        {">a\nAC\n\xef\xbb\xbf>b\nGG\n", {">a\n"}, {""},
+         QStringLiteral("%1, line 3: Binary data where text is expected")},
+        // A header is UTF-8 text; sequence data is ASCII.
         {">d\xc3\xa9\nAC\n", {">d\xc3\xa9\n"}, {"AC"}, QString()},
         {">a\nAC\r\nG\x01T\n", {">a\n"}, {""}, QStringLiteral("%1, line 3: Binary data where text is expected")},
         {">a\nA\xc3\xa9\n", {">a\n"}, {""}, QStringLiteral("%1, line 2: Binary data where text is expected")},
@@ -155,6 +163,85 @@ TEST_F(ParseFastaTest, EdgesOfTheRecordStructure) {
         EXPECT_EQ(c.headers, headers) << c.content.left(40).toStdString();
         EXPECT_EQ(c.sequences, sequences) << c.content.left(40).toStdString();
     }
+}
+
+// Each fixture read plain and compressed: the byte order mark is pushed back
+// through the gzip adapter's history, and a long header line spans reads.
+TEST_F(ParseFastaTest, HeaderLinesOfAnyLengthAndRecordsWithoutBases) {
+    const QByteArray longHeader = fileBytes(testDataPath(QStringLiteral("fasta/long_header.fa"))).split('\n').first();
+    ASSERT_EQ(6000, longHeader.size());
+    struct Case {
+        const char* fixture;
+        QList<QByteArray> headers;
+        QList<QByteArray> sequences;
+        // %1 is the file.
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"long_header.fa", {longHeader + "\n", ">chr2\n"}, {"ACGTACGTAACCGG", "TTGA"}, QString()},
+        {"byte_order_mark.fa", {">chr1 with a byte order mark\n"}, {"ACGTACGT"}, QString()},
+        {"last_header_without_newline.fa", {">chr1 first\n", ">chr2 second"}, {"ACGTACGT", ""},
+         QStringLiteral("%1, line 3: Record chr2 has no sequence")},
+        {"empty_record_middle.fa", {">chr1\n", ">chr2 nothing here\n\n"}, {"ACGT", ""},
+         QStringLiteral("%1, line 3: Record chr2 has no sequence")},
+        {"empty_record_end.fa", {">chr1\n", ">chr2\n"}, {"ACGT", ""},
+         QStringLiteral("%1, line 3: Record chr2 has no sequence")},
+    };
+    for (const Case& c : cases) {
+        const QString fixture = testDataPath(QStringLiteral("fasta/") + QLatin1String(c.fixture));
+        for (const QString& path : {fixture, writeFile(fileBytes(fixture), QLatin1String(c.fixture) + ".gz")}) {
+            SCOPED_TRACE(path.toStdString());
+            RecordingCallback callback;
+            EXPECT_EQ(c.error.isEmpty() ? QString() : c.error.arg(path), parse(path, callback));
+            QList<QByteArray> headers;
+            QList<QByteArray> sequences;
+            for (const Record& record : callback.records) {
+                headers.append(record.header);
+                sequences.append(record.sequence);
+            }
+            EXPECT_EQ(c.headers, headers);
+            EXPECT_EQ(c.sequences, sequences);
+        }
+    }
+}
+
+// A name decoded with replacement characters would match names it is not;
+// the rest of a header line is only stored.
+TEST_F(ParseFastaTest, RecordNamesAreUtf8AndOtherHeaderTextIsWarnedAbout) {
+    RecordingCallback callback;
+    EXPECT_EQ(QString(), parse(testDataPath(QStringLiteral("fasta/utf8_names.fa")), callback));
+    QStringList names;
+    for (const Record& record : callback.records) {
+        names.append(fastaRecordName(record.header.constData(), static_cast<int>(record.header.size())));
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("chr\u00fc"), QStringLiteral("chr\u00f6")}), names);
+
+    // Latin-1, as an older file may be written.
+    const QString latinName = writeFile(">chr1\nAC\n>chr\xfc\nGG\n");
+    EXPECT_EQ(QStringLiteral("%1, line 3: The record's name is not UTF-8 text").arg(latinName), parse(latinName, callback));
+
+    const QString latinDescriptions = writeFile(">chr1 caf\xe9\nAC\n>chr2 na\xefve\nGG\n", QStringLiteral("desc.fa"));
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(latinDescriptions), os));
+    ASSERT_NE(nullptr, adapter);
+    RecordingCallback described;
+    parseFasta(adapter.get(), &described, FastaParserSettings(), os);
+    EXPECT_EQ(QString(), os.getError());
+    EXPECT_EQ(2, described.records.size());
+    EXPECT_EQ(QStringList{QStringLiteral("%1, line 1: The header line is not UTF-8 text; it is stored with its "
+                                         "undecodable bytes replaced")
+                              .arg(latinDescriptions)},
+              os.getWarnings());
+}
+
+// A "header" of this size is something else; it fails before the memory
+// for all of it is taken.
+TEST_F(ParseFastaTest, HeaderLineOverTheLimitIsRefused) {
+    const QString path = writeFile(">" + QByteArray(kMaxFastaHeaderBytes, 'h') + "\nAC\n", QStringLiteral("huge.fa.gz"));
+    RecordingCallback callback;
+    EXPECT_EQ(QStringLiteral("%1, line 1: Header line is longer than %2 bytes").arg(path).arg(kMaxFastaHeaderBytes),
+              parse(path, callback));
+    EXPECT_TRUE(callback.records.isEmpty());
 }
 
 // Taken for a header or for bases, such bytes would shift every position

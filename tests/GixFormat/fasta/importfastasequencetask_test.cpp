@@ -136,6 +136,41 @@ TEST_F(ImportFastaSequenceTaskTest, RecordsOfAMultiRecordFileAreChromosomesNamed
     }
 }
 
+// What a SNP file names is matched against these names as UTF-8 text.
+TEST_F(ImportFastaSequenceTaskTest, NamesAndHeadersAreStoredAsUtf8TextWithoutAByteOrderMark) {
+    EXPECT_EQ(QString(), import(testDataPath(QStringLiteral("fasta/utf8_names.fa")), QStringLiteral("genome")));
+    QList<StoredSequence> stored = storedSequences();
+    ASSERT_EQ(2, stored.size());
+    EXPECT_EQ(QStringLiteral("chr\u00fc"), stored.at(0).name);
+    EXPECT_EQ(QStringLiteral(">chr\u00fc erstes Chromosom, Gr\u00f6\u00dfe 8\n"), stored.at(0).header);
+    EXPECT_EQ(QStringLiteral("chr\u00f6"), stored.at(1).name);
+
+    freshDatabase();
+    EXPECT_EQ(QString(), import(testDataPath(QStringLiteral("fasta/byte_order_mark.fa"))));
+    stored = storedSequences();
+    ASSERT_EQ(1, stored.size());
+    EXPECT_EQ(QStringLiteral(">chr1 with a byte order mark\n"), stored.first().header);
+    EXPECT_EQ(QByteArray("ACGTACGT"), stored.first().data);
+
+    freshDatabase();
+    const QString longHeader = testDataPath(QStringLiteral("fasta/long_header.fa"));
+    EXPECT_EQ(QString(), import(longHeader, QStringLiteral("genome")));
+    stored = storedSequences();
+    ASSERT_EQ(2, stored.size());
+    EXPECT_EQ(QStringLiteral("chrLong"), stored.first().name);
+    EXPECT_EQ(QString::fromUtf8(fileBytes(longHeader).split('\n').first() + '\n'), stored.first().header);
+    EXPECT_EQ(QByteArray("ACGTACGTAACCGG"), stored.first().data);
+}
+
+// A chromosome of length 0 cannot be stored, whether the file has one
+// record or several.
+TEST_F(ImportFastaSequenceTaskTest, ARecordWithoutBasesFailsTheImportNamingIt) {
+    const QString last = testDataPath(QStringLiteral("fasta/empty_record_end.fa"));
+    EXPECT_EQ(QStringLiteral("%1, line 3: Record chr2 has no sequence").arg(last), import(last, QStringLiteral("genome")));
+    const QString single = writeFile(QStringLiteral("single.fa"), ">chr1 lonely\n\n");
+    EXPECT_EQ(QStringLiteral("%1, line 1: Record chr1 has no sequence").arg(single), import(single));
+}
+
 // A name the database holds already, whether from the same file, from an
 // earlier file's header or from an alias, would send SNPs to one of two
 // chromosomes. The error names both files.

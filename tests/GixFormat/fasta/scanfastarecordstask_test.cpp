@@ -85,6 +85,10 @@ TEST_F(ScanFastaRecordsTaskTest, NamesAreTheFirstWordsOfTheHeaderLines) {
          {QStringLiteral("first"), QStringLiteral("second")}},
         {"two_blocks.fa.gz", ">first\n" + firstSequence + "\n>second record\nACGT\n",
          {QStringLiteral("first"), QStringLiteral("second")}},
+        {"byte_order_mark.fa", "\xef\xbb\xbf>chr1 first\nACGT\n", {QStringLiteral("chr1")}},
+        {"byte_order_mark.fa.gz", "\xef\xbb\xbf>chr1 first\nACGT\n", {QStringLiteral("chr1")}},
+        {"utf8.fa", ">chr\xc3\xbc erstes\nACGT\n", {QStringLiteral("chr\u00fc")}},
+        {"long_name.fa", ">" + QByteArray(5000, 'n') + " description\nACGT\n", {QString(5000, QLatin1Char('n'))}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
