@@ -14,6 +14,9 @@ MORV_PACKAGES=(
     # answered by interval intersection, and a VCF read by the standard tool.
     bedtools
     bcftools
+    # The oracle of the GFF3 reader: which features are transcripts, and
+    # their exons.
+    gffread
 )
 
 morv_ensure_packages() {

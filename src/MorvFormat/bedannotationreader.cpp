@@ -75,11 +75,14 @@ public:
     }
 
     bool parse(AnnotatedTranscript& transcript);
+    // Whether blocks of the line shared bases and were made one exon.
+    bool mergedBlocks() const { return blocksMerged; }
 
 private:
     bool coordinate(QByteArrayView text, qint64& value);
     bool parseThickPart(AnnotatedTranscript& transcript);
     bool parseBlocks(AnnotatedTranscript& transcript);
+    void mergeOverlappingBlocks(std::vector<AnnotatedTranscript::Interval>& sortedExons);
     bool fail(const QString& message) {
         lines.setLineError(message, os);
         return false;
@@ -91,6 +94,7 @@ private:
     GixOpStatus& os;
     qint64 chromStart = 0;
     qint64 chromEnd = 0;
+    bool blocksMerged = false;
 };
 
 bool LineParser::coordinate(QByteArrayView text, qint64& value) {
@@ -182,16 +186,29 @@ bool LineParser::parseBlocks(AnnotatedTranscript& transcript) {
               [](const AnnotatedTranscript::Interval& a, const AnnotatedTranscript::Interval& b) {
                   return a.start != b.start ? a.start < b.start : a.end < b.end;
               });
+    mergeOverlappingBlocks(transcript.exons);
     if (transcript.exons.front().start != transcript.start) {
         return fail(tr("The first block does not start at chromStart"));
     }
-    const auto last = std::max_element(
-        transcript.exons.begin(), transcript.exons.end(),
-        [](const AnnotatedTranscript::Interval& a, const AnnotatedTranscript::Interval& b) { return a.end < b.end; });
-    if (last->end != transcript.end) {
+    if (transcript.exons.back().end != transcript.end) {
         return fail(tr("The last block does not end at chromEnd"));
     }
     return true;
+}
+
+// Overlapping blocks would count as two exons, and the intron numbers after
+// them would be one too high.
+void LineParser::mergeOverlappingBlocks(std::vector<AnnotatedTranscript::Interval>& sortedExons) {
+    size_t kept = 0;
+    for (size_t i = 1; i < sortedExons.size(); i++) {
+        if (sortedExons[i].start <= sortedExons[kept].end) {
+            sortedExons[kept].end = std::max(sortedExons[kept].end, sortedExons[i].end);
+            blocksMerged = true;
+        } else {
+            sortedExons[++kept] = sortedExons[i];
+        }
+    }
+    sortedExons.resize(kept + 1);
 }
 
 } // namespace
@@ -203,6 +220,8 @@ void BedAnnotationReader::readTranscripts(IOAdapter* adapter, const TranscriptSi
     QByteArray lastChromosomeBytes;
     QString lastChromosome;
     qint64 handedOn = 0;
+    qint64 mergedTranscripts = 0;
+    qint64 firstMergedLine = 0;
     while (lines.readLine(os)) {
         const QByteArrayView line = lines.line();
         if (line.startsWith('#') || AnnotationLineReader::isBlank(line) || isBrowserLine(line)) {
@@ -230,6 +249,9 @@ void BedAnnotationReader::readTranscripts(IOAdapter* adapter, const TranscriptSi
         if (!parser.parse(transcript)) {
             return;
         }
+        if (parser.mergedBlocks() && mergedTranscripts++ == 0) {
+            firstMergedLine = lines.lineNumber();
+        }
         if (lastChromosomeBytes != columns[Chrom]) {
             lastChromosomeBytes = columns[Chrom].toByteArray();
             lastChromosome = QString::fromUtf8(lastChromosomeBytes);
@@ -246,6 +268,17 @@ void BedAnnotationReader::readTranscripts(IOAdapter* adapter, const TranscriptSi
     }
     if (handedOn == 0) {
         os.setError(tr("No transcripts found in %1").arg(adapter->urlText()));
+        return;
+    }
+    if (mergedTranscripts == 1) {
+        os.addWarning(tr("1 transcript of %1 has blocks that overlap, which were merged (line %2)")
+                          .arg(adapter->urlText())
+                          .arg(firstMergedLine));
+    } else if (mergedTranscripts > 1) {
+        os.addWarning(tr("%1 transcripts of %2 have blocks that overlap, which were merged (first: line %3)")
+                          .arg(mergedTranscripts)
+                          .arg(adapter->urlText())
+                          .arg(firstMergedLine));
     }
 }
 

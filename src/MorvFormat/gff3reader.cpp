@@ -45,6 +45,40 @@ LineKind kindOf(QByteArrayView type) {
     return LineKind::Feature;
 }
 
+// The strand column; "." and "?" agree with either strand.
+enum class LineStrand : quint8 { Unknown, Direct, Complementary };
+
+LineStrand strandOf(QByteArrayView column) {
+    if (column == "+") {
+        return LineStrand::Direct;
+    }
+    return column == "-" ? LineStrand::Complementary : LineStrand::Unknown;
+}
+
+GixStrand storedStrand(LineStrand strand) {
+    return strand == LineStrand::Complementary ? GixStrand::Complementary : GixStrand::Direct;
+}
+
+bool strandsDisagree(LineStrand a, LineStrand b) {
+    return a != LineStrand::Unknown && b != LineStrand::Unknown && a != b;
+}
+
+QString strandText(LineStrand strand) {
+    return strand == LineStrand::Complementary ? QStringLiteral("-") : QStringLiteral("+");
+}
+
+// The types of features that are transcripts even without exon lines, as
+// FlyBase's pre_miRNA and miRNA are: one exon over their span.
+bool isRnaType(QByteArrayView type) {
+    return type.endsWith("RNA") || type == "transcript" || type == "primary_transcript" ||
+           type == "pseudogenic_transcript";
+}
+
+// gene, ncRNA_gene, pseudogene and the like.
+bool isGeneType(QByteArrayView type) {
+    return type.endsWith("gene");
+}
+
 // What a feature keeps of its attributes besides its id, in this order.
 enum TextField { Name, GeneName, GeneId, TranscriptId, Gene, TranscriptType, kTextFieldCount };
 
@@ -136,13 +170,23 @@ QString firstOf(std::initializer_list<QByteArrayView> candidates) {
     return QString();
 }
 
+// Where an exon or CDS lies, to be held against its parent's place.
+struct PartPlace {
+    quint32 chromosome = kNone;
+    LineStrand strand = LineStrand::Unknown;
+    bool cds = false;
+};
+
 class FeatureCollector {
 public:
     explicit FeatureCollector(const AnnotationLineReader& lines)
-        : lines(lines) {
+        : lines(lines),
+          assembler(lines.adapter()->urlText()) {
     }
 
-    void addLine(LineKind kind, const QByteArrayView* columns, qint64 start, qint64 end, const Attributes& attributes);
+    // False after a line error.
+    bool addLine(LineKind kind, const QByteArrayView* columns, qint64 start, qint64 end, const Attributes& attributes,
+                 GixOpStatus& os);
     // Gives every Parent its feature; false after an error for the first
     // one that names none.
     bool resolveParents(GixOpStatus& os);
@@ -158,6 +202,7 @@ private:
         std::array<quint32, kTextFieldCount> textLengths = {};
         quint32 type = kNone;
         quint32 parent = kNone;
+        LineStrand strand = LineStrand::Unknown;
     };
 
     // A Parent named before its feature came.
@@ -168,17 +213,30 @@ private:
         PendingRole role;
         quint32 target;
         qint64 lineNumber;
+        PartPlace place;
     };
 
     // Each entry of a Parent value, decoded.
     template<typename Visit>
     void forEachParent(QByteArrayView value, Visit visit);
-    void addPending(QByteArrayView name, PendingRole role, quint32 target);
+    void addPending(QByteArrayView name, PendingRole role, quint32 target, const PartPlace& place = PartPlace());
+    // False after a line error, on line `lineNumber`, when the part does
+    // not lie where its parent does.
+    bool checkPartPlace(const PartPlace& place, quint32 parent, qint64 lineNumber, GixOpStatus& os);
+    bool addPart(LineKind kind, const QByteArrayView* columns, qint64 start, qint64 end, const Attributes& attributes,
+                 GixOpStatus& os);
     // For a Parent value whose features are not needed, only known to exist.
     void checkParentNames(QByteArrayView value);
     void rememberPartId(QByteArrayView id);
-    void addFeature(const QByteArrayView* columns, qint64 start, qint64 end, const Attributes& attributes);
+    bool addFeature(const QByteArrayView* columns, qint64 start, qint64 end, const Attributes& attributes,
+                    GixOpStatus& os);
     QByteArrayView textOf(const Feature& feature, TextField field) const;
+    bool hasRnaType(quint32 index) const { return isRnaType(types.at(features[index].type)); }
+    // An RNA feature under a gene, or under such a feature.
+    bool isTranscriptOfGene(quint32 index) const;
+    // The gene of a transcript: the first ancestor not of an RNA type, the
+    // transcript itself when it has no parent.
+    quint32 geneOf(quint32 index) const;
     void describe(quint32 index, AnnotatedTranscript& result) const;
 
     const AnnotationLineReader& lines;
@@ -211,10 +269,36 @@ void FeatureCollector::forEachParent(QByteArrayView value, Visit visit) {
     }
 }
 
-void FeatureCollector::addPending(QByteArrayView name, PendingRole role, quint32 target) {
-    pending.push_back(
-        PendingParent{pendingNames.size(), static_cast<quint32>(name.size()), role, target, lines.lineNumber()});
+void FeatureCollector::addPending(QByteArrayView name, PendingRole role, quint32 target, const PartPlace& place) {
+    pending.push_back(PendingParent{pendingNames.size(), static_cast<quint32>(name.size()), role, target,
+                                    lines.lineNumber(), place});
     pendingNames.append(name.data(), name.size());
+}
+
+// Stored under its parent, a part elsewhere would be moved to the parent's
+// chromosome or strand without a word.
+bool FeatureCollector::checkPartPlace(const PartPlace& place, quint32 parent, qint64 lineNumber, GixOpStatus& os) {
+    const QString part = place.cds ? QStringLiteral("CDS") : QStringLiteral("exon");
+    const QString parentId = QString::fromUtf8(ids.at(parent));
+    if (place.chromosome != assembler.chromosomeOf(parent)) {
+        IOAdapterUtils::setLineError(lines.adapter(), lineNumber,
+                                     tr("The %1 lies on %2, its parent %3 on %4 (line %5)")
+                                         .arg(part, assembler.chromosomeName(place.chromosome), parentId,
+                                              assembler.chromosomeName(assembler.chromosomeOf(parent)))
+                                         .arg(assembler.lineNumberOf(parent)),
+                                     os);
+        return false;
+    }
+    const LineStrand parentStrand = features[parent].strand;
+    if (strandsDisagree(place.strand, parentStrand)) {
+        IOAdapterUtils::setLineError(lines.adapter(), lineNumber,
+                                     tr("The %1 lies on strand %2, its parent %3 on strand %4 (line %5)")
+                                         .arg(part, strandText(place.strand), parentId, strandText(parentStrand))
+                                         .arg(assembler.lineNumberOf(parent)),
+                                     os);
+        return false;
+    }
+    return true;
 }
 
 void FeatureCollector::checkParentNames(QByteArrayView value) {
@@ -235,49 +319,78 @@ void FeatureCollector::rememberPartId(QByteArrayView id) {
     partIdsSorted = false;
 }
 
-void FeatureCollector::addLine(LineKind kind, const QByteArrayView* columns, qint64 start, qint64 end,
-                               const Attributes& attributes) {
+bool FeatureCollector::addLine(LineKind kind, const QByteArrayView* columns, qint64 start, qint64 end,
+                               const Attributes& attributes, GixOpStatus& os) {
     switch (kind) {
         case LineKind::Exon:
         case LineKind::Cds:
-            rememberPartId(attributes.id);
-            // An exon with two parents belongs to both.
-            forEachParent(attributes.parent, [&](QByteArrayView name) {
-                const quint32 parent = ids.find(name);
-                const quint32 part = assembler.addPart(parent, start, end, kind == LineKind::Cds);
-                if (parent == kNone) {
-                    addPending(name, PendingRole::PartParent, part);
-                }
-            });
-            return;
+            return addPart(kind, columns, start, end, attributes, os);
         case LineKind::OtherPart:
             rememberPartId(attributes.id);
             checkParentNames(attributes.parent);
-            return;
+            return true;
         case LineKind::Feature:
             if (attributes.id.isEmpty()) {
                 checkParentNames(attributes.parent);
-                return;
+                return true;
             }
-            addFeature(columns, start, end, attributes);
-            return;
+            return addFeature(columns, start, end, attributes, os);
     }
+    return true;
 }
 
-void FeatureCollector::addFeature(const QByteArrayView* columns, qint64 start, qint64 end,
-                                  const Attributes& attributes) {
+bool FeatureCollector::addPart(LineKind kind, const QByteArrayView* columns, qint64 start, qint64 end,
+                               const Attributes& attributes, GixOpStatus& os) {
+    rememberPartId(attributes.id);
+    PartPlace place;
+    place.chromosome = assembler.chromosomeNumber(columns[0]);
+    place.strand = strandOf(columns[6]);
+    place.cds = kind == LineKind::Cds;
+    bool placed = true;
+    // An exon with two parents belongs to both.
+    forEachParent(attributes.parent, [&](QByteArrayView name) {
+        if (!placed) {
+            return;
+        }
+        const quint32 parent = ids.find(name);
+        if (parent != kNone && !checkPartPlace(place, parent, lines.lineNumber(), os)) {
+            placed = false;
+            return;
+        }
+        const quint32 part = assembler.addPart(parent, start, end, place.cds, lines.lineNumber());
+        if (parent == kNone) {
+            addPending(name, PendingRole::PartParent, part, place);
+        }
+    });
+    return placed;
+}
+
+bool FeatureCollector::addFeature(const QByteArrayView* columns, qint64 start, qint64 end,
+                                  const Attributes& attributes, GixOpStatus& os) {
     decoded.clear();
     appendDecoded(attributes.id, decoded);
     const quint32 index = ids.intern(decoded);
+    const quint32 chromosome = assembler.chromosomeNumber(columns[0]);
     if (index < features.size()) {
-        // A feature of several lines, as a match of several parts is.
-        assembler.extendSpan(index, start, end);
+        // A feature of several lines, as a match of several parts is; one
+        // elsewhere would widen the first over the gap between them.
+        if (chromosome != assembler.chromosomeOf(index)) {
+            lines.setLineError(tr("ID %1 is on %2 here and on %3 on line %4")
+                                   .arg(QString::fromUtf8(decoded), assembler.chromosomeName(chromosome),
+                                        assembler.chromosomeName(assembler.chromosomeOf(index)))
+                                   .arg(assembler.lineNumberOf(index)),
+                               os);
+            return false;
+        }
+        assembler.addSpanLine(index, start, end, lines.lineNumber());
         checkParentNames(attributes.parent);
-        return;
+        return true;
     }
-    const GixStrand strand = columns[6] == "-" ? GixStrand::Complementary : GixStrand::Direct;
-    assembler.addTranscript(assembler.chromosomeNumber(columns[0]), start, end, strand, lines.lineNumber());
+    const LineStrand strand = strandOf(columns[6]);
+    assembler.addTranscript(chromosome, storedStrand(strand), lines.lineNumber());
+    assembler.addSpanLine(index, start, end, lines.lineNumber());
     Feature feature;
+    feature.strand = strand;
     feature.type = types.intern(columns[2]);
     feature.textOffset = texts.size();
     std::array<QByteArrayView, kTextFieldCount> values = attributes.texts;
@@ -302,6 +415,7 @@ void FeatureCollector::addFeature(const QByteArrayView* columns, qint64 start, q
         }
         first = false;
     });
+    return true;
 }
 
 QByteArrayView FeatureCollector::textOf(const Feature& feature, TextField field) const {
@@ -318,6 +432,9 @@ bool FeatureCollector::resolveParents(GixOpStatus& os) {
         const quint32 parent = ids.find(name);
         if (parent != kNone) {
             if (reference.role == PendingRole::PartParent) {
+                if (!checkPartPlace(reference.place, parent, reference.lineNumber, os)) {
+                    return false;
+                }
                 assembler.setTranscriptOf(reference.target, parent);
             } else if (reference.role == PendingRole::FeatureParent) {
                 features[reference.target].parent = parent;
@@ -341,12 +458,41 @@ bool FeatureCollector::resolveParents(GixOpStatus& os) {
     return true;
 }
 
+bool FeatureCollector::isTranscriptOfGene(quint32 index) const {
+    // Bounded, as Parent links may run in a circle.
+    quint32 current = index;
+    for (size_t climbed = 0; climbed < features.size(); climbed++) {
+        const quint32 parent = features[current].parent;
+        if (!hasRnaType(current) || parent == kNone) {
+            return false;
+        }
+        if (isGeneType(types.at(features[parent].type))) {
+            return true;
+        }
+        current = parent;
+    }
+    return false;
+}
+
+quint32 FeatureCollector::geneOf(quint32 index) const {
+    quint32 gene = features[index].parent;
+    if (gene == kNone) {
+        return index;
+    }
+    // A miRNA lies under its pre_miRNA, and that under the gene.
+    for (size_t climbed = 0; climbed < features.size() && hasRnaType(gene) && features[gene].parent != kNone;
+         climbed++) {
+        gene = features[gene].parent;
+    }
+    return gene;
+}
+
 void FeatureCollector::describe(quint32 index, AnnotatedTranscript& result) const {
     const Feature& transcript = features[index];
     // A feature without a parent is its own gene, as a gene holding its
     // exons is; its gene_name or gene attribute then names the gene before
     // its Name, which is more likely its own.
-    const quint32 geneIndex = transcript.parent != kNone ? transcript.parent : index;
+    const quint32 geneIndex = geneOf(index);
     const Feature& gene = features[geneIndex];
     result.transcriptId = firstOf({textOf(transcript, TranscriptId), ids.at(index)});
     if (geneIndex != index) {
@@ -360,9 +506,11 @@ void FeatureCollector::describe(quint32 index, AnnotatedTranscript& result) cons
 }
 
 qint64 FeatureCollector::emitTranscripts(const TranscriptSink& sink, GixOpStatus& os) {
-    // Features without parts are genes and the like, no transcripts.
+    // Other features without parts are genes and the like, no transcripts;
+    // breakpoints and polyA sites under a gene neither.
     return assembler
-        .handOn([this](quint32 index, AnnotatedTranscript& result) { describe(index, result); }, sink, os)
+        .handOn([this](quint32 index, AnnotatedTranscript& result) { describe(index, result); },
+                [this](quint32 index) { return isTranscriptOfGene(index); }, sink, os)
         .handedOn;
 }
 
@@ -391,7 +539,9 @@ void Gff3Reader::readTranscripts(IOAdapter* adapter, const TranscriptSink& sink,
             lines.setAttributeError(badPart, os);
             return;
         }
-        collector.addLine(kindOf(columns[2]), columns, start, end, attributes);
+        if (!collector.addLine(kindOf(columns[2]), columns, start, end, attributes, os)) {
+            return;
+        }
     }
     if (os.isCanceledOrFailed() || !collector.resolveParents(os)) {
         return;

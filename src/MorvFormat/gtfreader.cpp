@@ -129,7 +129,8 @@ bool parseAttributes(QByteArrayView column, Attributes& attributes, QByteArrayVi
 class TranscriptCollector {
 public:
     explicit TranscriptCollector(const AnnotationLineReader& lines)
-        : lines(lines) {
+        : lines(lines),
+          assembler(lines.adapter()->urlText()) {
     }
 
     void addLine(LineKind kind, QByteArrayView chromosome, qint64 start, qint64 end, GixStrand strand,
@@ -198,7 +199,7 @@ void TranscriptCollector::addLine(LineKind kind, QByteArrayView chromosome, qint
     const quint32 chromosomeNumber = assembler.chromosomeNumber(chromosome);
     const quint32 index = transcriptOf(chromosomeNumber, attributes.transcriptId);
     if (index == assembler.transcriptCount()) {
-        assembler.addTranscript(chromosomeNumber, start, end, strand, lines.lineNumber());
+        assembler.addTranscript(chromosomeNumber, strand, lines.lineNumber());
         names.emplace_back();
     }
     if (assembler.strandOf(index) != strand) {
@@ -209,9 +210,10 @@ void TranscriptCollector::addLine(LineKind kind, QByteArrayView chromosome, qint
         return;
     }
     fillNames(names[index], attributes);
-    assembler.extendSpan(index, start, end);
-    if (kind != LineKind::Transcript) {
-        assembler.addPart(index, start, end, kind == LineKind::Cds);
+    if (kind == LineKind::Transcript) {
+        assembler.addSpanLine(index, start, end, lines.lineNumber());
+    } else {
+        assembler.addPart(index, start, end, kind == LineKind::Cds, lines.lineNumber());
     }
 }
 
@@ -226,7 +228,7 @@ void TranscriptCollector::describe(quint32 index, AnnotatedTranscript& result) c
 
 qint64 TranscriptCollector::emitTranscripts(const TranscriptSink& sink, GixOpStatus& os) {
     const TranscriptAssembler::HandOnCounts counts = assembler.handOn(
-        [this](quint32 index, AnnotatedTranscript& result) { describe(index, result); }, sink, os);
+        [this](quint32 index, AnnotatedTranscript& result) { describe(index, result); }, {}, sink, os);
     if (counts.withoutParts > 0) {
         os.addWarning(tr("Transcripts without exon or CDS lines skipped in %1: %2")
                           .arg(lines.adapter()->urlText())

@@ -1,6 +1,7 @@
 #include "MorvFormat/transcriptassembler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "GixCore/globals/gixopstatus.h"
 #include "MorvFormat/annotationlinereader.h"
@@ -14,27 +15,37 @@ quint32 TranscriptAssembler::chromosomeNumber(QByteArrayView name) {
     return lastChromosome;
 }
 
-void TranscriptAssembler::addTranscript(quint32 chromosome, qint64 start, qint64 end, GixStrand strand,
-                                        qint64 lineNumber) {
+void TranscriptAssembler::addTranscript(quint32 chromosome, GixStrand strand, qint64 lineNumber) {
     Transcript transcript;
     transcript.lineNumber = lineNumber;
     transcript.chromosome = chromosome;
     transcript.strand = strand;
-    transcript.start = static_cast<qint32>(start);
-    transcript.end = static_cast<qint32>(end);
     transcripts.push_back(transcript);
 }
 
-void TranscriptAssembler::extendSpan(quint32 transcript, qint64 start, qint64 end) {
-    Transcript& extended = transcripts[transcript];
-    extended.start = std::min(extended.start, static_cast<qint32>(start));
-    extended.end = std::max(extended.end, static_cast<qint32>(end));
+void TranscriptAssembler::addSpanLine(quint32 transcript, qint64 start, qint64 end, qint64 lineNumber) {
+    Transcript& spanned = transcripts[transcript];
+    if (spanned.spanLine == 0) {
+        spanned.spanLine = lineNumber;
+        spanned.spanStart = static_cast<qint32>(start);
+        spanned.spanEnd = static_cast<qint32>(end);
+        return;
+    }
+    spanned.spanStart = std::min(spanned.spanStart, static_cast<qint32>(start));
+    spanned.spanEnd = std::max(spanned.spanEnd, static_cast<qint32>(end));
 }
 
-quint32 TranscriptAssembler::addPart(quint32 transcript, qint64 start, qint64 end, bool cds) {
-    parts.push_back(Part{transcript, static_cast<qint32>(start), static_cast<qint32>(end)});
+quint32 TranscriptAssembler::addPart(quint32 transcript, qint64 start, qint64 end, bool cds, qint64 lineNumber) {
+    const quint32 line = static_cast<quint32>(std::min<qint64>(lineNumber, std::numeric_limits<quint32>::max()));
+    parts.push_back(Part{transcript, static_cast<qint32>(start), static_cast<qint32>(end), line});
     cdsParts.push_back(cds);
     return static_cast<quint32>(parts.size() - 1);
+}
+
+void TranscriptAssembler::MendedFault::add(qint64 lineNumber) {
+    if (count++ == 0) {
+        firstLine = lineNumber;
+    }
 }
 
 void TranscriptAssembler::groupParts(std::vector<size_t>& runStart, std::vector<quint32>& partOrder) {
@@ -61,7 +72,7 @@ void TranscriptAssembler::groupParts(std::vector<size_t>& runStart, std::vector<
     }
 }
 
-const QString& TranscriptAssembler::chromosomeText(quint32 chromosome) {
+QString TranscriptAssembler::chromosomeName(quint32 chromosome) {
     if (chromosomeTexts.size() <= chromosome) {
         chromosomeTexts.resize(chromosome + 1);
     }
@@ -74,36 +85,100 @@ const QString& TranscriptAssembler::chromosomeText(quint32 chromosome) {
 
 void TranscriptAssembler::build(quint32 index, const quint32* partNumbers, AnnotatedTranscript& result) {
     const Transcript& transcript = transcripts[index];
-    result.chromosome = chromosomeText(transcript.chromosome);
+    result.chromosome = chromosomeName(transcript.chromosome);
     result.strand = transcript.strand;
     result.lineNumber = transcript.lineNumber;
-    result.start = transcript.start;
-    result.end = transcript.end;
     const bool exonsFromCds = transcript.exonCount == 0;
     const size_t partCount = size_t(transcript.exonCount) + transcript.cdsCount;
-    result.exons.reserve(exonsFromCds ? transcript.cdsCount : transcript.exonCount);
+    exonParts.clear();
     for (size_t i = 0; i < partCount; i++) {
-        const Part& part = parts[partNumbers[i]];
-        const bool cds = cdsParts[partNumbers[i]];
-        result.start = std::min<qint64>(result.start, part.start);
-        result.end = std::max<qint64>(result.end, part.end);
+        const quint32 number = partNumbers[i];
+        const bool cds = cdsParts[number];
         if (cds) {
+            const Part& part = parts[number];
             result.codingStart =
                 result.hasCodingRegion() ? std::min<qint64>(result.codingStart, part.start) : part.start;
             result.codingEnd = std::max<qint64>(result.codingEnd, part.end);
         }
         if (cds == exonsFromCds) {
-            result.exons.push_back(AnnotatedTranscript::Interval{part.start, part.end});
+            exonParts.push_back(number);
         }
     }
-    std::sort(result.exons.begin(), result.exons.end(),
-              [](const AnnotatedTranscript::Interval& a, const AnnotatedTranscript::Interval& b) {
-                  return a.start != b.start ? a.start < b.start : a.end < b.end;
-              });
+    mergeExons(result);
+    result.start = result.exons.front().start;
+    result.end = result.exons.back().end;
+    if (result.hasCodingRegion()) {
+        result.start = std::min(result.start, result.codingStart);
+        result.end = std::max(result.end, result.codingEnd);
+    }
+    // The filters take the span for the transcript and the gene lookup its
+    // exons: a wider span would be intron to one and nothing to the other.
+    if (transcript.spanLine != 0 && (transcript.spanStart < result.start || transcript.spanEnd > result.end)) {
+        widerSpans.add(transcript.spanLine);
+    }
 }
 
-TranscriptAssembler::HandOnCounts TranscriptAssembler::handOn(const Describe& describe, const TranscriptSink& sink,
-                                                              GixOpStatus& os) {
+void TranscriptAssembler::mergeExons(AnnotatedTranscript& result) {
+    // Ties in file order, so that of two equal lines the later is named.
+    std::sort(exonParts.begin(), exonParts.end(), [this](quint32 a, quint32 b) {
+        const Part& first = parts[a];
+        const Part& second = parts[b];
+        if (first.start != second.start) {
+            return first.start < second.start;
+        }
+        return first.end != second.end ? first.end < second.end : a < b;
+    });
+    result.exons.reserve(exonParts.size());
+    bool merged = false;
+    for (const quint32 number : exonParts) {
+        const Part& part = parts[number];
+        if (!result.exons.empty() && part.start <= result.exons.back().end) {
+            result.exons.back().end = std::max<qint64>(result.exons.back().end, part.end);
+            if (!merged) {
+                mergedExons.add(part.lineNumber);
+                merged = true;
+            }
+            continue;
+        }
+        result.exons.push_back(AnnotatedTranscript::Interval{part.start, part.end});
+    }
+}
+
+void TranscriptAssembler::buildFromSpan(quint32 index, AnnotatedTranscript& result) {
+    const Transcript& transcript = transcripts[index];
+    result.chromosome = chromosomeName(transcript.chromosome);
+    result.strand = transcript.strand;
+    result.lineNumber = transcript.lineNumber;
+    result.start = transcript.spanStart;
+    result.end = transcript.spanEnd;
+    result.exons.push_back(AnnotatedTranscript::Interval{result.start, result.end});
+}
+
+void TranscriptAssembler::addWarnings(GixOpStatus& os) const {
+    if (mergedExons.count == 1) {
+        os.addWarning(tr("1 transcript of %1 has exons that overlap or repeat, which were merged (line %2)")
+                          .arg(fileText)
+                          .arg(mergedExons.firstLine));
+    } else if (mergedExons.count > 1) {
+        os.addWarning(tr("%1 transcripts of %2 have exons that overlap or repeat, which were merged (first: line %3)")
+                          .arg(mergedExons.count)
+                          .arg(fileText)
+                          .arg(mergedExons.firstLine));
+    }
+    if (widerSpans.count == 1) {
+        os.addWarning(tr("1 transcript of %1 reaches beyond its exons and was cut to span them (line %2)")
+                          .arg(fileText)
+                          .arg(widerSpans.firstLine));
+    } else if (widerSpans.count > 1) {
+        os.addWarning(tr("%1 transcripts of %2 reach beyond their exons and were cut to span them (first: line %3)")
+                          .arg(widerSpans.count)
+                          .arg(fileText)
+                          .arg(widerSpans.firstLine));
+    }
+}
+
+TranscriptAssembler::HandOnCounts TranscriptAssembler::handOn(const Describe& describe, const SpanIsExon& spanIsExon,
+                                                              const TranscriptSink& sink, GixOpStatus& os) {
     std::vector<size_t> runStart;
     std::vector<quint32> partOrder;
     groupParts(runStart, partOrder);
@@ -113,12 +188,15 @@ TranscriptAssembler::HandOnCounts TranscriptAssembler::handOn(const Describe& de
         if (index % AnnotationLineReader::kLinesPerPoll == 0 && os.isCanceled()) {
             return counts;
         }
-        if (runStart[index] == runStart[index + 1]) {
+        AnnotatedTranscript transcript;
+        if (runStart[index] != runStart[index + 1]) {
+            build(index, partOrder.data() + runStart[index], transcript);
+        } else if (spanIsExon && transcripts[index].spanLine != 0 && spanIsExon(index)) {
+            buildFromSpan(index, transcript);
+        } else {
             withoutParts++;
             continue;
         }
-        AnnotatedTranscript transcript;
-        build(index, partOrder.data() + runStart[index], transcript);
         describe(index, transcript);
         sink(transcript, os);
         if (os.isCanceledOrFailed()) {
@@ -127,6 +205,7 @@ TranscriptAssembler::HandOnCounts TranscriptAssembler::handOn(const Describe& de
         counts.handedOn++;
     }
     counts.withoutParts = withoutParts;
+    addWarnings(os);
     return counts;
 }
 

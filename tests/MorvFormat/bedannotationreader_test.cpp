@@ -77,6 +77,27 @@ TEST_F(BedAnnotationReaderTest, CrLfSplitAcrossReadBlocksEndsOneLine) {
     EXPECT_EQ(QStringLiteral("chr1 + b gene= id= type= 21..30 cds=- exons=21..30 line=2"), result.transcripts.at(1));
 }
 
+// Counted twice, a block would shift the exon and intron numbers after it.
+TEST_F(BedAnnotationReaderTest, MergesOverlappingBlocksAndWarnsOnce) {
+    const QByteArray content = "chr1\t1000\t1500\tNM_1\t0\t+\t1000\t1000\t0\t3\t100,100,100,\t0,400,0,\n"
+                               "chr1\t2000\t2600\tNM_2\t0\t-\t2100\t2550\t0\t4\t200,151,11,100,\t0,149,249,500,\n"
+                               "chr1\t3000\t3100\tNM_3\t0\t+\t3000\t3000\t0\t2\t50,50,\t0,50,\n";
+    const QString path = files.write(content, ".bed");
+    const TranscriptReadResult result = readBed(path);
+    EXPECT_EQ(QString(), result.error);
+    EXPECT_EQ((QStringList{QStringLiteral("chr1 + NM_1 gene= id= type= 1001..1500 cds=- exons=1001..1100,1401..1500 "
+                                          "line=1"),
+                           QStringLiteral("chr1 - NM_2 gene= id= type= 2001..2600 cds=2101..2550 "
+                                          "exons=2001..2300,2501..2600 line=2"),
+                           // Blocks that touch are two exons, as bedtools bed12tobed6 gives them.
+                           QStringLiteral("chr1 + NM_3 gene= id= type= 3001..3100 cds=- exons=3001..3050,3051..3100 "
+                                          "line=3")}),
+              result.transcripts);
+    EXPECT_EQ(QStringList{QStringLiteral("2 transcripts of %1 have blocks that overlap, which were merged (first: line 1)")
+                              .arg(AnnotationFiles::urlText(path))},
+              result.warnings);
+}
+
 TEST_F(BedAnnotationReaderTest, RefusesBadInputNamingFileAndLine) {
     struct Case {
         QByteArray content;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "MorvFormat/gff3reader.h"
@@ -19,6 +24,103 @@ QByteArray gffLine(const char* type, int start, int end, const char* strand, con
            "\t.\t" + strand + "\t.\t" + attributes + '\n';
 }
 
+// `line` moved to another chromosome.
+QByteArray onChromosome(const char* chromosome, const QByteArray& line) {
+    return chromosome + line.sliced(line.indexOf('\t'));
+}
+
+// "chrom strand id type start..end cds=.. exons=..": what gffread's GFF3
+// output tells of a transcript too.
+QString transcriptShape(const QString& chromosome, const QString& strand, const QString& id, const QString& type,
+                        qint64 start, qint64 end, const QString& coding, const QStringList& exons) {
+    return QStringLiteral("%1 %2 %3 %4 %5..%6 cds=%7 exons=%8")
+        .arg(chromosome, strand, id, type)
+        .arg(start)
+        .arg(end)
+        .arg(coding, exons.join(QLatin1Char(',')));
+}
+
+QStringList morvTranscriptShapes(const QString& path) {
+    QStringList shapes;
+    GixOpStatusImpl os;
+    std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
+    Gff3Reader::readTranscripts(
+        adapter.get(),
+        [&shapes](AnnotatedTranscript& transcript, GixOpStatus&) {
+            QStringList exons;
+            for (const AnnotatedTranscript::Interval& exon : transcript.exons) {
+                exons.append(QStringLiteral("%1..%2").arg(exon.start).arg(exon.end));
+            }
+            const QString coding = transcript.hasCodingRegion()
+                                       ? QStringLiteral("%1..%2").arg(transcript.codingStart).arg(transcript.codingEnd)
+                                       : QStringLiteral("-");
+            shapes.append(transcriptShape(transcript.chromosome,
+                                          transcript.strand == GixStrand::Complementary ? QStringLiteral("-")
+                                                                                        : QStringLiteral("+"),
+                                          transcript.transcriptId, transcript.type, transcript.start, transcript.end,
+                                          coding, exons));
+        },
+        os);
+    EXPECT_EQ(QString(), os.getError());
+    shapes.sort();
+    return shapes;
+}
+
+// The transcripts gffread makes of `path`, from its GFF3 output: a line with
+// an ID is a transcript, exon and CDS lines name it as their Parent.
+QStringList gffreadTranscriptShapes(const QString& path) {
+    const QString gffread = QStandardPaths::findExecutable(QStringLiteral("gffread"));
+    EXPECT_FALSE(gffread.isEmpty()) << "gffread is missing: tools/ensure-packages.sh installs it";
+    QProcess process;
+    process.start(gffread, {path, QStringLiteral("-o"), QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(0, process.exitCode());
+    struct Transcript {
+        QStringList columns;
+        QStringList exons;
+        qint64 codingStart = -1;
+        qint64 codingEnd = -1;
+    };
+    std::map<QString, Transcript> transcripts;
+    const auto attribute = [](const QString& column, const QString& key) {
+        for (const QString& pair : column.split(QLatin1Char(';'))) {
+            if (pair.startsWith(key + QLatin1Char('='))) {
+                return pair.mid(key.size() + 1);
+            }
+        }
+        return QString();
+    };
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (line.startsWith(QLatin1Char('#')) || columns.size() != 9) {
+            continue;
+        }
+        if (columns[2] == QLatin1String("exon")) {
+            transcripts[attribute(columns[8], QStringLiteral("Parent"))].exons.append(columns[3] + QStringLiteral("..") +
+                                                                                      columns[4]);
+        } else if (columns[2] == QLatin1String("CDS")) {
+            Transcript& transcript = transcripts[attribute(columns[8], QStringLiteral("Parent"))];
+            const qint64 start = columns[3].toLongLong();
+            transcript.codingStart = transcript.codingStart < 0 ? start : std::min(transcript.codingStart, start);
+            transcript.codingEnd = std::max(transcript.codingEnd, columns[4].toLongLong());
+        } else {
+            transcripts[attribute(columns[8], QStringLiteral("ID"))].columns = columns;
+        }
+    }
+    QStringList shapes;
+    for (const auto& [id, transcript] : transcripts) {
+        const QStringList& columns = transcript.columns;
+        const QString coding = transcript.codingStart < 0
+                                   ? QStringLiteral("-")
+                                   : QStringLiteral("%1..%2").arg(transcript.codingStart).arg(transcript.codingEnd);
+        shapes.append(transcriptShape(columns.value(0), columns.value(6), id, columns.value(2),
+                                      columns.value(3).toLongLong(), columns.value(4).toLongLong(), coding,
+                                      transcript.exons));
+    }
+    shapes.sort();
+    return shapes;
+}
+
 class Gff3ReaderTest : public ::testing::Test {
 protected:
     ScopedIOAdapterRegistry registry;
@@ -30,7 +132,8 @@ TEST_F(Gff3ReaderTest, BuildsTranscriptsFromTheFeatureHierarchy) {
         // Its exons come before it, its gene after it; exon 2 is shared.
         QStringLiteral("chr17 - NM_000546.6 gene=TP53 id=gene-TP53 type=mRNA 7661779..7687538 cds=7661942..7676594 "
                        "exons=7661779..7662014,7673701..7673837,7676521..7676622,7687377..7687538 line=7"),
-        QStringLiteral("chr17 - rna-NM_001126112.3 gene=TP53 id=gene-TP53 type=mRNA 7668000..7687538 "
+        // Its mRNA line reaches beyond its exons.
+        QStringLiteral("chr17 - rna-NM_001126112.3 gene=TP53 id=gene-TP53 type=mRNA 7669609..7687538 "
                        "cds=7669650..7676594 exons=7669609..7669690,7676521..7676622,7687377..7687538 line=15"),
         QStringLiteral("chr17 + ENST00000578276 gene=WRAP53 id=ENSG00000141499 type=lncRNA 7686071..7689120 cds=- "
                        "exons=7686071..7686200,7689000..7689120 line=25"),
@@ -44,9 +147,15 @@ TEST_F(Gff3ReaderTest, BuildsTranscriptsFromTheFeatureHierarchy) {
                        "exons=7720001..7720500 line=33"),
     };
     for (const char* file : {"annotations/genes.gff3", "annotations/genes_crlf.gff3", "annotations/genes.gff3.gz"}) {
-        const TranscriptReadResult result = readGff3(testDataPath(QLatin1String(file)));
+        const QString path = testDataPath(QLatin1String(file));
+        const TranscriptReadResult result = readGff3(path);
         EXPECT_EQ(QString(), result.error) << file;
         EXPECT_EQ(expected, result.transcripts) << file;
+        EXPECT_EQ(QStringList{QStringLiteral("1 transcript of %1 reaches beyond its exons and was cut to span them "
+                                             "(line 15)")
+                                  .arg(AnnotationFiles::urlText(path))},
+                  result.warnings)
+            << file;
     }
 }
 
@@ -74,7 +183,7 @@ TEST_F(Gff3ReaderTest, ResolvesParentsOfEveryShape) {
              gffLine("exon", 1, 50, "+", "Parent=t1") + gffLine("CDS", 61, 70, "-", "Parent=t2") +
              gffLine("CDS", 80, 89, "-", "Parent=t2") + gffLine("exon", 100, 150, "-", "Parent=t3"),
          {QStringLiteral("chr1 + TID gene=N1 id=GID type=tt 1..50 cds=- exons=1..50 line=2"),
-          QStringLiteral("chr1 - t2 gene=G2 id=g2 type=mRNA 60..90 cds=61..89 exons=61..70,80..89 line=4"),
+          QStringLiteral("chr1 - t2 gene=G2 id=g2 type=mRNA 61..89 cds=61..89 exons=61..70,80..89 line=4"),
           QStringLiteral("chr1 - t3 gene=g3 id=g3 type=bt 100..150 cds=- exons=100..150 line=6")}},
     };
     for (const Case& c : cases) {
@@ -82,6 +191,36 @@ TEST_F(Gff3ReaderTest, ResolvesParentsOfEveryShape) {
         EXPECT_EQ(QString(), result.error) << c.content.toStdString();
         EXPECT_EQ(c.expected, result.transcripts) << c.content.toStdString();
     }
+}
+
+// FlyBase's microRNAs have no exon lines: a pre_miRNA under its gene and the
+// miRNA under that, or a miRNA under the gene. gffread makes each one
+// transcript of one exon; the breakpoint and polyA_site of a gene it skips.
+TEST_F(Gff3ReaderTest, RnaFeaturesWithoutExonsAreOneExonTranscriptsAsGffreadReadsThem) {
+    const QString path = testDataPath(QStringLiteral("annotations/flybase_mirna.gff3"));
+    const TranscriptReadResult result = readGff3(path);
+    EXPECT_EQ(QString(), result.error);
+    EXPECT_EQ((QStringList{
+                  QStringLiteral("2L - FBtr0304178 gene=mir-ban id=FBgn0262451 type=pre_miRNA 20517366..20517446 cds=- "
+                                 "exons=20517366..20517446 line=4"),
+                  // Its gene is that of its pre_miRNA.
+                  QStringLiteral("2L - FBtr0304179 gene=mir-ban id=FBgn0262451 type=miRNA 20517371..20517393 cds=- "
+                                 "exons=20517371..20517393 line=5"),
+                  QStringLiteral("2R + FBtr0304150 gene=mir-7 id=FBgn0262423 type=miRNA 9968300..9968322 cds=- "
+                                 "exons=9968300..9968322 line=9"),
+                  QStringLiteral("2R + FBtr0000001 gene=alpha-Est1 id=FBgn0000001 type=mRNA 9970100..9972300 "
+                                 "cds=9970250..9972000 exons=9970100..9970400,9971000..9972300 line=11"),
+                  QStringLiteral("2R - FBtr0000002 gene=snoRNA:Me28S-A id=FBgn0000002 type=snoRNA 9980010..9980150 "
+                                 "cds=- exons=9980010..9980150 line=17"),
+                  QStringLiteral("2R + FBtr0000003 gene=CR0003 id=FBgn0000003 type=ncRNA 9990000..9991000 cds=- "
+                                 "exons=9990000..9990300,9990700..9991000 line=19"),
+              }),
+              result.transcripts);
+    EXPECT_EQ(QStringList{QStringLiteral("1 transcript of %1 reaches beyond its exons and was cut to span them "
+                                         "(line 11)")
+                              .arg(AnnotationFiles::urlText(path))},
+              result.warnings);
+    EXPECT_EQ(gffreadTranscriptShapes(path), morvTranscriptShapes(path));
 }
 
 TEST_F(Gff3ReaderTest, ReadsAttributeColumnsOfAnyLength) {
@@ -120,7 +259,17 @@ TEST_F(Gff3ReaderTest, RefusesBadInputNamingFileAndLine) {
         {gffLine("exon", 100, 99, "+", "Parent=t1"), QStringLiteral("1: End 99 is before start 100")},
         {mrna + QByteArray("chr1\tsrc\texon\t1\t100\t.\t+\t.\tParent=t1\x7f\n"),
          QStringLiteral("2: Binary data where text is expected")},
-        {"##gff-version 3\n" + gffLine("gene", 1, 100, "+", "ID=g1") + gffLine("mRNA", 1, 100, "+", "ID=t1;Parent=g1"),
+        // Stored under their parent, these would move to its chromosome or strand.
+        {mrna + onChromosome("chr2", gffLine("exon", 1, 100, "+", "Parent=t1")),
+         QStringLiteral("2: The exon lies on chr2, its parent t1 on chr1 (line 1)")},
+        {gffLine("CDS", 1, 100, "-", "Parent=t1") + mrna,
+         QStringLiteral("1: The CDS lies on strand -, its parent t1 on strand + (line 2)")},
+        {mrna + gffLine("exon", 1, 100, "+", "Parent=t1") + onChromosome("chr2", gffLine("mRNA", 1, 100, "+", "ID=t1")),
+         QStringLiteral("3: ID t1 is on chr2 here and on chr1 on line 1")},
+        // Neither a gene's other children nor an RNA without a gene make transcripts without exons.
+        {"##gff-version 3\n" + gffLine("gene", 1, 100, "+", "ID=g1") +
+             gffLine("breakpoint", 50, 50, "+", "ID=b1;Parent=g1") + gffLine("polyA_site", 90, 90, "+", "Parent=g1") +
+             gffLine("ncRNA", 200, 300, "+", "ID=t1"),
          QStringLiteral("No transcripts found in %1")},
         {"##gff-version 3\n##FASTA\n" + mrna + gffLine("exon", 1, 100, "+", "Parent=t1"),
          QStringLiteral("No transcripts found in %1")},

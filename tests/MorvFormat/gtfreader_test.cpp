@@ -35,9 +35,9 @@ TEST_F(GtfReaderTest, CollectsEachTranscriptFromItsScatteredLinesInFirstMetOrder
         QStringLiteral("chr17 - ENST00000413465.6 gene=TP53 id=ENSG00000141510.18 type=nonsense_mediated_decay "
                        "7669609..7687490 cds=7669650..7676594 exons=7669609..7669690,7676521..7676622,7687377..7687490 "
                        "line=11"),
-        // The transcript line reaches beyond the exons; no CDS, no coding region.
+        // The transcript line reaches beyond the exons, the transcript spans them; no CDS, no coding region.
         QStringLiteral(
-            "chr17 + ENST00000578276.1 gene=WRAP53 id=ENSG00000141499.17 type=retained_intron 7686000..7689200 "
+            "chr17 + ENST00000578276.1 gene=WRAP53 id=ENSG00000141499.17 type=retained_intron 7686071..7689120 "
             "cds=- exons=7686071..7686200,7689000..7689120 line=20"),
         // CDS lines only: they are the exons; no gene_name: the gene id names the gene.
         QStringLiteral("chr17 + g1.t1 gene=g1 id=g1 type=protein_coding 7700001..7700400 cds=7700001..7700400 "
@@ -49,10 +49,15 @@ TEST_F(GtfReaderTest, CollectsEachTranscriptFromItsScatteredLinesInFirstMetOrder
                        "exons=624344..624500 line=28"),
     };
     for (const char* file : {"annotations/genes.gtf", "annotations/genes_crlf.gtf", "annotations/genes.gtf.gz"}) {
-        const TranscriptReadResult result = readGtf(testDataPath(QLatin1String(file)));
+        const QString path = testDataPath(QLatin1String(file));
+        const TranscriptReadResult result = readGtf(path);
         EXPECT_EQ(QString(), result.error) << file;
         EXPECT_EQ(expected, result.transcripts) << file;
-        EXPECT_EQ(QStringList(), result.warnings) << file;
+        EXPECT_EQ(QStringList{QStringLiteral("1 transcript of %1 reaches beyond its exons and was cut to span them "
+                                             "(line 20)")
+                                  .arg(AnnotationFiles::urlText(path))},
+                  result.warnings)
+            << file;
     }
 }
 
@@ -92,6 +97,33 @@ TEST_F(GtfReaderTest, SkipsLinesThatMakeNoTranscriptAndWarnsOfTranscriptsWithout
     EXPECT_EQ(QStringList{QStringLiteral("chr1 - T1 gene=G1 id=G1 type= 101..200 cds=- exons=101..200 line=7")},
               result.transcripts);
     EXPECT_EQ(QStringList{QStringLiteral("Transcripts without exon or CDS lines skipped in %1: 1")
+                              .arg(AnnotationFiles::urlText(path))},
+              result.warnings);
+}
+
+// Counted twice, an exon would shift the exon and intron numbers after it.
+TEST_F(GtfReaderTest, MergesExonsGivenTwiceOrOverlappingAndWarnsOnce) {
+    const char* twice = "gene_id \"ENSG01\"; transcript_id \"ENST01\"; exon_number 1;";
+    const char* overlapping = "gene_id \"ENSG02\"; transcript_id \"ENST02\";";
+    const QByteArray content = gtfLine("chr1", "transcript", 1001, 1500, "+", twice) +
+                               gtfLine("chr1", "exon", 1001, 1100, "+", twice) +
+                               gtfLine("chr1", "exon", 1401, 1500, "+", twice) +
+                               gtfLine("chr1", "exon", 1001, 1100, "+", twice) +
+                               gtfLine("chr1", "exon", 2001, 2200, "-", overlapping) +
+                               gtfLine("chr1", "exon", 2150, 2300, "-", overlapping) +
+                               gtfLine("chr1", "exon", 2250, 2260, "-", overlapping) +
+                               gtfLine("chr1", "exon", 2501, 2600, "-", overlapping) +
+                               gtfLine("chr1", "CDS", 2201, 2520, "-", overlapping);
+    const QString path = files.write(content, ".gtf");
+    const TranscriptReadResult result = readGtf(path);
+    EXPECT_EQ(QString(), result.error);
+    EXPECT_EQ((QStringList{QStringLiteral("chr1 + ENST01 gene=ENSG01 id=ENSG01 type= 1001..1500 cds=- "
+                                          "exons=1001..1100,1401..1500 line=1"),
+                           QStringLiteral("chr1 - ENST02 gene=ENSG02 id=ENSG02 type= 2001..2600 cds=2201..2520 "
+                                          "exons=2001..2300,2501..2600 line=5")}),
+              result.transcripts);
+    EXPECT_EQ(QStringList{QStringLiteral("2 transcripts of %1 have exons that overlap or repeat, which were merged "
+                                         "(first: line 4)")
                               .arg(AnnotationFiles::urlText(path))},
               result.warnings);
 }

@@ -173,6 +173,43 @@ TEST_F(MorvToolTest, GenesAtAPositionTellExonFromIntron) {
     EXPECT_EQ(1, unknown.exitCode);
 }
 
+// A GTF exon line given twice, as some tools write them, counted twice would
+// make the last exon "exon 3 of 3"; the transcript line's overhang would be
+// "outside the exons" here and intron to the filters.
+TEST_F(MorvToolTest, GenesCountAnExonGivenTwiceOnceAndSpanTheExons) {
+    const auto write = [this](const char* name, const QByteArray& content) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write("chr1.fa", ">chr1\n" + QByteArray("ACGT").repeated(300) + '\n');
+    const QByteArray attributes = "\t.\t+\t.\tgene_id \"G1\"; transcript_id \"T1\"; gene_name \"A\";\n";
+    write("genes.gtf", "chr1\tsrc\ttranscript\t101\t1000" + attributes + "chr1\tsrc\texon\t201\t300" + attributes +
+                           "chr1\tsrc\texon\t601\t700" + attributes + "chr1\tsrc\texon\t601\t700" + attributes);
+    const MorvRun db = runMorv({QStringLiteral("create-db"), path("genes.morvdb"), QStringLiteral("--fasta"),
+                                path("chr1.fa"), QStringLiteral("--genes"), path("genes.gtf")},
+                               dir.path());
+    ASSERT_EQ(0, db.exitCode) << db.err.toStdString();
+    struct Case {
+        const char* position;
+        QString gene;
+    };
+    const std::vector<Case> cases = {
+        {"650", QStringLiteral("T1\tG1\tA\t201\t500\t2\texon\texon 2 of 2, non-coding")},
+        {"450", QStringLiteral("T1\tG1\tA\t201\t500\t2\tintron\tintron 1 of 1")},
+        {"150", QString()},
+    };
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv(
+            {QStringLiteral("genes"), path("genes.morvdb"), QStringLiteral("chr1"), QLatin1String(c.position)}, dir.path());
+        ASSERT_EQ(0, run.exitCode) << run.err.toStdString();
+        QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        lines.removeFirst();
+        EXPECT_EQ(c.gene.isEmpty() ? QStringList() : QStringList{c.gene}, lines) << c.position;
+    }
+}
+
 TEST_F(MorvToolTest, NeverOverwritesWithoutForce) {
     QFile existing(path("taken.morvdb"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -458,14 +495,39 @@ TEST_F(MorvToolTest, GeneFiltersAgreeWithBedtoolsForEveryAnnotationFormat) {
         ASSERT_FALSE(positions.isEmpty()) << filter.morvFilter;
         expected.insert(QLatin1String(filter.morvFilter), positions);
     }
-    for (const char* annotation : {"annotation.gtf", "annotation.gff3", "annotation.bed"}) {
-        SCOPED_TRACE(annotation);
-        const QString genome = dir.filePath(QLatin1String(annotation) + QStringLiteral(".morvdb"));
-        const QString session = dir.filePath(QLatin1String(annotation) + QStringLiteral(".morvs"));
+    // The fixture's faults, mended and each told once: exons given twice or
+    // overlapping, transcript and mRNA lines reaching beyond their exons.
+    struct Annotation {
+        const char* file;
+        QStringList warnings;
+    };
+    const auto warning = [&](const char* file, const char* text) {
+        return QStringLiteral("morv: warning: ") + QString::fromLatin1(text).arg(oracle(file));
+    };
+    const std::vector<Annotation> annotations = {
+        {"annotation.gtf",
+         {warning("annotation.gtf", "29 transcripts of %1 have exons that overlap or repeat, which were merged "
+                                    "(first: line 577)"),
+          warning("annotation.gtf", "18 transcripts of %1 reach beyond their exons and were cut to span them "
+                                    "(first: line 467)")}},
+        {"annotation.gff3",
+         {warning("annotation.gff3", "28 transcripts of %1 have exons that overlap or repeat, which were merged "
+                                     "(first: line 156)"),
+          warning("annotation.gff3", "18 transcripts of %1 reach beyond their exons and were cut to span them "
+                                     "(first: line 25)")}},
+        {"annotation.bed",
+         {warning("annotation.bed", "29 transcripts of %1 have blocks that overlap, which were merged "
+                                    "(first: line 4)")}},
+    };
+    for (const Annotation& annotation : annotations) {
+        SCOPED_TRACE(annotation.file);
+        const QString genome = dir.filePath(QLatin1String(annotation.file) + QStringLiteral(".morvdb"));
+        const QString session = dir.filePath(QLatin1String(annotation.file) + QStringLiteral(".morvs"));
         const MorvRun db = runMorv({QStringLiteral("create-db"), genome, QStringLiteral("--fasta"), oracle("genome.fa"),
-                                    QStringLiteral("--genes"), oracle(annotation)},
+                                    QStringLiteral("--genes"), oracle(annotation.file)},
                                    dir.path());
         ASSERT_EQ(0, db.exitCode) << db.err.toStdString();
+        EXPECT_EQ(annotation.warnings, db.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         const MorvRun created = runMorv({QStringLiteral("create-session"), session, QStringLiteral("--db"), genome,
                                          oracle("snps.vcf")},
                                         dir.path());
