@@ -2,8 +2,9 @@
 // records until the end of the file or the first error. The input is the
 // file. Every record read without an error must be a gene followed by parts
 // with a length of at least 1, all within the 32-bit positions of the
-// feature index and the parts within the gene, and must move the reader
-// forward.
+// feature index (a part outside its gene is only counted for a warning), and
+// must move the reader forward. The warnings are built at the end, as the
+// import builds them.
 
 #include <limits>
 #include <memory>
@@ -22,14 +23,12 @@ constexpr qint64 kMaxIndexed = std::numeric_limits<qint32>::max();
 
 void checkGene(const QList<FeatureWithKeys>& gene, qint64 record) {
     FUZZ_CHECK(!gene.isEmpty(), QStringLiteral("record %1: empty without an error").arg(record));
-    const GixRegion& geneRegion = gene.first().feature.location.region;
     for (int i = 0; i < gene.size(); i++) {
         const GixRegion& region = gene.at(i).feature.location.region;
         const QString where =
             QStringLiteral("record %1 part %2: %3 length %4").arg(record).arg(i).arg(region.start).arg(region.length);
         FUZZ_CHECK(region.length >= 1, where);
         FUZZ_CHECK(region.start >= kMinIndexed && region.endPos() <= kMaxIndexed, where);
-        FUZZ_CHECK(region.start >= geneRegion.start && region.endPos() <= geneRegion.endPos(), where);
     }
 }
 
@@ -54,5 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FUZZ_CHECK(!adapter->hasReadError(), adapter->getReadError());
+    for (const QString& warning : reader.warnings()) {
+        FUZZ_CHECK(!warning.isEmpty(), QStringLiteral("an empty warning"));
+    }
     return 0;
 }

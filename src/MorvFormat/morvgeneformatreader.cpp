@@ -9,7 +9,6 @@
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "GixCore/util/terminatorsets.h"
-#include "MorvFormat/chromosomenameresolver.h"
 
 namespace Gix {
 
@@ -162,11 +161,55 @@ bool isIndexable(const GixRegion& region) {
     return region.start >= kMinIndexedPosition && lastPosition(region) <= kMaxIndexedPosition;
 }
 
-// A key that a record holds once: a second one is the start of the next
-// record, whose '>' line is missing.
+// The fields a record is meant to hold once; a second one is most often the
+// next record, whose '>' line is missing.
 bool isSingleField(const QByteArray& key) {
     return key == "GN" || key == "LO" || key == "EB" || key == "EE";
 }
+
+QString place(qint64 line, const QString& geneName, const QString& detail) {
+    QString text = geneName.isEmpty() ? tr("line %1").arg(line) : tr("line %1, gene %2").arg(line).arg(geneName);
+    return detail.isEmpty() ? text : tr("%1: %2").arg(text, detail);
+}
+
+// Per finding: the warning for one occurrence, %1 the file and %2 its place,
+// and for several, %1 the file, %2 the count and %3 the first place.
+struct FindingText {
+    const char* one;
+    const char* many;
+};
+
+const FindingText kFindingTexts[] = {
+    {QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader", "1 coding region of %1 lies outside its gene (%2)"),
+     QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader", "%2 coding regions of %1 lie outside their gene (first: %3)")},
+    {QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader", "1 exon of %1 lies outside its gene (%2)"),
+     QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader", "%2 exons of %1 lie outside their gene (first: %3)")},
+    {QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader", "1 gene of %1 runs past the end of its chromosome (%2)"),
+     QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader", "%2 genes of %1 run past the end of their chromosome (first: %3)")},
+    {QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "1 record of %1 repeats a GN, LO, EB or EE field (%2): is the '>' line ending a record "
+                       "missing?"),
+     QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "%2 records of %1 repeat a GN, LO, EB or EE field (first: %3): is the '>' line ending a "
+                       "record missing?")},
+    {QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "1 record of %1 has exon starts (EB) without exon ends (EE) and no exons (%2)"),
+     QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "%2 records of %1 have exon starts (EB) without exon ends (EE) and no exons (first: %3)")},
+    {QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "1 gene of %1 has the name of an earlier one (%2): were files run together?"),
+     QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "%2 genes of %1 have the name of an earlier one (first: %3): were files run together?")},
+    {QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "%1 has a header line after its first (%2): were files run together? Its records are all "
+                       "stored on one chromosome"),
+     QT_TRANSLATE_NOOP("Gix::MorvGeneFormatReader",
+                       "%1 has %2 header lines after its first (first: %3): were files run together? Its records are "
+                       "all stored on one chromosome")},
+};
+
+// A header line quoted in a warning is cut to this many characters.
+constexpr int kQuotedLineLength = 60;
 
 } // namespace
 
@@ -198,9 +241,46 @@ GeneHeader MorvGeneFormatReader::readHeader(GixOpStatus& os) {
         consumed = firstRecord;
     }
     lineNumber = 1 + countLineFeeds(block.constData(), consumed);
-    header = parseHeader(block, adapter->urlText(), os);
-    headerNames = ChromosomeNameResolver::variantsOf(header.sequenceName);
+    const GeneHeader header = parseHeader(block, adapter->urlText(), os);
+    chromosomeLength = header.length;
     return header;
+}
+
+void MorvGeneFormatReader::setChromosomeLength(qint64 length) {
+    chromosomeLength = length;
+}
+
+QStringList MorvGeneFormatReader::warnings() const {
+    QStringList texts;
+    for (int finding = 0; finding < FindingCount; finding++) {
+        const Occurrences& found = findings.at(finding);
+        if (found.count == 1) {
+            texts.append(tr(kFindingTexts[finding].one).arg(adapter->urlText(), found.firstPlace));
+        } else if (found.count > 1) {
+            texts.append(
+                tr(kFindingTexts[finding].many).arg(adapter->urlText(), QString::number(found.count), found.firstPlace));
+        }
+    }
+    return texts;
+}
+
+void MorvGeneFormatReader::note(Finding finding, qint64 line, const QString& geneName, const QString& detail) {
+    Occurrences& found = findings.at(finding);
+    if (found.count++ == 0) {
+        found.firstPlace = place(line, geneName, detail);
+    }
+}
+
+void MorvGeneFormatReader::noteHeaderLines(const QByteArray& bytes, qint64 length, qint64 firstLine) {
+    for (qint64 at = bytes.indexOf("\n#"); at >= 0 && at < length; at = bytes.indexOf("\n#", at + 1)) {
+        qint64 lineEnd = bytes.indexOf('\n', at + 1);
+        if (lineEnd < 0 || lineEnd > length) {
+            lineEnd = length;
+        }
+        const QByteArray line = bytes.mid(at + 1, lineEnd - at - 1).trimmed().left(kQuotedLineLength);
+        note(HeaderLineInside, firstLine + countLineFeeds(bytes.constData(), at + 1), QString(),
+             QString::fromUtf8(line));
+    }
 }
 
 void MorvGeneFormatReader::setRecordError(qint64 errorLine, const QString& geneName, const QString& message,
@@ -248,6 +328,7 @@ QList<MorvGeneFormatReader::Field> MorvGeneFormatReader::readFields(GixOpStatus&
         const QByteArray text = (separatorFound ? raw.left(raw.size() - 1) : raw).trimmed();
         if (text.startsWith('>')) {
             const int nextRecord = raw.indexOf(kRecordStart);
+            noteHeaderLines(raw, nextRecord >= 0 ? nextRecord : raw.size(), lineNumber);
             if (nextRecord >= 0) {
                 adapter->skip(nextRecord - raw.size());
                 lineNumber += countLineFeeds(raw.constData(), nextRecord);
@@ -256,16 +337,10 @@ QList<MorvGeneFormatReader::Field> MorvGeneFormatReader::readFields(GixOpStatus&
             }
             return fields;
         }
+        noteHeaderLines(raw, raw.size(), lineNumber);
         lineNumber += countLineFeeds(raw.constData(), raw.size());
-        if (!separatorFound) {
-            // White space after the last '~' is the end of a file whose
-            // last record has no '>' line; anything else is a field cut off.
-            if (!text.isEmpty()) {
-                setRecordError(fieldLine, geneName(),
-                               tr("the record is cut off: its last field has no closing '~': %1")
-                                   .arg(QString::fromUtf8(text)),
-                               os);
-            }
+        // Only white space after the last '~': the input ends the record.
+        if (!separatorFound && text.isEmpty()) {
             return fields;
         }
         if (text.size() < kMinFieldBytes) {
@@ -273,6 +348,10 @@ QList<MorvGeneFormatReader::Field> MorvGeneFormatReader::readFields(GixOpStatus&
             return fields;
         }
         fields.append(Field{text.left(2), QString::fromUtf8(text.mid(2).trimmed()), fieldLine});
+        // A last field without its '~' is ended by the input, and so is the record.
+        if (!separatorFound) {
+            return fields;
+        }
     }
 }
 
@@ -289,14 +368,16 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(GixOpStatus& os) {
 
     FeatureWithKeys gene;
     QString geneName;
+    qint64 geneNameLine = 0;
     QStringList exonStarts;
+    // Starts read since the last EE, for the warning on starts without ends.
+    qint64 unusedStartsLine = 0;
     QList<FeatureWithKeys> parts;
     // The line of each part's field, for messages about it.
     QList<qint64> partLines;
     qint64 locationLine = 0;
-    qint64 exonStartsLine = 0;
-    qint64 exonEndsLine = 0;
     QList<QByteArray> keysSeen;
+    bool repeatsField = false;
     const auto fail = [&](qint64 errorLine, const QString& message) {
         setRecordError(errorLine, geneName, message, os);
         IOAdapterUtils::preferReadError(adapter, os);
@@ -305,31 +386,29 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(GixOpStatus& os) {
     for (const Field& field : fields) {
         const qint64 line = field.lineNumber;
         if (isSingleField(field.key)) {
-            if (keysSeen.contains(field.key)) {
-                return fail(line, tr("a second %1 field in one record: is the '>' line ending the record missing?")
-                                      .arg(QString::fromUtf8(field.key)));
+            if (keysSeen.contains(field.key) && !repeatsField) {
+                repeatsField = true;
+                note(RepeatedField, line, geneName, QString::fromUtf8(field.key));
             }
             keysSeen.append(field.key);
         }
         QString error;
         if (field.key == "GN") {
-            geneName = field.value;
+            if (geneName.isEmpty()) {
+                geneName = field.value;
+                geneNameLine = line;
+            }
             gene.keys.append(GixFeatureKey(QStringLiteral("name"), field.value));
         } else if (field.key == "DE") {
             gene.keys.append(GixFeatureKey(QStringLiteral("note"), field.value));
         } else if (field.key == "AC") {
             gene.keys.append(GixFeatureKey(QStringLiteral("accession"), field.value));
         } else if (field.key == "LO") {
+            // The first token is not read: files write anything there.
             const QStringList tokens = field.value.split(QLatin1Char(' '));
             if (tokens.size() != 4) {
                 return fail(line, tr("Failed to parse line, token: %1, data: %2")
                                       .arg(QString::fromUtf8(field.key), field.value));
-            }
-            // A record of another chromosome is a file put together from
-            // several: its positions are not this chromosome's.
-            if (!headerNames.contains(tokens.at(0))) {
-                return fail(line, tr("the location is on chromosome %1, but the file's header names %2")
-                                      .arg(tokens.at(0), header.sequenceName));
             }
             const GixStrand strand = tokens.at(1) == QLatin1String("-") ? GixStrand::Complementary : GixStrand::Direct;
             GixRegion geneRegion;
@@ -346,7 +425,7 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(GixOpStatus& os) {
             partLines.append(line);
         } else if (field.key == "EB") {
             exonStarts = splitPositions(field.value);
-            exonStartsLine = line;
+            unusedStartsLine = exonStarts.isEmpty() ? 0 : line;
         } else if (field.key == "EE") {
             QList<GixRegion> exons;
             if (!parseExons(exonStarts, splitPositions(field.value), exons, error)) {
@@ -358,15 +437,12 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(GixOpStatus& os) {
                 parts.append(part);
                 partLines.append(line);
             }
-            exonEndsLine = line;
+            unusedStartsLine = 0;
         }
     }
 
     if (locationLine == 0) {
-        return fail(fields.first().lineNumber, tr("the record has no location (LO field): is it cut off?"));
-    }
-    if (exonStartsLine != 0 && exonEndsLine == 0) {
-        return fail(exonStartsLine, tr("exon starts (EB) without exon ends (EE): is the record cut off?"));
+        return fail(fields.first().lineNumber, tr("the record has no location (LO field), so no region to store"));
     }
     const GixRegion& geneRegion = gene.feature.location.region;
     if (!isIndexable(geneRegion)) {
@@ -377,17 +453,29 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(GixOpStatus& os) {
         if (!isIndexable(region)) {
             return fail(partLines.at(i), tr("a region outside the supported coordinates: %1").arg(regionText(region)));
         }
+    }
+
+    for (int i = 0; i < parts.size(); i++) {
+        const GixRegion& region = parts.at(i).feature.location.region;
         if (!isWithin(region, geneRegion)) {
             // Only the coding region has a key.
-            const QString part = parts.at(i).keys.isEmpty() ? tr("the exon %1") : tr("the coding region %1");
-            return fail(partLines.at(i), tr("%1 is not within the gene %2")
-                                             .arg(part.arg(regionText(region)), regionText(geneRegion)));
+            note(parts.at(i).keys.isEmpty() ? ExonOutsideGene : CodingRegionOutsideGene, partLines.at(i), geneName,
+                 tr("%1 not within %2").arg(regionText(region), regionText(geneRegion)));
         }
     }
-    if (lastPosition(geneRegion) > header.length) {
-        return fail(locationLine, tr("the gene %1 runs past the end of chromosome %2 (%3 bases)")
-                                      .arg(regionText(geneRegion), header.sequenceName)
-                                      .arg(header.length));
+    if (lastPosition(geneRegion) > chromosomeLength) {
+        note(GenePastChromosomeEnd, locationLine, geneName,
+             tr("%1 ends past base %2").arg(regionText(geneRegion)).arg(chromosomeLength));
+    }
+    if (unusedStartsLine != 0) {
+        note(ExonStartsWithoutEnds, unusedStartsLine, geneName);
+    }
+    if (!geneName.isEmpty()) {
+        if (geneNames.contains(geneName)) {
+            note(RepeatedGene, geneNameLine, geneName);
+        } else {
+            geneNames.insert(geneName);
+        }
     }
     QList<FeatureWithKeys> output{gene};
     output.append(parts);

@@ -237,29 +237,14 @@ const BadInputCase kCases[] = {
      QStringLiteral("%1, line 4: gene WORD: Failed to parse exon end pos : ten")},
     {"GenePositionBeyond2To31", Reader::Genes, [](BadInputTest&) { return corpus("huge_position.gene"); },
      QStringLiteral("%1, line 4: gene HUGE: a region outside the supported coordinates: 2..2147483648")},
-    // chr1 has 17 bases.
-    {"GeneHeaderOfAnotherLength", Reader::Genes,
-     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 99 bp\nGN G ~ LO chr1 + 3..8 2..10 ~\n> x\n"); },
-     QStringLiteral("%1, line 1: the header gives a length of 99 bases, but chromosome chr1 has 17")},
-    {"GenePastTheEndOfItsChromosome", Reader::Genes,
-     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..18 ~\n> x\n"); },
-     QStringLiteral("%1, line 2: gene G: the gene 2..18 runs past the end of chromosome chr1 (17 bases)")},
-    {"CodingRegionOutsideTheGene", Reader::Genes,
-     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 1..8 2..10 ~\n> x\n"); },
-     QStringLiteral("%1, line 2: gene G: the coding region 1..8 is not within the gene 2..10")},
-    {"ExonOutsideTheGene", Reader::Genes,
+    {"GeneRecordWithoutALocation", Reader::Genes,
      [](BadInputTest& t) {
-         return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..10 ~\nEB 2,9 ~\nEE 4,11 ~\n> x\n");
+         return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO x + 3..8 2..10 ~\n> x\nGN H ~ DE no location ~\n> x\n");
      },
-     QStringLiteral("%1, line 4: gene G: the exon 9..11 is not within the gene 2..10")},
-    {"GeneOfAnotherChromosome", Reader::Genes,
-     [](BadInputTest& t) {
-         return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..10 ~\n> x\nGN H ~ LO chr2 + 3..8 2..10 ~\n> x\n");
-     },
-     QStringLiteral("%1, line 4: gene H: the location is on chromosome chr2, but the file's header names chr1")},
-    {"GeneRecordCutOff", Reader::Genes,
-     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO chr1 + 3..8 2..10 ~ EB 2,6 ~ EE"); },
-     QStringLiteral("%1, line 2: gene G: the record is cut off: its last field has no closing '~': EE")},
+     QStringLiteral("%1, line 4: gene H: the record has no location (LO field), so no region to store")},
+    {"GeneRecordCutOffInAKey", Reader::Genes,
+     [](BadInputTest& t) { return t.written("chr1.gene", "#chr1 17 bp\nGN G ~ LO x + 3..8 2..10 ~ EB 2,6 ~ EE"); },
+     QStringLiteral("%1, line 2: gene G: Failed to parse token:  EE")},
     {"GzipGeneFileWithACorruptMiddleMember", Reader::Genes,
      [](BadInputTest&) { return corpus("corrupt_member.gene.gz"); }, QStringLiteral("Corrupt compressed data in %1")},
     {"EmptyGeneFile", Reader::Genes, [](BadInputTest&) { return corpus("empty.gene"); },

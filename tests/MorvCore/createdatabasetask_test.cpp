@@ -80,7 +80,7 @@ TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
     const QString twiceNamed = writeFile(QStringLiteral("twice_named.fa"), ">chrA one\nAA\n>chrA two\nCC\n");
     const QString missingGenes = filePath(QStringLiteral("missing.gene"));
     const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr1 17 bp\n");
-    const QString badRegion = writeFile(QStringLiteral("bad_region.gene"), "#chr1 17 bp\nGN G ~ LO chr1 + 1..3 9..2 ~ > end\n");
+    const QString badRegion = writeFile(QStringLiteral("bad_region.gene"), "#chr1 17 bp\nGN G ~ LO x + 1..3 9..2 ~ > end\n");
     const QString chr1Fasta = testDataPath(QStringLiteral("genome/chr1.fa"));
     struct Case {
         QString fasta;

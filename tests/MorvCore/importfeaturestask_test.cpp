@@ -49,8 +49,19 @@ protected:
         return path;
     }
 
-    QString import(const QString& genomePath, const QString& annotationPath, const QString& alias = QStringLiteral("chr17")) {
-        return tasks.run(new ImportFeaturesTask(GUrl(genomePath), alias, GUrl(annotationPath), false));
+    QString import(const QString& genomePath, const QString& annotationPath, const QString& alias = QStringLiteral("chr17"),
+                   QStringList* warnings = nullptr) {
+        return run(new ImportFeaturesTask(GUrl(genomePath), alias, GUrl(annotationPath), false), warnings);
+    }
+
+    // The task's error, and its warnings in `warnings` when given.
+    QString run(ImportFeaturesTask* task, QStringList* warnings) {
+        QObject::connect(task, &Task::si_stateChanged, [task, warnings] {
+            if (warnings != nullptr && task->isFinished()) {
+                *warnings = task->collectWarnings();
+            }
+        });
+        return tasks.run(task);
     }
 
     // Through the adapter, so that a ".gz" name is written compressed.
@@ -89,13 +100,7 @@ protected:
 
     // Without an alias: the file names its chromosomes.
     QString importGenomeWide(const QString& genomePath, const QString& annotationPath, QStringList* warnings = nullptr) {
-        auto* task = new ImportFeaturesTask(GUrl(genomePath), QString(), GUrl(annotationPath), false);
-        QObject::connect(task, &Task::si_stateChanged, [task, warnings] {
-            if (warnings != nullptr && task->isFinished()) {
-                *warnings = task->collectWarnings();
-            }
-        });
-        return tasks.run(task);
+        return run(new ImportFeaturesTask(GUrl(genomePath), QString(), GUrl(annotationPath), false), warnings);
     }
 
     int genomeCount = 0;
@@ -121,22 +126,15 @@ TEST_F(ImportFeaturesTaskTest, CompleteFileImportsEveryGeneWithoutError) {
 TEST_F(ImportFeaturesTaskTest, MissingOrDamagedRecordsAreStillErrors) {
     // The header's first block holds no record start, so the reader resumes
     // after it, right at a '>' field: an empty record before the genes.
-    QByteArray leadingEmptyRecord("#chr17 2000 bp\n");
+    QByteArray leadingEmptyRecord("#chr17 1000 bp\n");
     leadingEmptyRecord += QByteArray(MorvGeneFormatReader::kHeaderBytes - leadingEmptyRecord.size(), '\n');
-    leadingEmptyRecord += "> stray section\nGN A ~ LO chr17 + 1..3 1..5 ~ > end\n";
+    leadingEmptyRecord += "> stray section\nGN A ~ LO x + 1..3 1..5 ~ > end\n";
     const QString emptyRecordPath = writeFile(QStringLiteral("empty_record.gene"), leadingEmptyRecord);
-    const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr17 2000 bp\n");
+    const QString headerOnly = writeFile(QStringLiteral("header_only.gene"), "#chr17 1000 bp\n");
     // Enough distinct records that the cut falls well after the header.
-    QByteArray manyGenes("#chr17 2000 bp\n");
+    QByteArray manyGenes("#chr17 1000000 bp\n");
     for (int i = 1; i <= 5000; i++) {
-        const int start = i % 1000 + 1;
-        manyGenes += QStringLiteral("GN G%1 ~ LO chr17 + %2..%3 %4..%5 ~ > section %1\n")
-                         .arg(i)
-                         .arg(start + 1)
-                         .arg(start + 2)
-                         .arg(start)
-                         .arg(start + 9)
-                         .toLatin1();
+        manyGenes += QStringLiteral("GN G%1 ~ LO x + %2..%3 %1..%4 ~ > section %1\n").arg(i).arg(i + 1).arg(i + 2).arg(i + 9).toLatin1();
     }
     const QString truncated = writeThroughAdapter(QStringLiteral("truncated.gene.gz"), manyGenes);
     ASSERT_TRUE(damageGzipFile(truncated, GzipDamage::Truncated));
@@ -161,32 +159,63 @@ TEST_F(ImportFeaturesTaskTest, MissingOrDamagedRecordsAreStillErrors) {
     }
 }
 
-// A file that disagrees with the genome, or whose last record is cut off,
-// stores none of its genes, not even those before the fault.
-TEST_F(ImportFeaturesTaskTest, GeneFileThatDoesNotFitItsChromosomeStoresNothing) {
-    const QByteArray good = "GN GOOD ~ LO chr17 + 3..8 2..10 ~ EB 2 ~ EE 10 ~\n> stored only with the rest\n";
+// The record of the format's description gives the gene, its coding region
+// and its exons, all on the gene's strand.
+TEST_F(ImportFeaturesTaskTest, ExampleRecordImportsAsWritten) {
+    const QString genomePath = chr17Genome();
+    const QString file = writeFile(QStringLiteral("brca1.gene"), "#chr17 2000 bp\nGN BRCA1 ~ DE some text ~ LO x - "
+                                                                 "100..200 50..300 ~ EB 50,150 ~ EE 80,300 ~ > text\n");
+    QStringList warnings;
+    EXPECT_EQ(QString(), import(genomePath, file, QStringLiteral("chr17"), &warnings));
+    EXPECT_EQ((QStringList{QStringLiteral("chr17 BRCA1 - 50 251 name=BRCA1,note=some text"),
+                           QStringLiteral("chr17 BRCA1> - 100 101 name=CDS"), QStringLiteral("chr17 BRCA1> - 150 151 "),
+                           QStringLiteral("chr17 BRCA1> - 50 31 ")}),
+              storedFeatures(genomePath));
+    EXPECT_EQ(QStringList(), warnings);
+}
+
+// A file that reads well but does not quite fit its chromosome is stored
+// whole, with a warning per kind; genes past the end are counted against the
+// chromosome, not the header.
+TEST_F(ImportFeaturesTaskTest, GeneFileThatLooksInconsistentIsStoredWithWarnings) {
+    const QByteArray good = "GN GOOD ~ LO x + 3..8 2..10 ~ EB 2 ~ EE 10 ~\n> stored with the rest\n";
+    const QString goodGene = QStringLiteral("chr17 GOOD + 2 9 name=GOOD");
     struct Case {
         QByteArray content;
         QString alias;
-        // After "<file>, line ".
-        QString error;
+        int storedGenes;
+        // %1 is the file.
+        QStringList warnings;
     };
     const std::vector<Case> cases = {
-        {"#chr17 2001 bp\n" + good, QStringLiteral("chr17"),
-         QStringLiteral("1: the header gives a length of 2001 bases, but chromosome chr17 has 2000")},
-        {"#chr17 1,999 bp\n" + good, QString(),
-         QStringLiteral("1: the header gives a length of 1999 bases, but chromosome chr17 has 2000")},
-        {"#chr17 2000 bp\n" + good + "GN LATE ~ LO chr17 - 1995..1999 1990..2001 ~\n> x\n", QStringLiteral("chr17"),
-         QStringLiteral("4: gene LATE: the gene 1990..2001 runs past the end of chromosome chr17 (2000 bases)")},
-        {"#chr17 2000 bp\n" + good + "GN CUT ~ LO chr17 + 3..8 2..10 ~ EB 2,5", QString(),
-         QStringLiteral("4: gene CUT: the record is cut off: its last field has no closing '~': EB 2,5")},
+        {"#chr17 2001 bp\n" + good, QStringLiteral("chr17"), 1,
+         {QStringLiteral("%1, line 1: the header gives a length of 2001 bases, but chromosome chr17 has 2000")}},
+        {"#chr17 83257441 bp\n" + good + "GN LATE ~ LO x - 1995..1999 1990..2001 ~\n> x\n", QString(), 2,
+         {QStringLiteral("%1, line 1: the header gives a length of 83257441 bases, but chromosome chr17 has 2000"),
+          QStringLiteral("1 gene of %1 runs past the end of its chromosome (line 4, gene LATE: 1990..2001 ends past "
+                         "base 2000)")}},
+        {"#chr17 2000 bp\n" + good + "GN GOOD ~ LO x + 3..8 2..10 ~ EB 2,9 ~ EE 4,11", QStringLiteral("chr17"), 2,
+         {QStringLiteral("1 exon of %1 lies outside its gene (line 4, gene GOOD: 9..11 not within 2..10)"),
+          QStringLiteral("1 gene of %1 has the name of an earlier one (line 4, gene GOOD): were files run together?")}},
     };
     for (const Case& c : cases) {
         const QString genomePath = chr17Genome();
         const QString file = writeFile(QStringLiteral("chr17.gene"), c.content);
-        const QString error = c.alias.isEmpty() ? importGenomeWide(genomePath, file) : import(genomePath, file, c.alias);
-        EXPECT_EQ(QStringLiteral("%1, line %2").arg(file, c.error), error);
-        EXPECT_EQ(QStringList(), storedFeatures(genomePath)) << c.content.toStdString();
+        QStringList warnings;
+        const QString error =
+            c.alias.isEmpty() ? importGenomeWide(genomePath, file, &warnings) : import(genomePath, file, c.alias, &warnings);
+        EXPECT_EQ(QString(), error) << c.content.toStdString();
+        const QStringList stored = storedFeatures(genomePath);
+        EXPECT_EQ(goodGene, stored.value(0)) << c.content.toStdString();
+        EXPECT_EQ(c.storedGenes, std::count_if(stored.cbegin(), stored.cend(), [](const QString& feature) {
+                                     return !feature.section(QLatin1Char(' '), 1, 1).endsWith(QLatin1Char('>'));
+                                 }))
+            << c.content.toStdString();
+        QStringList expected;
+        for (const QString& warning : c.warnings) {
+            expected.append(warning.arg(file));
+        }
+        EXPECT_EQ(expected, warnings) << c.content.toStdString();
     }
 }
 

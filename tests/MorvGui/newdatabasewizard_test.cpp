@@ -596,6 +596,23 @@ TEST_F(NewDatabaseWizardTest, WarningsOfTheImportsFollowTheSuccessLine) {
     EXPECT_EQ(QStringList{location}, recent());
 }
 
+// A gene file that does not quite fit its chromosome is stored, and what
+// looked wrong is listed under the success line.
+TEST_F(NewDatabaseWizardTest, WarningsOfAGeneFileFollowTheSuccessLine) {
+    const QString location = filePath(QStringLiteral("genome.morvdb"));
+    const QString genes =
+        writeFile(QStringLiteral("chr1.gene"), "#chr1 99 bp\nGN A ~ LO x + 3..8 2..10 ~ EB 2,9 ~ EE 4,11 ~ > x\n");
+    fillUpToAnnotations(location);
+    annotations()->addFiles({genes});
+    create();
+    EXPECT_EQ(QStringLiteral("Success. New database is created: %1\n\nWarnings:\n"
+                             "%2, line 1: the header gives a length of 99 bases, but chromosome chr1 has 17\n"
+                             "1 exon of %2 lies outside its gene (line 2, gene A: 9..11 not within 2..10)")
+                  .arg(location, genes),
+              progress()->statusText());
+    EXPECT_EQ(QStringList{location}, recent());
+}
+
 TEST_F(NewDatabaseWizardTest, FailedCreationShowsTheErrorAndLeavesNoFile) {
     const QString location = filePath(QStringLiteral("genome.morvdb"));
     fillUpToAnnotations(location);

@@ -332,10 +332,8 @@ TEST_F(MorvToolTest, BadInputsNameTheFileAndLeaveNoDatabase) {
     const QString numbered = input("numbered.fa", ">chr1\n     1 ACGTACGTAC\n");
     const QString first = input("Homo_sapiens.GRCh38.dna.chromosome.1.fa", ">1\nACGT\n");
     const QString third = input("Homo_sapiens.GRCh38.dna.chromosome.3.fa", ">3\nGGCC\n");
-    const QString outside = input("outside.gene", "#chr1 17 bp\nGN A ~ LO chr1 + 1..9 2..10 ~ > x\n");
-    const QString longer = input("longer.gene", "#chr1 99 bp\nGN A ~ LO chr1 + 3..8 2..10 ~ > x\n");
-    const QString cut = input("cut.gene", "#chr1 17 bp\nGN A ~ LO chr1 + 3..8 2..10 ~\nEB 2,6");
-    const QString other = input("chr9.gene", "#chr9 17 bp\nGN A ~ LO chr9 + 3..8 2..10 ~ > x\n");
+    const QString noLocation = input("no_location.gene", "#chr1 17 bp\nGN A ~ LO x + 3..8 2..10 ~ > x\nGN B ~ DE d ~ > x\n");
+    const QString other = input("chr9.gene", "#chr9 17 bp\nGN A ~ LO x + 3..8 2..10 ~ > x\n");
     const QString missing = path("in/missing.fa");
     const QString out = path("out.morvdb");
     const auto fastaFailed = [](const QString& file, const QString& alias, const QString& error) {
@@ -374,12 +372,8 @@ TEST_F(MorvToolTest, BadInputsNameTheFileAndLeaveNoDatabase) {
                      QStringLiteral("%1: a second chromosome named chr1 (the first came from %1); chromosome names "
                                     "must be unique: give one of the files another name with ALIAS=FILE")
                          .arg(chr1))},
-        {{db, out, fasta, chr1, genes, outside},
-         genesFailed(outside, QStringLiteral("2: gene A: the coding region 1..9 is not within the gene 2..10"))},
-        {{db, out, fasta, chr1, genes, longer},
-         genesFailed(longer, QStringLiteral("1: the header gives a length of 99 bases, but chromosome chr1 has 17"))},
-        {{db, out, fasta, chr1, genes, cut},
-         genesFailed(cut, QStringLiteral("3: gene A: the record is cut off: its last field has no closing '~': EB 2,6"))},
+        {{db, out, fasta, chr1, genes, noLocation},
+         genesFailed(noLocation, QStringLiteral("3: gene B: the record has no location (LO field), so no region to store"))},
         {{db, out, fasta, chr1, genes, other},
          QStringLiteral("Subtask {Import features from %1} is failed: %1 annotates chromosome chr9, which the genome "
                         "lacks")
@@ -401,6 +395,35 @@ TEST_F(MorvToolTest, BadInputsNameTheFileAndLeaveNoDatabase) {
     EXPECT_EQ(QStringLiteral("morv: error: Subtask {ImportSnpTrackTask} is failed: No such file: %1\n").arg(missingSnps),
               session.err);
     EXPECT_FALSE(QFile::exists(path("s.morvs")));
+}
+
+// A gene file that reads well but does not quite fit its chromosome makes
+// the database, with every gene, and says what looked wrong on stderr.
+TEST_F(MorvToolTest, AGeneFileThatLooksInconsistentMakesTheDatabaseWithWarnings) {
+    const auto input = [this](const char* name, const QByteArray& content) {
+        QFile out(path(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return path(name);
+    };
+    const QString chr1 = input("chr1.fa", ">chr1\nACGTACGTAC\nGGCCAAT\n");
+    // The length of another assembly, a coding region outside its gene, and
+    // a last record ended by the file.
+    const QString genes = input("chr1.gene", "#chr1 99 bp\nGN A ~ LO x + 1..9 2..10 ~ > x\n"
+                                             "GN B ~ LO x - 12..14 11..16 ~ EB 11 ~ EE 16");
+    const MorvRun created = runMorv({QStringLiteral("create-db"), path("genes.morvdb"), QStringLiteral("--fasta"), chr1,
+                                     QStringLiteral("--genes"), genes},
+                                    dir.path());
+    EXPECT_EQ(0, created.exitCode);
+    EXPECT_EQ(QStringLiteral("morv: warning: %1, line 1: the header gives a length of 99 bases, but chromosome chr1 has 17\n"
+                             "morv: warning: 1 coding region of %1 lies outside its gene (line 2, gene A: 1..9 not "
+                             "within 2..10)\n")
+                  .arg(genes),
+              created.err);
+    const MorvRun listed = runMorv(
+        {QStringLiteral("genes"), path("genes.morvdb"), QStringLiteral("chr1"), QStringLiteral("13")}, dir.path());
+    ASSERT_EQ(0, listed.exitCode) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("\nB\t\t\t11\t6\t1\texon\t"))) << listed.out.toStdString();
 }
 
 // A write that fails (the disk full, here a file size limit) is the output

@@ -68,17 +68,23 @@ void ImportFeaturesTask::run() {
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    // The records are checked against the header's length.
+    QStringList warnings;
+    // A length that differs is most often a header written by hand, or of
+    // another assembly: the records are read all the same.
     if (header.length != chromosome.length) {
-        IOAdapterUtils::setLineError(adapter.get(), 1,
-                                     tr("the header gives a length of %1 bases, but chromosome %2 has %3")
-                                         .arg(header.length)
-                                         .arg(chromosome.name)
-                                         .arg(chromosome.length),
-                                     stateInfo);
+        warnings.append(tr("%1, line 1: the header gives a length of %2 bases, but chromosome %3 has %4")
+                            .arg(adapter->urlText(), QString::number(header.length), chromosome.name,
+                                 QString::number(chromosome.length)));
+    }
+    reader.setChromosomeLength(chromosome.length);
+    importGenes(reader, adapter.get(), connection.dbi, chromosome.id, stored);
+    if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    importGenes(reader, adapter.get(), connection.dbi, chromosome.id, stored);
+    warnings += reader.warnings();
+    for (const QString& warning : std::as_const(warnings)) {
+        stateInfo.addWarning(warning);
+    }
 }
 
 ImportFeaturesTask::Chromosome ImportFeaturesTask::findSequence(GixDbi* dbi, const QString& name, GixOpStatus& stored) {

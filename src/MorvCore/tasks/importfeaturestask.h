@@ -24,13 +24,14 @@ class MorvGeneFormatReader;
 //
 // With an `alias`, the file is in the gene format and its genes go on the
 // sequence of that name; the file's own header name is not compared with
-// anything, but the length it gives must be that sequence's, and the records
-// must agree with the header (see MorvGeneFormatReader). Without one, the file names its chromosomes itself: a gene
+// anything. Without one, the file names its chromosomes itself: a gene
 // format file by its header, a GTF, GFF3 or BED file (told apart by content)
 // per record, each matched with the genome's names as ChromosomeNameResolver
 // does. Records of a chromosome the genome lacks are skipped and counted in
-// a warning; a file none of whose records matches fails, and so does an
-// exon or a gene past its chromosome's end.
+// a warning; a file none of whose records matches fails, and so does a GTF,
+// GFF3 or BED transcript past its chromosome's end. A gene format file is
+// read as it is written: a header length other than the chromosome's, and
+// what MorvGeneFormatReader counts, are warnings of a file that is stored.
 //
 // The import succeeds when every record up to the end of the file is
 // stored. A file without any record, an empty or malformed record anywhere,

@@ -113,18 +113,18 @@ def snp_files():
 
 
 GENE_HEADER = b"#chr1 17 bp\n"
-GENE_GOOD = b"GN GOOD1 ~ LO chr1 + 3..8 2..10 ~ EB 2 ~ EE 10 ~\n> stored only with the rest of the file\n"
+GENE_GOOD = b"GN GOOD1 ~ LO x + 3..8 2..10 ~ EB 2 ~ EE 10 ~\n> stored only with the rest of the file\n"
 
 
 def gene_files():
     files = {}
     for name, record in (
-            ("negative", b"GN NEG ~ LO chr1 + 3..8 -4..10 ~ EB -4 ~ EE 10 ~\n> a start before the first base\n"),
-            ("nonnumeric", b"GN WORD ~ LO chr1 + 3..8 2..10 ~ EB 2 ~ EE ten ~\n> an exon end in words\n"),
-            ("huge", b"GN HUGE ~ LO chr1 + 3..8 2..2147483648 ~ EB 2 ~ EE 2147483648 ~\n> past 2^31\n")):
+            ("negative", b"GN NEG ~ LO x + 3..8 -4..10 ~ EB -4 ~ EE 10 ~\n> a start before the first base\n"),
+            ("nonnumeric", b"GN WORD ~ LO x + 3..8 2..10 ~ EB 2 ~ EE ten ~\n> an exon end in words\n"),
+            ("huge", b"GN HUGE ~ LO x + 3..8 2..2147483648 ~ EB 2 ~ EE 2147483648 ~\n> past 2^31\n")):
         files["%s_position.gene" % name] = GENE_HEADER + GENE_GOOD + record
     genes = GENE_HEADER + b"".join(
-        b"GN G%d ~ DE gene %d ~ LO chr1 + 3..8 2..10 ~ EB 2,6 ~ EE 4,10 ~\n> section %d\n" % (i, i, i) for i in range(1500))
+        b"GN G%d ~ DE gene %d ~ LO x + 3..8 2..10 ~ EB 2,6 ~ EE 4,10 ~\n> section %d\n" % (i, i, i) for i in range(1500))
     members = [gzip_member(genes[:30000]), gzip_member(genes[30000:60000]), gzip_member(genes[60000:])]
     members[1] = damage(members[1])
     corrupt = b"".join(members)
