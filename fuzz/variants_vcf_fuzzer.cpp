@@ -3,5 +3,5 @@
 #include "support/variantsfuzzer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return Gix::fuzzVariants(Gix::DelimitedDataVariationReader::vcf4Columns(), data, size);
+    return Gix::fuzzVariants(&Gix::DelimitedDataVariationReader::createVcf4Reader, data, size);
 }

@@ -89,9 +89,9 @@ StoredTracks storedTracks(SQLiteDbi& session) {
 
 } // namespace
 
-int fuzzVariants(const QMap<int, VariationColumnRole>& columns, const uint8_t* data, size_t size) {
+int fuzzVariants(std::unique_ptr<DelimitedDataVariationReader> (*createReader)(), const uint8_t* data, size_t size) {
     initFuzzContext();
-    static DelimitedDataVariationReader* const reader = new DelimitedDataVariationReader(columns, QByteArray());
+    static DelimitedDataVariationReader* const reader = createReader().release();
     SQLiteDbi& genome = genomeDbi();
     const QString sessionPath = scratchPath(QStringLiteral("session.morvs"));
     QFile::remove(sessionPath);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "GixCore/globals/gurl.h"
+#include "MorvFormat/referencecheck.h"
 
 namespace Gix {
 
@@ -19,6 +20,8 @@ struct CreateSessionSettings {
     // renamed over it once made; empty when it is made in place. The genome
     // database is named relative to this file's folder.
     GUrl finalSessionUrl = GUrl();
+    // What becomes of an SNP file most of whose REFs disagree with the genome.
+    ReferenceCheck referenceCheck = ReferenceCheck::Error;
 };
 
 } // namespace Gix

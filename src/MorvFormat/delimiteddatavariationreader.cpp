@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
@@ -26,14 +27,10 @@ namespace Gix {
 
 namespace {
 
-constexpr int kLineBufferSize = 4096;
-constexpr int kMaxReadBytes = kLineBufferSize - 1;
+// Bytes read at a time; a line may be any number of them.
+constexpr qint64 kReadStep = 65536;
 
-enum class LineResult { Line, End, TooLong, ReadError };
-
-QString lineTooLong() {
-    return QCoreApplication::translate("Format10N", "Line is too long");
-}
+enum class LineResult { Line, End, Binary, ReadError };
 
 // A text that is no number is a damaged line: stored as position 0 it would
 // put a variant at a wrong place. A number outside the chromosome is the
@@ -50,16 +47,16 @@ bool parsePosition(const QByteArray& text, qint64& position) {
 QList<QByteArray> splitColumns(const QByteArray& line, const QByteArray& delimiter, int columnCount) {
     QList<QByteArray> result;
     result.reserve(columnCount + 1);
-    int columnStart = 0;
+    qsizetype columnStart = 0;
     if (!delimiter.isEmpty()) {
-        for (int at = line.indexOf(delimiter); at >= 0 && result.size() < columnCount;
+        for (qsizetype at = line.indexOf(delimiter); at >= 0 && result.size() < columnCount;
              at = line.indexOf(delimiter, columnStart)) {
             result.append(line.mid(columnStart, at - columnStart));
-            columnStart = at + static_cast<int>(delimiter.size());
+            columnStart = at + delimiter.size();
         }
     } else {
         const TerminatorSet& whitespace = TerminatorSets::whitespace();
-        for (int i = 0; i < line.size() && result.size() < columnCount; i++) {
+        for (qsizetype i = 0; i < line.size() && result.size() < columnCount; i++) {
             if (whitespace.test(static_cast<unsigned char>(line.at(i)))) {
                 result.append(line.mid(columnStart, i - columnStart));
                 columnStart = i + 1;
@@ -70,33 +67,160 @@ QList<QByteArray> splitColumns(const QByteArray& line, const QByteArray& delimit
     return result;
 }
 
-// The index just past the separator that ends column `column`, or -1 when the
-// text does not reach it yet.
-int endOfColumn(const QByteArray& text, const QByteArray& delimiter, int column) {
-    int separators = 0;
-    if (!delimiter.isEmpty()) {
-        for (int at = text.indexOf(delimiter); at >= 0; at = text.indexOf(delimiter, at + delimiter.size())) {
-            if (separators++ == column) {
-                return at + static_cast<int>(delimiter.size());
+bool isBlank(const QByteArray& line) {
+    const TerminatorSet& whitespace = TerminatorSets::whitespace();
+    return std::all_of(line.cbegin(), line.cend(),
+                       [&whitespace](char byte) { return whitespace.test(static_cast<unsigned char>(byte)); });
+}
+
+// Some editors begin a UTF-8 file with a byte order mark; read as text it
+// would become part of the first chromosome's name. False, with the error on
+// `os`, when the file cannot be read.
+bool skipByteOrderMark(IOAdapter* adapter, GixOpStatus& os) {
+    static const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+    char head[3];
+    const qint64 length = adapter->readBlock(head, sizeof head);
+    if (adapter->hasReadError()) {
+        os.setError(adapter->getReadError());
+        return false;
+    }
+    if (length <= 0 || QByteArray::fromRawData(head, length) == kByteOrderMark) {
+        return true;
+    }
+    // Within the adapter's buffer, or its history of a compressed file.
+    if (!adapter->skip(-length)) {
+        os.setError(QCoreApplication::translate("Format10N", "Cannot read %1").arg(adapter->urlText()));
+        return false;
+    }
+    return true;
+}
+
+// UTF-8 text. `valid` is false when some bytes are no UTF-8 (a file in
+// another encoding); each of them reads as U+FFFD.
+QString decodeUtf8(const QByteArray& bytes, bool& valid) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    valid = !decoder.hasError();
+    return text;
+}
+
+// The lines of an SNP file, each of any length. A line runs to its line
+// break, with the line-break bytes and those of blank lines right after it;
+// a last line without a line break gets an LF, so that it reads like the
+// others. Of a line that runs on past its last mapped column only the part up
+// to the separator after that column is kept: the rest is read and dropped,
+// so sample columns of any width cost no memory.
+class SnpLineReader {
+public:
+    SnpLineReader(IOAdapter* adapter, const QByteArray& delimiter, int highestColumn)
+        : adapter(adapter), delimiter(delimiter), highestColumn(highestColumn), step(kReadStep, Qt::Uninitialized) {
+    }
+
+    LineResult next(QByteArray& line) {
+        line.resize(0);
+        currentLine = lineFeeds + 1;
+        separators = 0;
+        scanFrom = 0;
+        for (;;) {
+            bool lineBreakFound = false;
+            const qint64 length = readStep(lineBreakFound);
+            if (adapter->hasReadError()) {
+                return LineResult::ReadError;
+            }
+            if (IOAdapterUtils::holdsBinaryData(step.constData(), length)) {
+                return LineResult::Binary;
+            }
+            if (length == 0) {
+                break;
+            }
+            line.append(step.constData(), length);
+            const qsizetype mappedEnd = findMappedEnd(line);
+            if (mappedEnd >= 0 && !lineBreakFound) {
+                line.truncate(mappedEnd);
+                return dropRestOfLine();
+            }
+            if (lineBreakFound) {
+                return LineResult::Line;
             }
         }
+        if (line.isEmpty()) {
+            return LineResult::End;
+        }
+        line.append('\n');
+        return LineResult::Line;
+    }
+
+    // The number of the line `next` read last, from 1.
+    qint64 lineNumber() const { return currentLine; }
+
+private:
+    qint64 readStep(bool& lineBreakFound) {
+        const qint64 length = adapter->readUntil(step.data(), kReadStep, TerminatorSets::lineBreaks(),
+                                                 TerminatorMode::Include, &lineBreakFound);
+        lineFeeds += std::count(step.constData(), step.constData() + std::max<qint64>(length, 0), '\n');
+        return std::max<qint64>(length, 0);
+    }
+
+    LineResult dropRestOfLine() {
+        for (bool lineBreakFound = false; !lineBreakFound;) {
+            const qint64 length = readStep(lineBreakFound);
+            if (adapter->hasReadError()) {
+                return LineResult::ReadError;
+            }
+            if (IOAdapterUtils::holdsBinaryData(step.constData(), length)) {
+                return LineResult::Binary;
+            }
+            if (length == 0) {
+                break;
+            }
+        }
+        return LineResult::Line;
+    }
+
+    // The index just past the separator that ends the last mapped column, or
+    // -1 while `line` does not reach it. Scans only what was appended since
+    // the last call.
+    qsizetype findMappedEnd(const QByteArray& line) {
+        if (delimiter.isEmpty()) {
+            const TerminatorSet& whitespace = TerminatorSets::whitespace();
+            while (scanFrom < line.size()) {
+                const bool separator = whitespace.test(static_cast<unsigned char>(line.at(scanFrom++)));
+                if (separator && separators++ == highestColumn) {
+                    return scanFrom;
+                }
+            }
+            return -1;
+        }
+        for (qsizetype at = line.indexOf(delimiter, scanFrom); at >= 0; at = line.indexOf(delimiter, scanFrom)) {
+            scanFrom = at + delimiter.size();
+            if (separators++ == highestColumn) {
+                return scanFrom;
+            }
+        }
+        // A delimiter of several bytes may be cut by the end of a step.
+        scanFrom = std::max(scanFrom, line.size() - delimiter.size() + 1);
         return -1;
     }
-    for (int i = 0; i < text.size(); i++) {
-        if (TerminatorSets::whitespace().test(static_cast<unsigned char>(text.at(i))) && separators++ == column) {
-            return i + 1;
-        }
-    }
-    return -1;
-}
+
+    IOAdapter* adapter;
+    QByteArray delimiter;
+    int highestColumn;
+    QByteArray step;
+    qint64 lineFeeds = 0;
+    qint64 currentLine = 0;
+    int separators = 0;
+    qsizetype scanFrom = 0;
+};
 
 } // namespace
 
 DelimitedDataVariationReader::DelimitedDataVariationReader(const QMap<int, VariationColumnRole>& columns,
-                                                           const QByteArray& delimiter, QObject* parent)
+                                                           const QByteArray& delimiter, ShortLines shortLines,
+                                                           QObject* parent)
     : VariationReader(parent),
       columns(columns),
       delimiter(delimiter),
+      shortLines(shortLines),
       highestColumn(columns.isEmpty() ? -1 : columns.lastKey()) {
 }
 
@@ -108,6 +232,10 @@ QMap<int, VariationColumnRole> DelimitedDataVariationReader::simpleSnpColumns() 
             {4, VariationColumnRole::ObservedAllele}};
 }
 
+std::unique_ptr<DelimitedDataVariationReader> DelimitedDataVariationReader::createSimpleSnpReader() {
+    return std::make_unique<DelimitedDataVariationReader>(simpleSnpColumns(), QByteArray(), ShortLines::Skipped);
+}
+
 QMap<int, VariationColumnRole> DelimitedDataVariationReader::vcf4Columns() {
     return {{0, VariationColumnRole::Chromosome},
             {1, VariationColumnRole::StartPosition},
@@ -116,59 +244,11 @@ QMap<int, VariationColumnRole> DelimitedDataVariationReader::vcf4Columns() {
             {4, VariationColumnRole::ObservedAllele}};
 }
 
-namespace {
-
-// Reads one line with its line-break bytes, or, of a longer line, the part
-// up to the end of the last mapped column; the rest of such a line is read
-// and dropped, so sample columns of any width never count against the limit.
-// A last line without a line break is a line too. `lineFeeds` grows by the
-// line feeds consumed, those of blank lines after the line included.
-LineResult readLine(IOAdapter* adapter, const QByteArray& delimiter, int highestColumn, QByteArray& line,
-                    qint64& lineFeeds) {
-    char buffer[kLineBufferSize];
-    line.clear();
-    bool lineComplete = false;
-    while (!lineComplete) {
-        bool lineBreakFound = false;
-        const qint64 length =
-            adapter->readUntil(buffer, kMaxReadBytes, TerminatorSets::lineBreaks(), TerminatorMode::Include, &lineBreakFound);
-        if (adapter->hasReadError()) {
-            return LineResult::ReadError;
-        }
-        if (length == 0) {
-            break;
-        }
-        lineFeeds += std::count(buffer, buffer + length, '\n');
-        line.append(buffer, static_cast<int>(length));
-        lineComplete = lineBreakFound;
-        const int mappedEnd = endOfColumn(line, delimiter, highestColumn);
-        if (mappedEnd >= 0) {
-            // The mapped columns, without the separator after the last one.
-            if (mappedEnd - 1 > DelimitedDataVariationReader::kMaxMappedBytes) {
-                return LineResult::TooLong;
-            }
-            if (!lineComplete) {
-                line.truncate(mappedEnd);
-            }
-            break;
-        }
-        if (!lineComplete && line.size() > DelimitedDataVariationReader::kMaxMappedBytes) {
-            return LineResult::TooLong;
-        }
-    }
-    // The unmapped rest of a long line.
-    while (!lineComplete && !line.isEmpty()) {
-        bool lineBreakFound = false;
-        const qint64 length =
-            adapter->readUntil(buffer, kMaxReadBytes, TerminatorSets::lineBreaks(), TerminatorMode::Include, &lineBreakFound);
-        if (adapter->hasReadError()) {
-            return LineResult::ReadError;
-        }
-        lineFeeds += std::count(buffer, buffer + length, '\n');
-        lineComplete = lineBreakFound || length == 0;
-    }
-    return line.isEmpty() ? LineResult::End : LineResult::Line;
+std::unique_ptr<DelimitedDataVariationReader> DelimitedDataVariationReader::createVcf4Reader() {
+    return std::make_unique<DelimitedDataVariationReader>(vcf4Columns(), QByteArray("\t"), ShortLines::Refused);
 }
+
+namespace {
 
 // Writes the variants of one file into one track per sequence as they are
 // read, a batch at a time: memory stays flat in the size of the file. A
@@ -228,65 +308,81 @@ private:
 
 } // namespace
 
-void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi,
-                                                GixOpStatus& os) {
-    RECOVERY_CHECK(adapter != nullptr, QStringLiteral("IO adapter is NULL!"), );
-    RECOVERY_CHECK(sessionDbi->getVariantDbi() != nullptr, QStringLiteral("Variant DBI is NULL!"), );
-    RECOVERY_CHECK(sessionDbi->getFilterTableDbi() != nullptr, QStringLiteral("FilteredTable DBI is NULL!"), );
-    RECOVERY_CHECK(genomeDbi != nullptr, QStringLiteral("Database DBI is NULL!"), );
-    RECOVERY_CHECK(adapter->isOpen(), QStringLiteral("IO adapter is not open %1").arg(adapter->urlText()), );
+bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi,
+                                                ReferenceCheck referenceCheck, GixOpStatus& os) {
+    RECOVERY_CHECK(adapter != nullptr, QStringLiteral("IO adapter is NULL!"), false);
+    RECOVERY_CHECK(sessionDbi->getVariantDbi() != nullptr, QStringLiteral("Variant DBI is NULL!"), false);
+    RECOVERY_CHECK(sessionDbi->getFilterTableDbi() != nullptr, QStringLiteral("FilteredTable DBI is NULL!"), false);
+    RECOVERY_CHECK(genomeDbi != nullptr, QStringLiteral("Database DBI is NULL!"), false);
+    RECOVERY_CHECK(adapter->isOpen(), QStringLiteral("IO adapter is not open %1").arg(adapter->urlText()), false);
 
     ChromosomeNameResolver chromosomes(genomeDbi, os);
     if (os.isCanceledOrFailed()) {
-        return;
+        return false;
     }
-    VariantGenomeCheck genomeCheck(genomeDbi->getSequenceDbi(),
-                                   std::find(columns.cbegin(), columns.cend(), VariationColumnRole::EndPosition) !=
-                                       columns.cend());
+    const bool hasEnd =
+        std::find(columns.cbegin(), columns.cend(), VariationColumnRole::EndPosition) != columns.cend();
+    VariantGenomeCheck genomeCheck(genomeDbi->getSequenceDbi(), hasEnd);
+    if (!skipByteOrderMark(adapter, os)) {
+        return false;
+    }
     // The whole file or nothing of it, also on a cancel. A failed write (a
     // full disk, most likely at the commit) names the session file, not the
     // SNP file being read.
     FileNamingStatus stored(os, sessionDbi->getDbiId());
     const std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(stored);
     TrackWriter writer(sessionDbi->getVariantDbi(), sessionDbi->getFilterTableDbi());
+    SnpLineReader lines(adapter, delimiter, highestColumn);
+    const auto lineError = [&](const QString& message) {
+        IOAdapterUtils::setLineError(adapter, lines.lineNumber(), message, os);
+        return false;
+    };
     QByteArray lastChromosome;
+    QString lastChromosomeName;
     ChromosomeNameResolver::Chromosome lastSequence;
     QByteArray line;
-    qint64 lineFeeds = 0;
     bool variantLineSeen = false;
     bool chromosomeMatched = false;
     bool variantStored = false;
+    qint64 invalidTextCount = 0;
+    qint64 firstInvalidTextLine = 0;
     // The progress asks the file for its size: once per line would cost more
     // than the line.
     constexpr int kLinesPerProgress = 4096;
-    for (qint64 lineNumber = 0;; lineNumber++) {
-        if (lineNumber % kLinesPerProgress == 0) {
+    for (qint64 lineCount = 0;; lineCount++) {
+        if (lineCount % kLinesPerProgress == 0) {
             os.setProgress(adapter->progressPercent());
         }
-        const qint64 fileLine = lineFeeds + 1;
-        const LineResult result = readLine(adapter, delimiter, highestColumn, line, lineFeeds);
+        const LineResult result = lines.next(line);
         if (result == LineResult::ReadError) {
             os.setError(adapter->getReadError());
-            return;
+            return false;
         }
-        if (result == LineResult::TooLong) {
-            IOAdapterUtils::setLineError(adapter, fileLine, lineTooLong(), os);
-            return;
+        if (result == LineResult::Binary) {
+            return lineError(QCoreApplication::translate("Format10N", "Binary data where text is expected"));
         }
         if (result == LineResult::End) {
             break;
         }
-        if (IOAdapterUtils::holdsBinaryData(line.constData(), line.size())) {
-            IOAdapterUtils::setLineError(adapter, fileLine,
-                                         QCoreApplication::translate("Format10N", "Binary data where text is expected"), os);
-            return;
-        }
-        if (line.startsWith('#')) {
+        if (line.startsWith('#') || isBlank(line)) {
             continue;
+        }
+        // With a delimiter the line break ends the last column rather than
+        // making columns of its own.
+        if (!delimiter.isEmpty()) {
+            while (!line.isEmpty() && TerminatorSets::lineBreaks().test(static_cast<unsigned char>(line.back()))) {
+                line.chop(1);
+            }
         }
         const QList<QByteArray> parts = splitColumns(line, delimiter, highestColumn + 1);
         if (parts.size() <= highestColumn) {
-            continue;
+            if (shortLines == ShortLines::Skipped) {
+                continue;
+            }
+            const QString counts = delimiter == "\t"
+                                       ? tr("%1 tab-separated columns where %2 are needed")
+                                       : tr("%1 columns where %2 are needed");
+            return lineError(counts.arg(parts.size()).arg(highestColumn + 1));
         }
         variantLineSeen = true;
         // Reported once the chromosome is known: a line of an unknown one is
@@ -294,6 +390,7 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         const QByteArray* badPosition = nullptr;
         GixVariant variant;
         QByteArray chromosome;
+        QByteArray publicId;
         for (auto column = columns.constBegin(); column != columns.constEnd(); ++column) {
             const QByteArray& text = parts.at(column.key());
             switch (column.value()) {
@@ -314,7 +411,7 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
                     variant.obsData = text;
                     break;
                 case VariationColumnRole::PublicId:
-                    variant.publicId = QString::fromLatin1(text);
+                    publicId = text;
                     break;
                 case VariationColumnRole::Chromosome:
                     chromosome = text;
@@ -324,68 +421,76 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         // Files list a chromosome's variants together: look up a name only
         // when it changes.
         if (chromosome != lastChromosome) {
-            lastSequence = chromosomes.find(QString::fromLatin1(chromosome));
+            lastChromosomeName = QString::fromUtf8(chromosome);
+            lastSequence = chromosomes.find(lastChromosomeName);
             lastChromosome = chromosome;
         }
         const GixDataId sequenceId = lastSequence.id;
         if (sequenceId.isEmpty()) {
             coreLog.trace(tr("Warning! SNP from %1 doesn't have any chrID and skipped").arg(adapter->urlText()));
-            chromosomes.noteSkipped(QString::fromLatin1(chromosome));
+            chromosomes.noteSkipped(lastChromosomeName);
             continue;
         }
         chromosomeMatched = true;
         if (badPosition != nullptr) {
-            IOAdapterUtils::setLineError(adapter, fileLine,
-                                         tr("Invalid position: %1 (a whole number is expected)")
-                                             .arg(QString::fromLatin1(*badPosition)),
-                                         os);
-            return;
+            return lineError(tr("Invalid position: %1 (a whole number is expected)").arg(QString::fromUtf8(*badPosition)));
         }
-        if (!genomeCheck.liesInside(variant, lastSequence, chromosome, fileLine)) {
+        // An end of 0 is no end, as a VCF record has none.
+        if (hasEnd && variant.endPos != 0 && variant.endPos < variant.startPos) {
+            return lineError(
+                tr("End position %1 lies before start position %2").arg(variant.endPos).arg(variant.startPos));
+        }
+        if (!genomeCheck.liesInside(variant, lastSequence, chromosome, lines.lineNumber())) {
             continue;
         }
         genomeCheck.compareReference(variant, sequenceId, chromosome, os);
         if (os.isCanceledOrFailed()) {
-            return;
+            return false;
         }
         variantStored = true;
+        bool validText = true;
+        variant.publicId = decodeUtf8(publicId, validText);
+        if (!validText && invalidTextCount++ == 0) {
+            firstInvalidTextLine = lines.lineNumber();
+        }
         if (variant.publicId.isEmpty()) {
-            variant.publicId =
-                QStringLiteral("chr%1v%2").arg(QString::fromLatin1(chromosome)).arg(writer.countOf(sequenceId) + 1);
+            variant.publicId = QStringLiteral("chr%1v%2").arg(lastChromosomeName).arg(writer.countOf(sequenceId) + 1);
         }
         writer.add(sequenceId, variant, stored);
         if (os.isCanceledOrFailed()) {
-            return;
+            return false;
         }
     }
     if (os.isCanceledOrFailed()) {
-        return;
+        return false;
     }
     // An empty file, or one of comments only, is no SNP file of any use: the
     // session would lack its variants without a word why.
     if (!variantLineSeen) {
         os.setError(tr("SNP file contains no variants: %1").arg(adapter->urlText()));
-        return;
+        return false;
     }
     // Nothing stored is no success: the names are from another genome, or
     // another naming, and the user must hear which.
     if (!chromosomeMatched) {
         os.setError(chromosomes.nothingMatchedError(adapter->urlText()));
-        return;
+        return false;
     }
     // The same for positions, and for REFs that mostly disagree: the SNPs
-    // would be stored at places that do not hold them.
+    // would be stored at places that do not hold them, unless the user knows
+    // better.
     if (!variantStored) {
         os.setError(genomeCheck.nothingInsideError(adapter->urlText()));
-        return;
+        return false;
     }
-    if (genomeCheck.looksLikeAnotherAssembly()) {
+    const bool anotherAssembly = genomeCheck.looksLikeAnotherAssembly();
+    if (anotherAssembly && referenceCheck == ReferenceCheck::Error) {
         os.setError(genomeCheck.anotherAssemblyError(adapter->urlText()));
-        return;
+        return true;
     }
     writer.flush(stored);
     if (os.isCanceledOrFailed()) {
-        return;
+        return false;
     }
     if (chromosomes.skippedCount() > 0) {
         os.addWarning(chromosomes.skippedWarning(adapter->urlText(), tr("SNP"), tr("SNPs")));
@@ -393,9 +498,24 @@ void DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     if (genomeCheck.outsideCount() > 0) {
         os.addWarning(genomeCheck.outsideWarning(adapter->urlText()));
     }
-    if (genomeCheck.disagreeingCount() > 0) {
+    if (anotherAssembly) {
+        os.addWarning(genomeCheck.anotherAssemblyWarning(adapter->urlText()));
+    } else if (genomeCheck.disagreeingCount() > 0) {
         os.addWarning(genomeCheck.disagreementWarning(adapter->urlText()));
     }
+    if (invalidTextCount == 1) {
+        os.addWarning(tr("1 SNP of %1 has an ID that is not valid UTF-8 (line %2); its invalid bytes were stored as "
+                         "U+FFFD")
+                          .arg(adapter->urlText())
+                          .arg(firstInvalidTextLine));
+    } else if (invalidTextCount > 1) {
+        os.addWarning(tr("%1 SNPs of %2 have IDs that are not valid UTF-8 (first: line %3); their invalid bytes were "
+                         "stored as U+FFFD")
+                          .arg(invalidTextCount)
+                          .arg(adapter->urlText())
+                          .arg(firstInvalidTextLine));
+    }
+    return false;
 }
 
 } // namespace Gix

@@ -39,7 +39,7 @@ qint64 referenceLength(const QByteArray& reference) {
 }
 
 QString place(const QByteArray& chromosomeName, qint64 position) {
-    return QStringLiteral("%1:%2").arg(QString::fromLatin1(chromosomeName)).arg(position);
+    return QStringLiteral("%1:%2").arg(QString::fromUtf8(chromosomeName)).arg(position);
 }
 
 } // namespace
@@ -54,7 +54,9 @@ bool VariantGenomeCheck::liesInside(const GixVariant& variant, const ChromosomeN
     const auto inside = [length](qint64 position) { return position >= 1 && position <= length; };
     // Subtracted, not added: a start near the largest number must not wrap.
     const bool referenceFits = variant.startPos <= length - (referenceLength(variant.refData) - 1);
-    if (inside(variant.startPos) && referenceFits && (!checksEnd || inside(variant.endPos))) {
+    // An end of 0 is no end: the record is judged by its start.
+    const bool endFits = !checksEnd || variant.endPos == 0 || inside(variant.endPos);
+    if (inside(variant.startPos) && referenceFits && endFits) {
         return true;
     }
     if (outside++ == 0) {
@@ -118,6 +120,15 @@ QString VariantGenomeCheck::anotherAssemblyError(const QString& fileText) const 
         .arg(fileText)
         .arg(disagreeing)
         .arg(compared);
+}
+
+QString VariantGenomeCheck::anotherAssemblyWarning(const QString& fileText) const {
+    return tr("%1: the REF of %2 of %3 SNPs disagrees with the genome (first: %4); the file may be from another "
+              "genome assembly, and was imported as asked")
+        .arg(fileText)
+        .arg(disagreeing)
+        .arg(compared)
+        .arg(firstDisagreement);
 }
 
 bool VariantGenomeCheck::mayRead(const GixDataId& sequenceId, qint64 start, qint64 length) {

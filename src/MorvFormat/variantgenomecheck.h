@@ -21,8 +21,8 @@ class GixVariant;
 // into. A record must lie inside its chromosome (positions 1-based); its REF,
 // where it has one, should be the genome's bases there. What disagrees is
 // counted, so that the import can warn once per file, or refuse a file most
-// of whose REFs disagree: such a file is of another assembly, and its SNPs
-// would sit at wrong places without a word.
+// of whose REFs disagree: such a file is most likely of another assembly, and
+// its SNPs would sit at wrong places without a word.
 //
 // Reads the genome in blocks of kBlockSize bytes on the sequence store's
 // chunk grid and keeps the last kCachedBlocks of them: a chromosome's records
@@ -47,7 +47,7 @@ public:
 
     // `sequenceDbi` is the genome's, not owned, and must outlive this object.
     // `checksEnd`: the format has an end position column, which must lie
-    // inside the chromosome too.
+    // inside the chromosome too unless it is 0, no end.
     VariantGenomeCheck(GixSequenceDbi* sequenceDbi, bool checksEnd);
 
     // Whether the start, the end (when checked) and the last base of a REF
@@ -76,6 +76,8 @@ public:
     // CHROM:POS REF x, genome y)"; M counts the records compared.
     QString disagreementWarning(const QString& fileText) const;
     QString anotherAssemblyError(const QString& fileText) const;
+    // For such a file imported all the same; names the first disagreement.
+    QString anotherAssemblyWarning(const QString& fileText) const;
 
 private:
     struct Block {

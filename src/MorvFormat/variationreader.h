@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "MorvFormat/referencecheck.h"
+
 namespace Gix {
 
 class GixDbi;
@@ -18,7 +20,13 @@ class IOAdapter;
 class VariationReader : public QObject {
     Q_OBJECT
 public:
-    virtual void readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus& os) = 0;
+    // Refuses a file most of whose REFs disagree with the genome.
+    void readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus& os);
+    // As above, but with ReferenceCheck::Warn such a file is stored, with a
+    // warning. True when the file was refused for its REFs alone, the error
+    // on `os` saying so: read with ReferenceCheck::Warn it would be stored.
+    virtual bool readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi,
+                              ReferenceCheck referenceCheck, GixOpStatus& os) = 0;
 
 protected:
     explicit VariationReader(QObject* parent = nullptr);

@@ -34,9 +34,9 @@ void VariationReaderRegistry::registerBuiltInReaders() {
     VariationReaderRegistry* registry = AppContext::instance->getVariationReaderRegistry();
     RECOVERY_CHECK(registry != nullptr, QStringLiteral("VariationReader registry is NULL"), );
     registry->registerReader(QCoreApplication::translate("", kSimpleSnpFormat),
-                             new DelimitedDataVariationReader(DelimitedDataVariationReader::simpleSnpColumns(), QByteArray()));
+                             DelimitedDataVariationReader::createSimpleSnpReader().release());
     registry->registerReader(QCoreApplication::translate("", kVcf4Format),
-                             new DelimitedDataVariationReader(DelimitedDataVariationReader::vcf4Columns(), QByteArray()));
+                             DelimitedDataVariationReader::createVcf4Reader().release());
 }
 
 } // namespace Gix

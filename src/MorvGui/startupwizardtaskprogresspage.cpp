@@ -1,5 +1,7 @@
 #include "MorvGui/startupwizardtaskprogresspage.h"
 
+#include <QPushButton>
+
 #include <memory>
 
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -20,6 +22,12 @@ const QLatin1String kRecentSessionsKey("session/recent/");
 StartupWizardTaskProgressPage::StartupWizardTaskProgressPage(StartupWizard* wizard)
     : TaskProgressPage(wizard, StartupWizard::tr("Creating new session"), tr("Starting session creation task")),
       startupWizard(wizard) {
+    importAnywayButton = new QPushButton(tr("Import anyway"), this);
+    importAnywayButton->setObjectName(QStringLiteral("importAnywayButton"));
+    importAnywayButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    importAnywayButton->setVisible(false);
+    addBelowProgress(importAnywayButton);
+    connect(importAnywayButton, &QPushButton::clicked, this, &StartupWizardTaskProgressPage::sl_importAnyway);
 }
 
 // The session is built beside the file the user named and takes its name
@@ -27,6 +35,18 @@ StartupWizardTaskProgressPage::StartupWizardTaskProgressPage(StartupWizard* wiza
 // page before, which also refused the genome database as the session file.
 // The wizard's settings keep naming that file: it is the one loaded.
 void StartupWizardTaskProgressPage::initializePage() {
+    startCreation(ReferenceCheck::Error);
+}
+
+// The user's answer holds for this creation only: a new one from the page
+// before checks the REFs again.
+void StartupWizardTaskProgressPage::sl_importAnyway() {
+    resetForNewTask();
+    startCreation(ReferenceCheck::Warn);
+}
+
+void StartupWizardTaskProgressPage::startCreation(ReferenceCheck referenceCheck) {
+    importAnywayButton->setVisible(false);
     startupWizard->setCreationFailed(false);
     const CreateSessionSettings& settings = startupWizard->settings();
     auto replacement = std::make_unique<DatabaseFileReplacement>(settings.sessionUrl.getURLString());
@@ -40,6 +60,7 @@ void StartupWizardTaskProgressPage::initializePage() {
     CreateSessionSettings partSettings = settings;
     partSettings.sessionUrl = GUrl(replacement->partPath());
     partSettings.finalSessionUrl = settings.sessionUrl;
+    partSettings.referenceCheck = referenceCheck;
     auto task = std::make_unique<CreateSessionTask>(partSettings);
     // The task owns it from here on, and it ends the replacement even when
     // the wizard is closed before the task.
@@ -56,6 +77,8 @@ bool StartupWizardTaskProgressPage::onTaskFinished(Task* task) {
     if (task->hasError()) {
         showFailure(tr("Session creation failed: %1!").arg(sessionReplacement->namingTarget(innermostTaskError(task))),
                     sessionReplacement->namingTarget(taskErrorChain(task)));
+        const auto* creation = qobject_cast<const CreateSessionTask*>(task);
+        importAnywayButton->setVisible(creation != nullptr && creation->isRefusedForReferences());
     } else if (task->isCanceled()) {
         showFailure(tr("Session creation task was canceled!"), QString());
     } else if (!sessionReplacement->isCommitted()) {

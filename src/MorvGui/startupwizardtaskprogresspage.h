@@ -2,7 +2,10 @@
 
 #include <QPointer>
 
+#include "MorvFormat/referencecheck.h"
 #include "MorvGui/taskprogresspage.h"
+
+class QPushButton;
 
 namespace Gix {
 
@@ -11,7 +14,10 @@ class StartupWizard;
 
 // Runs the session creation and shows its progress and outcome. The session
 // is built beside its file and replaces it only when the creation
-// succeeded. After a failure Back leads to the new-session page to mend it.
+// succeeded. After a failure Back leads to the new-session page to mend it;
+// after one for an SNP file whose REFs mostly disagree with the genome,
+// "Import anyway" creates the session again with those files imported, with
+// a warning.
 class StartupWizardTaskProgressPage : public TaskProgressPage {
     Q_OBJECT
 public:
@@ -24,10 +30,16 @@ public:
 protected:
     bool onTaskFinished(Task* task) override;
 
+private Q_SLOTS:
+    void sl_importAnyway();
+
 private:
+    void startCreation(ReferenceCheck referenceCheck);
+
     StartupWizard* startupWizard;
     // The running task's, which owns it.
     QPointer<DatabaseFileReplacement> sessionReplacement;
+    QPushButton* importAnywayButton;
 };
 
 } // namespace Gix

@@ -28,6 +28,7 @@ TaskProgressPage::TaskProgressPage(QWizard* wizard, const QString& title, const 
     setSubTitle(tr("Task progress"));
 
     auto* layout = new QVBoxLayout(this);
+    pageLayout = layout;
     layout->addStretch();
     statusLabel = new QLabel(startText, this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
@@ -64,6 +65,11 @@ bool TaskProgressPage::isComplete() const {
 }
 
 void TaskProgressPage::cleanupPage() {
+    resetForNewTask();
+    QWizardPage::cleanupPage();
+}
+
+void TaskProgressPage::resetForNewTask() {
     if (task != nullptr) {
         disconnect(task, nullptr, this, nullptr);
     }
@@ -74,7 +80,11 @@ void TaskProgressPage::cleanupPage() {
     detailsEdit->clear();
     detailsButton->setChecked(false);
     detailsButton->setVisible(false);
-    QWizardPage::cleanupPage();
+    Q_EMIT completeChanged();
+}
+
+void TaskProgressPage::addBelowProgress(QWidget* widget) {
+    pageLayout->insertWidget(pageLayout->indexOf(progressBar) + 1, widget);
 }
 
 QString TaskProgressPage::statusText() const {

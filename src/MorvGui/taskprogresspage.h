@@ -9,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace Gix {
 
@@ -42,6 +43,11 @@ protected:
     // Hands the task to the scheduler and follows it; without a scheduler
     // the task is dropped.
     void startTask(std::unique_ptr<Task> task);
+    // Forgets the last run and shows the page as before it, so that another
+    // task can start on it.
+    void resetForNewTask();
+    // Puts `widget` under the progress bar, above the details.
+    void addBelowProgress(QWidget* widget);
     void setStatusText(const QString& text);
     // Shows `outcome`, with `details` behind the "Details" button when there
     // are any, empties the bar and opens the way Back.
@@ -67,6 +73,7 @@ private:
     void setDetailsVisible(bool visible);
 
     QString startText;
+    QVBoxLayout* pageLayout;
     QLabel* statusLabel;
     QToolButton* detailsButton;
     QPlainTextEdit* detailsEdit;

@@ -21,25 +21,43 @@ QString readerForFormat(const QString& word) {
     return QString();
 }
 
+// The check for a --check-ref word; false for an unknown word.
+bool parseReferenceCheck(const QString& word, ReferenceCheck& check) {
+    if (word == QLatin1String("error")) {
+        check = ReferenceCheck::Error;
+    } else if (word == QLatin1String("warn")) {
+        check = ReferenceCheck::Warn;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CliStatus CreateSessionCommand::run(const QStringList& arguments) {
     QString output;
     QString genome;
     QString format = QLatin1String(VariationReaderRegistry::kVcf4Format);
+    ReferenceCheck referenceCheck = ReferenceCheck::Error;
     bool force = false;
     QList<GUrl> snpFiles;
     for (int i = 0; i < arguments.size(); i++) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--force")) {
             force = true;
-        } else if (argument == QLatin1String("--db") || argument == QLatin1String("--format")) {
+        } else if (argument == QLatin1String("--db") || argument == QLatin1String("--format") ||
+                   argument == QLatin1String("--check-ref")) {
             if (i + 1 >= arguments.size()) {
                 return CliStatus::usageError(QObject::tr("%1 needs a value").arg(argument));
             }
             const QString value = arguments.at(++i);
             if (argument == QLatin1String("--db")) {
                 genome = value;
+            } else if (argument == QLatin1String("--check-ref")) {
+                if (!parseReferenceCheck(value, referenceCheck)) {
+                    return CliStatus::usageError(QObject::tr("unknown --check-ref %1 (error or warn)").arg(value));
+                }
             } else {
                 format = readerForFormat(value);
                 if (format.isEmpty()) {
@@ -72,8 +90,23 @@ CliStatus CreateSessionCommand::run(const QStringList& arguments) {
     settings.finalSessionUrl = GUrl(output);
     settings.snpFileUrls = snpFiles;
     settings.snpFormat = format;
-    const QString error = TaskRunner::run(new CreateSessionTask(settings));
-    return error.isEmpty() ? outputFile.commit() : CliStatus::failure(outputFile.namingOutput(error));
+    settings.referenceCheck = referenceCheck;
+    auto* task = new CreateSessionTask(settings);
+    // Asked while the task is whole: the scheduler deletes it once it is done.
+    bool refusedForReferences = false;
+    QObject::connect(task, &Task::si_stateChanged, task, [task, &refusedForReferences] {
+        if (task->isFinished()) {
+            refusedForReferences = task->isRefusedForReferences();
+        }
+    });
+    QString error = TaskRunner::run(task);
+    if (error.isEmpty()) {
+        return outputFile.commit();
+    }
+    if (refusedForReferences) {
+        error += QObject::tr(" (--check-ref warn imports it all the same)");
+    }
+    return CliStatus::failure(outputFile.namingOutput(error));
 }
 
 } // namespace Gix

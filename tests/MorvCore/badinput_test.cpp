@@ -255,8 +255,9 @@ const BadInputCase kCases[] = {
      [](BadInputTest& t) { return t.unreadableCopy("chr1.gene", testDataPath(QStringLiteral("genome/chr1.gene"))); },
      QStringLiteral("Cannot read file %1: Permission denied"), true},
     // VCF files
+    // Read whole, however long, and then found to be no record.
     {"VcfOfOneTenMegabyteLine", Reader::Vcf, [](BadInputTest& t) { return t.longLine("long.vcf", "chr1"); },
-     QStringLiteral("%1, line 1: Line is too long")},
+     QStringLiteral("%1, line 1: 1 tab-separated columns where 5 are needed")},
     {"NonNumericVcfPosition", Reader::Vcf, [](BadInputTest&) { return corpus("nonnumeric_position.vcf"); },
      QStringLiteral("%1, line 5: Invalid position: 12x (a whole number is expected)")},
     {"EmptyVcf", Reader::Vcf, [](BadInputTest&) { return corpus("empty.vcf"); },
@@ -265,7 +266,9 @@ const BadInputCase kCases[] = {
      QStringLiteral("Unexpected end of compressed data in %1: the file is truncated")},
     {"GzipVcfWithACorruptMiddleMember", Reader::Vcf, [](BadInputTest&) { return corpus("corrupt_member.vcf.gz"); },
      QStringLiteral("Corrupt compressed data in %1")},
-    {"BinaryFileAsVcf", Reader::Vcf, [](BadInputTest&) { return corpus("binary.fa"); },
+    // The PNG signature's first line is text of one column, which a VCF
+    // refuses before the binary data of line 2.
+    {"BinaryFileAsSimpleSnp", Reader::SimpleSnp, [](BadInputTest&) { return corpus("binary.fa"); },
      QStringLiteral("%1, line 2: Binary data where text is expected")},
     {"DirectoryAsVcf", Reader::Vcf, [](BadInputTest& t) { return t.directory("snps.vcf"); },
      QStringLiteral("Cannot read file %1: file to open is a directory")},

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/globals/appcontext.h"
@@ -95,7 +97,7 @@ TEST_F(CreateSessionTaskTest, NamesItsGenomeRelativeToItsFinalPlace) {
 
 TEST_F(CreateSessionTaskTest, RefusedCreationsImportNothing) {
     const QString vcf = testDataPath(QStringLiteral("snp/two_chromosomes.vcf"));
-    const QString tooLong = writeFile(QStringLiteral("long.vcf"), "chr1\t100\t" + QByteArray(5000, 'x') + "\tA\tG\n");
+    const QString noAlt = writeFile(QStringLiteral("no_alt.vcf"), "chr1\t100\t.\tA\n");
     const QString otherSession = createSession(QStringLiteral("other.morvs"), genome);
     const QString missingGenome = filePath(QStringLiteral("deleted.morvdb"));
     struct Case {
@@ -112,8 +114,9 @@ TEST_F(CreateSessionTaskTest, RefusedCreationsImportNothing) {
         {"no format", genome, QString(), vcf, QStringLiteral("SNP format is not set"), true},
         {"unknown format", genome, QStringLiteral("GFF"), vcf,
          QStringLiteral("Subtask {ImportSnpTrackTask} is failed: Can not found parser for SNP file"), true},
-        {"line too long", genome, vcf4, tooLong,
-         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: %1, line 1: Line is too long").arg(GUrl(tooLong).getURLString()),
+        {"record without ALT", genome, vcf4, noAlt,
+         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: %1, line 1: 4 tab-separated columns where 5 are needed")
+             .arg(GUrl(noAlt).getURLString()),
          true},
         {"genome is a session", otherSession, vcf4, vcf,
          QStringLiteral("Not a valid Morv-database file: %1").arg(otherSession), false},
@@ -128,6 +131,31 @@ TEST_F(CreateSessionTaskTest, RefusedCreationsImportNothing) {
         if (c.fileCreated) {
             EXPECT_EQ(QStringList(), storedTracks(path, genome)) << c.label;
         }
+    }
+}
+
+// Read twice, a file would double each of its SNPs; a link to it is the
+// same file.
+TEST_F(CreateSessionTaskTest, TheSameSnpFileTwiceIsRefusedBeforeAnythingIsWritten) {
+    const QString vcf = writeFile(QStringLiteral("calls.vcf"), fileBytes(testDataPath(QStringLiteral("snp/two_chromosomes.vcf"))));
+    const QString other = testDataPath(QStringLiteral("snp/utf8_bom.vcf"));
+    const QString symbolic = filePath(QStringLiteral("symbolic.vcf"));
+    const QString hard = filePath(QStringLiteral("hard.vcf"));
+    ASSERT_TRUE(QFile::link(vcf, symbolic));
+    ASSERT_EQ(0, ::link(QFile::encodeName(vcf).constData(), QFile::encodeName(hard).constData()));
+    struct Case {
+        QStringList snpFiles;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {{vcf, other, vcf}, QStringLiteral("The SNP file %1 is given twice").arg(vcf)},
+        {{symbolic, vcf}, QStringLiteral("The SNP files %1 and %2 are the same file").arg(symbolic, vcf)},
+        {{vcf, hard}, QStringLiteral("The SNP files %1 and %2 are the same file").arg(vcf, hard)},
+    };
+    for (const Case& c : cases) {
+        const QString path = nextSessionPath();
+        EXPECT_EQ(c.error, create(sessionSettings(path, genome, c.snpFiles)));
+        EXPECT_FALSE(QFile::exists(path)) << c.error.toStdString();
     }
 }
 

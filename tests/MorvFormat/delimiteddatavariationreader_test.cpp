@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/dbi/gixsequence.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -18,6 +21,7 @@
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/delimiteddatavariationreader.h"
 #include "MorvFormat/variantgenomecheck.h"
+#include "MorvFormat/variantlistwriter.h"
 #include "MorvFormat/variationreaderregistry.h"
 #include "support/scopeddbiregistry.h"
 #include "support/damagedgzip.h"
@@ -27,6 +31,8 @@
 
 namespace Gix {
 namespace {
+
+enum class Format { Simple, Vcf };
 
 // One stored track: its chromosome and its variants as
 // "start end ref obs id".
@@ -73,13 +79,17 @@ protected:
         ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
     }
 
-    QString read(const QMap<int, VariationColumnRole>& columns, const QString& path, QStringList* warnings = nullptr) {
-        DelimitedDataVariationReader reader(columns, QByteArray());
+    // Reads with the reader registered for `format`.
+    QString read(Format format, const QString& path, QStringList* warnings = nullptr,
+                 ReferenceCheck referenceCheck = ReferenceCheck::Error) {
+        const std::unique_ptr<DelimitedDataVariationReader> reader =
+            format == Format::Vcf ? DelimitedDataVariationReader::createVcf4Reader()
+                                  : DelimitedDataVariationReader::createSimpleSnpReader();
         GixOpStatusImpl os;
         std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(path), os));
         EXPECT_NE(nullptr, adapter) << os.getError().toStdString();
         if (adapter != nullptr) {
-            reader.readVariants(adapter.get(), session.dbi, genome.dbi, os);
+            lastRefusedForReferences = reader->readVariants(adapter.get(), session.dbi, genome.dbi, referenceCheck, os);
         }
         if (warnings != nullptr) {
             *warnings = os.getWarnings();
@@ -144,12 +154,13 @@ protected:
     GixDbiConnection genome;
     GixDbiConnection session;
     QHash<GixDataId, QString> sequenceNames;
+    bool lastRefusedForReferences = false;
 };
 
 TEST_F(DelimitedDataVariationReaderTest, SimpleFormatLinesBecomeVariantsOfTheirChromosome) {
     LogRecorder recorder;
     const QString path = testDataPath(QStringLiteral("snp/simple.snp"));
-    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::simpleSnpColumns(), path));
+    EXPECT_EQ(QString(), read(Format::Simple, path));
     const QList<TrackContent> tracks = storedTracks();
     ASSERT_EQ(2, tracks.size());
     EXPECT_EQ(QStringLiteral("chr1"), tracks.at(0).chromosome);
@@ -167,7 +178,7 @@ TEST_F(DelimitedDataVariationReaderTest, SimpleFormatLinesBecomeVariantsOfTheirC
 }
 
 TEST_F(DelimitedDataVariationReaderTest, VcfTracksFollowTheFileOrderAndKeepIds) {
-    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), testDataPath(QStringLiteral("snp/two_chromosomes.vcf"))));
+    EXPECT_EQ(QString(), read(Format::Vcf, testDataPath(QStringLiteral("snp/two_chromosomes.vcf"))));
     const QList<TrackContent> tracks = storedTracks();
     ASSERT_EQ(2, tracks.size());
     EXPECT_EQ(QStringLiteral("chr2"), tracks.at(0).chromosome);
@@ -196,7 +207,7 @@ TEST_F(DelimitedDataVariationReaderTest, LargeFileWithAlternatingChromosomesKeep
                                         .arg(chromosome + 3)
                                         .arg(expected[chromosome].size() + 1));
     }
-    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::simpleSnpColumns(), writeFile(QStringLiteral("runs.snp"), content)));
+    EXPECT_EQ(QString(), read(Format::Simple, writeFile(QStringLiteral("runs.snp"), content)));
     const QList<TrackContent> tracks = storedTracks();
     ASSERT_EQ(2, tracks.size());
     EXPECT_EQ(QStringLiteral("chr3"), tracks.at(0).chromosome);
@@ -219,37 +230,144 @@ TEST_F(DelimitedDataVariationReaderTest, WideSampleColumnsDoNotMakeALineTooLong)
         }
         content += record + '\n';
     }
-    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), writeFile(QStringLiteral("wide.vcf.gz"), content)));
+    EXPECT_EQ(QString(), read(Format::Vcf, writeFile(QStringLiteral("wide.vcf.gz"), content)));
     const QList<TrackContent> tracks = storedTracks();
     ASSERT_EQ(1, tracks.size());
     ASSERT_EQ(30, tracks.first().variants.size());
     EXPECT_EQ(QStringLiteral("1029 0 A G ."), tracks.first().variants.last());
 }
 
+// A record the file cannot mean as written is an error naming the file and
+// line, wherever it stands, and the file stores nothing.
 TEST_F(DelimitedDataVariationReaderTest, BadFilesStoreNothing) {
-    const QByteArray longAllele(5000, 'A');
     QByteArray vcfContent;
     for (int line = 0; line < 20000; line++) {
         vcfContent += "chr1\t" + QByteArray::number(line * 7919 % 100003) + "\t.\tA\tG\t50\tPASS\t.\n";
     }
     struct Case {
+        Format format;
         QString path;
         QString errorStart;
     };
+    const auto written = [this](const char* name, const QByteArray& content) {
+        return writeFile(QLatin1String(name), content);
+    };
+    const auto lineError = [this](const char* name, int line, const QString& message) {
+        return QStringLiteral("%1, line %2: %3").arg(dir.filePath(QLatin1String(name))).arg(line).arg(message);
+    };
     std::vector<Case> cases = {
-        {writeFile(QStringLiteral("long.vcf"), "chr1\t100\t.\tA\tG\nchr1\t200\t.\t" + longAllele + "\tG\t50\n"),
-         QStringLiteral("%1, line 2: Line is too long").arg(dir.filePath(QStringLiteral("long.vcf")))},
+        // Without its ALT in the middle and at the end of the file, where
+        // the line break is missing too.
+        {Format::Vcf, written("no_alt.vcf", "chr1\t2\t.\tC\tT\nchr1\t3\t.\tG\nchr1\t4\t.\tT\tA\n"),
+         lineError("no_alt.vcf", 2, QStringLiteral("4 tab-separated columns where 5 are needed"))},
+        {Format::Vcf, written("last_no_alt.vcf", "#CHROM\tPOS\tID\tREF\tALT\nchr1\t2\t.\tC\tT\nchr1\t3\t.\tG"),
+         lineError("last_no_alt.vcf", 3, QStringLiteral("4 tab-separated columns where 5 are needed"))},
+        // Columns separated by spaces are one column.
+        {Format::Vcf, written("spaces.vcf", "chr1 2 . C T\n"),
+         lineError("spaces.vcf", 1, QStringLiteral("1 tab-separated columns where 5 are needed"))},
+        {Format::Simple, written("backwards.snp", "chr1\t2\t2\tC\tT\nchr1\t6\t5\tT\tC\n"),
+         lineError("backwards.snp", 2, QStringLiteral("End position 5 lies before start position 6"))},
     };
     for (GzipDamage damage : {GzipDamage::Truncated, GzipDamage::Corrupt}) {
         const QString path = writeFile(QStringLiteral("damaged%1.vcf.gz").arg(static_cast<int>(damage)), vcfContent);
         EXPECT_TRUE(damageGzipFile(path, damage));
-        cases.push_back({path, gzipDamageErrorStart(damage) + path});
+        cases.push_back({Format::Vcf, path, gzipDamageErrorStart(damage) + path});
     }
     for (const Case& c : cases) {
-        const QString error = read(DelimitedDataVariationReader::vcf4Columns(), c.path);
+        const QString error = read(c.format, c.path);
         EXPECT_TRUE(error.startsWith(c.errorStart)) << error.toStdString();
         EXPECT_TRUE(storedTracks().isEmpty()) << c.path.toStdString();
     }
+}
+
+// A 6 kb insertion and an ID of 5,000 bytes are records like any other; so
+// is a simple-format line of that length.
+TEST_F(DelimitedDataVariationReaderTest, RecordsOfAnyLengthAreRead) {
+    const QByteArray insertion = 'T' + QByteArray(6000, 'G');
+    const QByteArray longId = "rs" + QByteArray(5000, '7');
+    const QString vcf = writeFile(QStringLiteral("long.vcf"), "chr1\t2\t.\tC\t" + insertion + "\t50\tPASS\t.\n" +
+                                                                  "chr1\t4\t" + longId + "\tT\tA\t50\tPASS\t.\n");
+    EXPECT_EQ(QString(), read(Format::Vcf, vcf));
+    ASSERT_EQ(1, storedTracks().size());
+    EXPECT_EQ((QStringList{QStringLiteral("2 0 C %1 .").arg(QString::fromLatin1(insertion)),
+                           QStringLiteral("4 0 T A %1").arg(QString::fromLatin1(longId))}),
+              storedTracks().first().variants);
+
+    newSession(QStringLiteral("long_simple.morvs"));
+    const QString simple = writeFile(QStringLiteral("long.snp"), "chr1\t2\t2\tC\t" + insertion + "\n");
+    EXPECT_EQ(QString(), read(Format::Simple, simple));
+    ASSERT_EQ(1, storedTracks().size());
+    EXPECT_EQ(QStringList{QStringLiteral("2 2 C %1 chrchr1v1").arg(QString::fromLatin1(insertion))},
+              storedTracks().first().variants);
+}
+
+// VCF columns are separated by tabs only: an ID may hold a space. The file
+// is UTF-8, and its byte order mark is no part of the first chromosome.
+TEST_F(DelimitedDataVariationReaderTest, VcfIsTabSeparatedUtf8WithAnOptionalByteOrderMark) {
+    addChromosome(QStringLiteral("chrü"), "ACGTACGT");
+    const QString path = testDataPath(QStringLiteral("snp/utf8_bom.vcf"));
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(Format::Vcf, path, &warnings));
+    EXPECT_EQ(QStringList(), warnings);
+    QStringList stored;
+    for (const TrackContent& track : storedTracks()) {
+        stored.append(track.chromosome + QLatin1Char(':') + track.variants.join(QLatin1Char(',')));
+    }
+    const QStringList expected{QStringLiteral("chr1:1 0 A G rs 1"), QStringLiteral("chrü:3 0 G A rsé,5 0 A C .")};
+    EXPECT_EQ(expected, stored);
+
+    // Exported and read again, the names stay as they were.
+    QFile exported(dir.filePath(QStringLiteral("exported.vcf")));
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
+    {
+        QTextStream out(&exported);
+        VariantListWriter writer(VariantListWriter::Format::Vcf, out);
+        GixOpStatusImpl os;
+        writer.writeHeader(VariantListWriter::genomeContigs(genome.dbi, os));
+        for (const TrackContent& track : storedTracks()) {
+            for (const QString& variant : track.variants) {
+                const QStringList fields = variant.split(QLatin1Char(' '));
+                GixVariant v;
+                v.startPos = fields.at(0).toLongLong();
+                v.refData = fields.at(2).toLatin1();
+                v.obsData = fields.at(3).toLatin1();
+                v.publicId = fields.mid(4).join(QLatin1Char(' '));
+                writer.write(track.chromosome, v);
+            }
+        }
+    }
+    exported.close();
+    newSession(QStringLiteral("again.morvs"));
+    EXPECT_EQ(QString(), read(Format::Vcf, exported.fileName()));
+    stored.clear();
+    for (const TrackContent& track : storedTracks()) {
+        stored.append(track.chromosome + QLatin1Char(':') + track.variants.join(QLatin1Char(',')));
+    }
+    EXPECT_EQ(expected, stored);
+}
+
+// Bytes that are no UTF-8 (a file written as Latin-1) are stored as U+FFFD,
+// with a word about it.
+TEST_F(DelimitedDataVariationReaderTest, IdsThatAreNotUtf8AreStoredWithAWarning) {
+    const QString path = writeFile(QStringLiteral("latin1.vcf"), "chr1\t1\trs\xE9\tA\tG\nchr1\t2\trs2\tC\tG\n");
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(Format::Vcf, path, &warnings));
+    EXPECT_EQ(QStringList{QStringLiteral("1 SNP of %1 has an ID that is not valid UTF-8 (line 1); its invalid bytes "
+                                         "were stored as U+FFFD")
+                              .arg(path)},
+              warnings);
+    ASSERT_EQ(1, storedTracks().size());
+    EXPECT_EQ((QStringList{QStringLiteral("1 0 A G rs\uFFFD"), QStringLiteral("2 0 C G rs2")}),
+              storedTracks().first().variants);
+}
+
+// A last line without its line break reads as it would with one.
+TEST_F(DelimitedDataVariationReaderTest, SimpleFormatLastLineWithoutALineBreakIsRead) {
+    EXPECT_EQ(QString(), read(Format::Simple, testDataPath(QStringLiteral("snp/unterminated.snp"))));
+    ASSERT_EQ(1, storedTracks().size());
+    // Four columns: the missing line break still makes an empty fifth.
+    EXPECT_EQ((QStringList{QStringLiteral("1 1 A G chrchr1v1"), QStringLiteral("7 7 G  chrchr1v2")}),
+              storedTracks().first().variants);
 }
 
 // Files and genomes disagree on the "chr" prefix and on the name of the
@@ -262,7 +380,7 @@ TEST_F(DelimitedDataVariationReaderTest, ChromosomeNamesMatchWithOrWithoutChr) {
                              "1\t5\t.\tA\tG\nX\t20\t.\tA\tG\nMT\t30\t.\tA\tG\nchr7\t40\t.\tA\tG\n"
                              "2\t5\t.\tA\tG\nchr2\t6\t.\tA\tG\nchr2_alt\t70\t.\tA\tG\n2_alt\t80\t.\tA\tG\n");
     QStringList warnings;
-    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), writeFile(QStringLiteral("ensembl.vcf"), content),
+    EXPECT_EQ(QString(), read(Format::Vcf, writeFile(QStringLiteral("ensembl.vcf"), content),
                               &warnings));
     EXPECT_EQ(QStringList(), warnings);
     QStringList stored;
@@ -282,7 +400,7 @@ TEST_F(DelimitedDataVariationReaderTest, UnmatchedChromosomesAreSkippedAndCounte
                                      "chr1\t5\t.\tA\tG\nchrUn_1\t20\t.\tA\tG\nchrUn_1\t30\t.\tA\tG\n"
                                      "GL000192.1\t40\t.\tA\tG\n");
     QStringList warnings;
-    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), partly, &warnings));
+    EXPECT_EQ(QString(), read(Format::Vcf, partly, &warnings));
     EXPECT_EQ(QStringList{QStringLiteral("3 SNPs of %1 name chromosomes the genome lacks and were skipped: "
                                          "chrUn_1, GL000192.1")
                               .arg(partly)},
@@ -301,7 +419,7 @@ TEST_F(DelimitedDataVariationReaderTest, AFileMatchingNoChromosomeFails) {
     EXPECT_EQ(QStringLiteral("No record of %1 names a chromosome of the genome: the file names scaffold1, scaffold2, "
                              "scaffold3, scaffold4, scaffold5, ...; the genome has chr1, chr2")
                   .arg(none),
-              read(DelimitedDataVariationReader::vcf4Columns(), none));
+              read(Format::Vcf, none));
     EXPECT_TRUE(storedTracks().isEmpty());
 }
 
@@ -310,11 +428,11 @@ TEST_F(DelimitedDataVariationReaderTest, AFileMatchingNoChromosomeFails) {
 // and ends in N.
 TEST_F(DelimitedDataVariationReaderTest, RecordsOutsideTheirChromosomeAreSkippedAndRefsComparedWithTheGenome) {
     addChromosome(QStringLiteral("chr3"), "acgtacgtNNNN");
-    const QMap<int, VariationColumnRole> vcf = DelimitedDataVariationReader::vcf4Columns();
-    const QMap<int, VariationColumnRole> simple = DelimitedDataVariationReader::simpleSnpColumns();
+    const Format vcf = Format::Vcf;
+    const Format simple = Format::Simple;
     struct Case {
         const char* name;
-        QMap<int, VariationColumnRole> columns;
+        Format format;
         // Data lines, or a file under tests/data when it starts with "@".
         QByteArray content;
         QStringList stored;
@@ -328,8 +446,10 @@ TEST_F(DelimitedDataVariationReaderTest, RecordsOutsideTheirChromosomeAreSkipped
          {QStringLiteral("3 SNPs of %1 lie outside their chromosome and were skipped (first: chr1:0 at line 1)")}},
         {"multi-base REF", vcf, "chr1\t15\t.\tAAT\tG\nchr1\t16\t.\tATG\tG\n", {QStringLiteral("chr1:15 AAT")},
          {QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:16 at line 2)")}},
-        {"simple format end", simple, "chr1\t5\t5\tA\tG\nchr1\t5\t18\tA\tG\nchr1\t6\t0\tC\tG\n",
-         {QStringLiteral("chr1:5 A")},
+        // An end of 0 is no end: the start alone is judged.
+        {"simple format end", simple,
+         "chr1\t5\t5\tA\tG\nchr1\t5\t18\tA\tG\nchr1\t6\t0\tC\tG\nchr1\t18\t0\tA\tG\n",
+         {QStringLiteral("chr1:5 A"), QStringLiteral("chr1:6 C")},
          {QStringLiteral("2 SNPs of %1 lie outside their chromosome and were skipped (first: chr1:5 at line 2)")}},
         {"negative VCF position", vcf, "@bad/negative_position.vcf", {QStringLiteral("chr1:3 G"), QStringLiteral("chr2:4 T")},
          {QStringLiteral("1 SNP of %1 lies outside its chromosome and was skipped (chr1:-5 at line 5)")}},
@@ -364,7 +484,7 @@ TEST_F(DelimitedDataVariationReaderTest, RecordsOutsideTheirChromosomeAreSkipped
                                  ? testDataPath(QString::fromLatin1(c.content.mid(1)))
                                  : writeFile(QStringLiteral("%1.snps").arg(QLatin1String(c.name)), c.content);
         QStringList warnings;
-        EXPECT_EQ(QString(c.error).replace(QLatin1String("%1"), path), read(c.columns, path, &warnings));
+        EXPECT_EQ(QString(c.error).replace(QLatin1String("%1"), path), read(c.format, path, &warnings));
         EXPECT_EQ(c.stored, storedPlaces());
         QStringList expectedWarnings;
         for (const QString& warning : c.warnings) {
@@ -394,7 +514,8 @@ TEST_F(DelimitedDataVariationReaderTest, MostRefsDisagreeingFailAsAnotherAssembl
         }
         const QString path = writeFile(QStringLiteral("a%1-%2.vcf").arg(c.compared).arg(c.disagreeing), content);
         QStringList warnings;
-        const QString error = read(DelimitedDataVariationReader::vcf4Columns(), path, &warnings);
+        const QString error = read(Format::Vcf, path, &warnings);
+        EXPECT_EQ(c.fails, lastRefusedForReferences);
         if (c.fails) {
             EXPECT_EQ(QStringLiteral("%1: the REF of %2 of %3 SNPs disagrees with the genome; the file may be from "
                                      "another genome assembly")
@@ -418,6 +539,26 @@ TEST_F(DelimitedDataVariationReaderTest, MostRefsDisagreeingFailAsAnotherAssembl
             EXPECT_EQ(c.compared, storedTracks().first().variants.size());
         }
     }
+}
+
+// A user who knows better (a hand-made file, a masked genome) has such a
+// file stored, with a warning that says what was found.
+TEST_F(DelimitedDataVariationReaderTest, MostRefsDisagreeingAreStoredWithAWarningWhenAsked) {
+    QByteArray content;
+    for (int position = 1; position <= 12; position++) {
+        content += "chr1\t" + QByteArray::number(position) + "\t.\tT\tG\n";
+    }
+    const QString path = writeFile(QStringLiteral("hand_made.vcf"), content);
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(Format::Vcf, path, &warnings, ReferenceCheck::Warn));
+    EXPECT_FALSE(lastRefusedForReferences);
+    EXPECT_EQ(QStringList{QStringLiteral("%1: the REF of 10 of 12 SNPs disagrees with the genome (first: chr1:1 REF T, "
+                                         "genome A); the file may be from another genome assembly, and was imported "
+                                         "as asked")
+                              .arg(path)},
+              warnings);
+    ASSERT_EQ(1, storedTracks().size());
+    EXPECT_EQ(12, storedTracks().first().variants.size());
 }
 
 // The genome is read in blocks and the last few kept: REFs that straddle a
@@ -457,7 +598,7 @@ TEST_F(DelimitedDataVariationReaderTest, RefsMeetTheirBasesAcrossBlockEdgesAndJu
     content += "chrBig\t" + QByteArray::number(3 * kBlock - 1) + "\t.\t" + wrong + "\tN\n";
     const QString path = writeFile(QStringLiteral("blocks.vcf"), content);
     QStringList warnings;
-    EXPECT_EQ(QString(), read(DelimitedDataVariationReader::vcf4Columns(), path, &warnings));
+    EXPECT_EQ(QString(), read(Format::Vcf, path, &warnings));
     EXPECT_EQ(QStringList{QStringLiteral("1 of %1 SNPs of %2 has a REF that disagrees with the genome (chrBig:%3 REF "
                                          "%4, genome %5)")
                               .arg(records.size() + 1)
@@ -487,7 +628,7 @@ TEST_F(DelimitedDataVariationReaderTest, RecordsOutOfOrderAreComparedInPartAndAn
         }
         const QString path = writeFile(QStringLiteral("round%1.vcf").arg(QLatin1Char(reference)), content);
         QStringList warnings;
-        const QString error = read(DelimitedDataVariationReader::vcf4Columns(), path, &warnings);
+        const QString error = read(Format::Vcf, path, &warnings);
         EXPECT_EQ(QStringList(), warnings);
         if (reference == 'A') {
             EXPECT_EQ(QString(), error);

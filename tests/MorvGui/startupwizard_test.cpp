@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/settings.h"
@@ -300,6 +302,7 @@ TEST_F(StartupWizardTest, FailedImportShowsItsCauseAndBackRetriesWithTheFieldsKe
         QStringLiteral("Session creation failed: %1, line 4: Invalid position: x5").arg(snps)))
         << last->statusText().toStdString();
     EXPECT_FALSE(last->statusText().contains(QStringLiteral("Subtask"))) << last->statusText().toStdString();
+    EXPECT_TRUE(child<QPushButton>(last, "importAnywayButton")->isHidden()) << "for disagreeing REFs only";
     auto* details = child<QToolButton>(last, "detailsButton");
     EXPECT_FALSE(details->isHidden());
     EXPECT_TRUE(child<QPlainTextEdit>(last, "detailsEdit")->isHidden());
@@ -337,6 +340,49 @@ TEST_F(StartupWizardTest, FailedImportShowsItsCauseAndBackRetriesWithTheFieldsKe
     EXPECT_EQ(QDialog::Accepted, wizard->result());
     ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
     EXPECT_EQ(sessionPath, currentSessionFile());
+}
+
+// A file most of whose REFs disagree with the genome is refused; the user
+// who knows better imports it from the failure page, and hears of it.
+TEST_F(StartupWizardTest, ImportAnywayStoresAFileRefusedForItsRefs) {
+    const QString genome = createGenome(QStringLiteral("genome.morvdb"));
+    // chr1 is ACGTACGTACGGCCAAT: T is wrong at ten of these twelve.
+    QByteArray records;
+    for (int position = 1; position <= 12; position++) {
+        records += "chr1\t" + QByteArray::number(position) + "\t.\tT\tG\t50\tPASS\t.\n";
+    }
+    const QString snps = writeFile(QStringLiteral("hand_made.vcf"), kVcfHeader + records);
+    const QString sessionPath = filePath(QStringLiteral("hand_made.morvs"));
+    std::unique_ptr<StartupWizard> wizard = makeWizard();
+    ASSERT_NO_FATAL_FAILURE(createSession(*wizard, sessionPath, genome, snps));
+    StartupWizardTaskProgressPage* last = progress(*wizard);
+    EXPECT_EQ(QStringLiteral("Session creation failed: %1: the REF of 10 of 12 SNPs disagrees with the genome; the "
+                             "file may be from another genome assembly!")
+                  .arg(snps),
+              last->statusText());
+    auto* importAnyway = child<QPushButton>(last, "importAnywayButton");
+    ASSERT_FALSE(importAnyway->isHidden());
+    EXPECT_EQ(QStringLiteral("Import anyway"), importAnyway->text());
+    EXPECT_FALSE(QFile::exists(sessionPath));
+
+    importAnyway->click();
+    EXPECT_TRUE(importAnyway->isHidden());
+    EXPECT_FALSE(last->isComplete());
+    EXPECT_FALSE(wizard->button(QWizard::BackButton)->isEnabled());
+    ASSERT_TRUE(waitFor([last] { return last->isComplete(); }));
+    EXPECT_EQ(QStringLiteral("Success. New session is created!\n\nWarnings:\n%1: the REF of 10 of 12 SNPs disagrees "
+                             "with the genome (first: chr1:1 REF T, genome A); the file may be from another genome "
+                             "assembly, and was imported as asked")
+                  .arg(snps),
+              last->statusText());
+    EXPECT_TRUE(importAnyway->isHidden());
+    wizard->button(QWizard::FinishButton)->click();
+    EXPECT_EQ(QDialog::Accepted, wizard->result());
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    ASSERT_EQ(sessionPath, currentSessionFile());
+    GixOpStatusImpl os;
+    EXPECT_EQ(12, AppContext::instance->getSession()->dbi()->getVariantDbi()->countVariants(
+                      AppContext::instance->getSession()->dbi()->getVariantDbi()->getVariantTracks(os)->next().id, os));
 }
 
 TEST_F(StartupWizardTest, CancelClosesAfterAFailedCreation) {

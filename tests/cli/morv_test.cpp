@@ -803,10 +803,61 @@ TEST_F(MorvToolTest, SnpFilesAreCheckedAgainstTheGenomeTheyAreImportedInto) {
     const MorvRun refused = create("foreign.morvs", "foreign.vcf", foreign);
     EXPECT_EQ(1, refused.exitCode);
     EXPECT_EQ(QStringLiteral("morv: error: Subtask {ImportSnpTrackTask} is failed: %1: the REF of 12 of 12 SNPs "
-                             "disagrees with the genome; the file may be from another genome assembly\n")
+                             "disagrees with the genome; the file may be from another genome assembly (--check-ref "
+                             "warn imports it all the same)\n")
                   .arg(path("foreign.vcf")),
               refused.err);
     EXPECT_FALSE(QFile::exists(path("foreign.morvs")));
+
+    // The user who knows better has it imported, with a warning.
+    const MorvRun imported = runMorv({QStringLiteral("create-session"), path("foreign.morvs"), QStringLiteral("--db"),
+                                      path("demo.morvdb"), QStringLiteral("--check-ref"), QStringLiteral("warn"),
+                                      path("foreign.vcf")},
+                                     dir.path());
+    EXPECT_EQ(0, imported.exitCode);
+    EXPECT_EQ(QStringLiteral("morv: warning: %1: the REF of 12 of 12 SNPs disagrees with the genome (first: chr1:100 "
+                             "REF %2, genome %3); the file may be from another genome assembly, and was imported as "
+                             "asked\n")
+                  .arg(path("foreign.vcf"), QChar::fromLatin1(otherThan(chr1.at(99))), QChar::fromLatin1(chr1.at(99))),
+              imported.err);
+    EXPECT_EQ(12, listedPositions(runMorv({QStringLiteral("variants"), path("foreign.morvs")}, dir.path())).size());
+
+    const MorvRun unknown = runMorv({QStringLiteral("create-session"), path("other.morvs"), QStringLiteral("--db"),
+                                     path("demo.morvdb"), QStringLiteral("--check-ref"), QStringLiteral("ignore"),
+                                     path("foreign.vcf")},
+                                    dir.path());
+    EXPECT_EQ(2, unknown.exitCode);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("unknown --check-ref ignore (error or warn)"))) << unknown.err.toStdString();
+}
+
+// IDs are UTF-8 text and may hold spaces: each export and import gives them
+// back as they were.
+TEST_F(MorvToolTest, IdsKeepTheirTextThroughExportAndImport) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    const QByteArray chr1 = sampleBases("chr1.fa");
+    QFile vcf(path("ids.vcf"));
+    ASSERT_TRUE(vcf.open(QIODevice::WriteOnly));
+    vcf.write(QByteArrayLiteral("\xEF\xBB\xBF##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n") +
+              "chr1\t5\trs\xC3\xA9\t" + chr1.at(4) + "\tG\t.\t.\t.\n" + "chr1\t9\tmy snp\t" + chr1.at(8) + "\tG\t.\t.\t.\n");
+    vcf.close();
+    QString source = path("ids.vcf");
+    for (int round = 0; round < 2; round++) {
+        const QString session = path("round%1.morvs").arg(round);
+        const MorvRun created = runMorv({QStringLiteral("create-session"), session, QStringLiteral("--db"),
+                                         path("demo.morvdb"), source},
+                                        dir.path());
+        ASSERT_EQ(0, created.exitCode) << created.err.toStdString();
+        const MorvRun listed = runMorv({QStringLiteral("variants"), session}, dir.path());
+        EXPECT_EQ(QStringLiteral("chromosome\tpublic_id\tposition\tref\tobserved\n"
+                                 "chr1\trs\u00E9\t5\t%1\tG\nchr1\tmy snp\t9\t%2\tG\n")
+                      .arg(QChar::fromLatin1(chr1.at(4)), QChar::fromLatin1(chr1.at(8))),
+                  listed.out);
+        source = path("round%1.vcf").arg(round);
+        ASSERT_EQ(0, runMorv({QStringLiteral("variants"), session, QStringLiteral("--output-format"), QStringLiteral("vcf"),
+                              QStringLiteral("-o"), source},
+                             dir.path())
+                         .exitCode);
+    }
 }
 
 // The child blocks on a full pipe while the signal arrives, and meets it at

@@ -12,7 +12,8 @@ namespace Gix {
 // afterwards. Fails with the first failed import's error as
 // "Subtask {ImportSnpTrackTask} is failed: %2"; the file stays on disk with
 // the tracks of the imports before it, but without the markers:
-// Session::load refuses it.
+// Session::load refuses it. An SNP file given twice, by the same path or
+// another, is refused before anything is written.
 class CreateSessionTask : public Task {
     Q_OBJECT
 public:
@@ -24,6 +25,10 @@ public:
     void prepare() override;
     // Marks the file once every import succeeded; lets the file go in any case.
     ReportResult report() override;
+
+    // Whether the creation failed for the REFs of an SNP file alone: created
+    // again with ReferenceCheck::Warn it would import that file.
+    bool isRefusedForReferences() const;
 
 private:
     CreateSessionSettings settings;

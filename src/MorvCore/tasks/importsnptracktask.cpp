@@ -14,11 +14,13 @@
 namespace Gix {
 
 ImportSnpTrackTask::ImportSnpTrackTask(const GUrl& snpUrl, const QString& formatName,
-                                       const GixDbiConnection& sessionConnection, const GUrl& databaseUrl)
+                                       const GixDbiConnection& sessionConnection, const GUrl& databaseUrl,
+                                       ReferenceCheck referenceCheck)
     : Task(QStringLiteral("ImportSnpTrackTask"), TaskFlag::None),
       snpUrl(snpUrl),
       sessionConnection(sessionConnection),
-      databaseRef(QLatin1String(GixDbiFactoryIds::SQLite), databaseUrl.getURLString()) {
+      databaseRef(QLatin1String(GixDbiFactoryIds::SQLite), databaseUrl.getURLString()),
+      referenceCheck(referenceCheck) {
     const VariationReaderRegistry* registry = AppContext::instance->getVariationReaderRegistry();
     if (registry != nullptr) {
         reader = registry->getReader(formatName);
@@ -44,7 +46,8 @@ void ImportSnpTrackTask::run() {
     if (adapter == nullptr) {
         return;
     }
-    reader->readVariants(adapter.get(), sessionConnection.dbi, genome.dbi, stateInfo);
+    refusedForReferences =
+        reader->readVariants(adapter.get(), sessionConnection.dbi, genome.dbi, referenceCheck, stateInfo);
     // The task's own name does not say which file it read: make the error
     // say it, unless it is about the session file the reader writes.
     const QString fileName = snpUrl.getURLString();

@@ -6,6 +6,7 @@
 #include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/globals/gurl.h"
 #include "GixCore/globals/task.h"
+#include "MorvFormat/referencecheck.h"
 
 namespace Gix {
 
@@ -16,20 +17,28 @@ class VariationReader;
 // sequences. The reader is looked up by `formatName` at construction; an
 // unknown name fails the task at once ("Can not found parser for SNP file"),
 // so it never runs. Holds its own user of the session connection until it is
-// destroyed; opens the genome database only while it runs.
+// destroyed; opens the genome database only while it runs. A file most of
+// whose REFs disagree with the genome fails the task unless `referenceCheck`
+// is ReferenceCheck::Warn.
 class ImportSnpTrackTask : public Task {
     Q_OBJECT
 public:
     ImportSnpTrackTask(const GUrl& snpUrl, const QString& formatName, const GixDbiConnection& sessionConnection,
-                       const GUrl& databaseUrl);
+                       const GUrl& databaseUrl, ReferenceCheck referenceCheck = ReferenceCheck::Error);
 
     void run() override;
+
+    // Whether the task failed for the file's REFs alone: run with
+    // ReferenceCheck::Warn it would have stored the file.
+    bool isRefusedForReferences() const { return refusedForReferences; }
 
 private:
     GUrl snpUrl;
     VariationReader* reader = nullptr;
     GixDbiConnection sessionConnection;
     GixDbiRef databaseRef;
+    ReferenceCheck referenceCheck;
+    bool refusedForReferences = false;
 };
 
 } // namespace Gix
