@@ -696,6 +696,7 @@ TEST_F(MorvToolTest, FastaFilesNameTheirChromosomesAsWrittenAndRefuseRecordsWith
     ASSERT_TRUE(vcf.open(QIODevice::WriteOnly));
     vcf.write("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
               "byte_order_mark\t2\t.\tC\tT\t.\t.\t.\n"
+              "chr\xc3\xbc\t3\trs\xc3\xa9\tG\tA\t.\t.\t.\n"
               "chrLong\t11\t.\tC\tG\t.\t.\t.\n"
               "chrLong\t14\t.\tG\tA\t.\t.\t.\n");
     vcf.close();
@@ -706,8 +707,11 @@ TEST_F(MorvToolTest, FastaFilesNameTheirChromosomesAsWrittenAndRefuseRecordsWith
     EXPECT_EQ(QString(), session.err);
     const MorvRun sessionInfo = runMorv({QStringLiteral("info"), path("calls.morvs")}, dir.path());
     EXPECT_TRUE(sessionInfo.out.endsWith(QStringLiteral("track\tbyte_order_mark\t1\tinitial_track\n"
+                                                        "track\tchr\u00fc\t1\tinitial_track\n"
                                                         "track\tchrLong\t2\tinitial_track\n")))
         << sessionInfo.out.toStdString();
+    const MorvRun variants = runMorv({QStringLiteral("variants"), path("calls.morvs")}, dir.path());
+    EXPECT_TRUE(variants.out.contains(QStringLiteral("chr\u00fc\trs\u00e9\t3\tG\tA\n"))) << variants.out.toStdString();
 
     const QString empty = fasta("empty_record_middle.fa");
     const MorvRun refused = runMorv({QStringLiteral("create-db"), path("refused.morvdb"), QStringLiteral("--fasta"), empty},
