@@ -346,6 +346,8 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     bool variantStored = false;
     qint64 invalidTextCount = 0;
     qint64 firstInvalidTextLine = 0;
+    qint64 endNotNumberCount = 0;
+    qint64 firstEndNotNumberLine = 0;
     // The progress asks the file for its size: once per line would cost more
     // than the line.
     constexpr int kLinesPerProgress = 4096;
@@ -388,6 +390,7 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         // Reported once the chromosome is known: a line of an unknown one is
         // skipped whatever it holds, as a header line without '#' may be.
         const QByteArray* badPosition = nullptr;
+        bool endNotNumber = false;
         GixVariant variant;
         QByteArray chromosome;
         QByteArray publicId;
@@ -400,8 +403,11 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
                     }
                     break;
                 case VariationColumnRole::EndPosition:
-                    if (!parsePosition(text, variant.endPos) && badPosition == nullptr) {
-                        badPosition = &text;
+                    // An end that is no number is read as no end: the record
+                    // still has its place by its start.
+                    if (!parsePosition(text, variant.endPos)) {
+                        variant.endPos = 0;
+                        endNotNumber = true;
                     }
                     break;
                 case VariationColumnRole::ReferenceAllele:
@@ -448,6 +454,9 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
             return false;
         }
         variantStored = true;
+        if (endNotNumber && endNotNumberCount++ == 0) {
+            firstEndNotNumberLine = lines.lineNumber();
+        }
         bool validText = true;
         variant.publicId = decodeUtf8(publicId, validText);
         if (!validText && invalidTextCount++ == 0) {
@@ -514,6 +523,17 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
                           .arg(invalidTextCount)
                           .arg(adapter->urlText())
                           .arg(firstInvalidTextLine));
+    }
+    if (endNotNumberCount == 1) {
+        os.addWarning(tr("1 SNP of %1 has an end position that is not a number (line %2); it was read as no end")
+                          .arg(adapter->urlText())
+                          .arg(firstEndNotNumberLine));
+    } else if (endNotNumberCount > 1) {
+        os.addWarning(tr("%1 SNPs of %2 have end positions that are not numbers (first: line %3); they were read as "
+                         "no end")
+                          .arg(endNotNumberCount)
+                          .arg(adapter->urlText())
+                          .arg(firstEndNotNumberLine));
     }
     return false;
 }

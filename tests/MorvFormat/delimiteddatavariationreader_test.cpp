@@ -370,6 +370,22 @@ TEST_F(DelimitedDataVariationReaderTest, SimpleFormatLastLineWithoutALineBreakIs
               storedTracks().first().variants);
 }
 
+// An end that is no number is read as 0, no end, as the format has always
+// read it; the record keeps its place by its start, and the file says so.
+TEST_F(DelimitedDataVariationReaderTest, SimpleFormatEndsThatAreNoNumbersAreNoEndsWithAWarning) {
+    const QString path = writeFile(QStringLiteral("ends.snp"), "chr1 1 0 A G\nchr1 2 . C T\nchr1 3 x G A\nchr1 4 4 T C\n");
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(Format::Simple, path, &warnings));
+    EXPECT_EQ(QStringList{QStringLiteral("2 SNPs of %1 have end positions that are not numbers (first: line 2); they "
+                                         "were read as no end")
+                              .arg(path)},
+              warnings);
+    ASSERT_EQ(1, storedTracks().size());
+    EXPECT_EQ((QStringList{QStringLiteral("1 0 A G chrchr1v1"), QStringLiteral("2 0 C T chrchr1v2"),
+                           QStringLiteral("3 0 G A chrchr1v3"), QStringLiteral("4 4 T C chrchr1v4")}),
+              storedTracks().first().variants);
+}
+
 // Files and genomes disagree on the "chr" prefix and on the name of the
 // mitochondrion; a name the genome has as it stands wins.
 TEST_F(DelimitedDataVariationReaderTest, ChromosomeNamesMatchWithOrWithoutChr) {
