@@ -826,10 +826,11 @@ TEST_F(NavigatorSearchTest, ShowOnlyThisGeneShowsTheGenesSnps) {
 // finds the rows where the sorted table has them.
 TEST_F(NavigatorSearchTest, HeaderClicksSortAndReverseAndSearchFollowsTheOrder) {
     clickHeader(SnpTableModel::kPositionColumn);
-    EXPECT_EQ((QStringList{"1", "3", "5", "7", "9", "12"}), column(SnpTableModel::kPositionColumn));
+    // A position is one on its chromosome: chr1's, then chr2's.
+    EXPECT_EQ((QStringList{"1", "3", "5", "12", "7", "9"}), column(SnpTableModel::kPositionColumn));
     EXPECT_EQ(Qt::AscendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
     clickHeader(SnpTableModel::kPositionColumn);
-    EXPECT_EQ((QStringList{"12", "9", "7", "5", "3", "1"}), column(SnpTableModel::kPositionColumn));
+    EXPECT_EQ((QStringList{"9", "7", "12", "5", "3", "1"}), column(SnpTableModel::kPositionColumn));
     search(QStringLiteral("rsB"));
     EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 2"), found());
 
@@ -881,7 +882,7 @@ TEST_F(NavigatorSearchTest, ExportSelectedWritesTheSelectedRowsInTheTablesOrder)
     menu->hide();
     timer->stop();
     ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
-    EXPECT_EQ(QByteArray("chr1\t11\t12\trsD\nchr2\t6\t7\trs1\n"), fileBytes(target));
+    EXPECT_EQ(QByteArray("chr2\t8\t9\trsB\nchr1\t11\t12\trsD\n"), fileBytes(target));
 }
 
 } // namespace Gix

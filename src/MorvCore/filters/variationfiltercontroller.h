@@ -227,8 +227,11 @@ private:
     // database's file; `variantCount` gets the sum of the counts.
     QString describeInputs(const QList<GixVariantTrack>& initialTracks, qint64& variantCount,
                            GixOpStatus& os) const;
-    // Whether the session stores `note` for `filter`; false when that cannot
-    // be read.
+    // The tracks the session lists under `filterName`, each with its count
+    // of variants: what the stored note ties the results to.
+    QString describeResults(const QString& filterName, GixOpStatus& os) const;
+    // Whether the session stores `note` for `filter`, for the tracks it
+    // holds as the filter's results; false when that cannot be read.
     bool storesResultsFor(const VariationFilter* filter, const QString& note) const;
     // Recomputes `filter` and stores `note` with its results, or marks its
     // view as unanswered on a failure.

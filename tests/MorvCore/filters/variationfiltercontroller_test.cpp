@@ -570,14 +570,15 @@ TEST_F(VariationFilterControllerTest, SortedRowsFollowTheKeyAndKeepTheirChromoso
         QStringList rows;
     };
     const std::vector<Case> cases = {
+        // A position is one on its chromosome, in the genome's order.
         {GixVariantSortKey::StartPos,
          false,
-         {"chr1:5 rs5", "chr2:20 rs20", "chr1:150 dup", "chr1:150 rs150", "chr2:150 dup", "chr1:300 rs300",
-          "chr1:600 rs600", "chr1:601 rs601"}},
+         {"chr1:5 rs5", "chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr1:600 rs600", "chr1:601 rs601",
+          "chr2:20 rs20", "chr2:150 dup"}},
         {GixVariantSortKey::StartPos,
          true,
-         {"chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300", "chr2:150 dup", "chr1:150 rs150", "chr1:150 dup",
-          "chr2:20 rs20", "chr1:5 rs5"}},
+         {"chr2:150 dup", "chr2:20 rs20", "chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300", "chr1:150 rs150",
+          "chr1:150 dup", "chr1:5 rs5"}},
         {GixVariantSortKey::PublicId,
          false,
          {"chr1:150 dup", "chr2:150 dup", "chr1:150 rs150", "chr2:20 rs20", "chr1:300 rs300", "chr1:5 rs5",
@@ -604,7 +605,7 @@ TEST_F(VariationFilterControllerTest, SortedRowsFollowTheKeyAndKeepTheirChromoso
     setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
     show(kRegion);
     recompute();
-    EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr2:150 dup", "chr1:300 rs300"}), rows());
+    EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr2:150 dup"}), rows());
 }
 
 TEST_F(VariationFilterControllerTest, SearchFindsPositionsIdsAndGenesInTheViewsOrder) {
