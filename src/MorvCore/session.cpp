@@ -115,6 +115,52 @@ QList<ListedChromosome> nameSequences(const QList<qint64>& sequences, const QLis
     return named;
 }
 
+// A session of an earlier version lists nothing: its tracks' ids are taken
+// at their word, unless a SNP lies past the end of the sequence of that id,
+// which happens when the chromosomes were imported in another order since.
+void checkWithinChromosomes(const QList<ListedChromosome>& derived, const QList<GixVariantTrack>& tracks,
+                            GixVariantDbi* variantDbi, const QString& sessionPath, const QString& genomePath,
+                            GixOpStatus& os) {
+    for (const ListedChromosome& chromosome : derived) {
+        for (const GixVariantTrack& track : tracks) {
+            if (os.hasError()) {
+                return;
+            }
+            if (dbIdOf(track.sequence) == chromosome.sequence &&
+                !variantDbi
+                     ->findVariantsInRange(track.id, chromosome.length + 1, std::numeric_limits<qint64>::max(), 1, os)
+                     .isEmpty()) {
+                os.setError(mismatch(sessionPath, genomePath,
+                                     Session::tr("SNPs of the session lie past the end of chromosome %1 (%2 bases)")
+                                         .arg(chromosome.name)
+                                         .arg(chromosome.length)));
+            }
+        }
+    }
+}
+
+// Makes the tracks name the sequence ids `moved` maps their ids to, and
+// stores `bound` as the list, with the new ids, in one transaction.
+void storeBinding(GixDbi* dbi, QList<GixVariantTrack>& tracks, QList<ListedChromosome>& bound,
+                  const QHash<qint64, qint64>& moved, GixOpStatus& os) {
+    std::unique_ptr<GixDbiTransaction> transaction = dbi->startTransaction(os);
+    for (GixVariantTrack& track : tracks) {
+        const auto to = moved.constFind(dbIdOf(track.sequence));
+        if (to != moved.constEnd() && !os.hasError()) {
+            track.sequence = makeDataId(*to, GixDataTypes::Sequence);
+            dbi->getVariantDbi()->updateVariantTrack(track, os);
+        }
+    }
+    for (ListedChromosome& chromosome : bound) {
+        chromosome.sequence = moved.value(chromosome.sequence, chromosome.sequence);
+    }
+    if (!os.hasError()) {
+        writeChromosomeList(dbi, bound, os);
+    }
+    transaction.reset();
+    Database::nameFileInError(dbi->getDbiId(), os);
+}
+
 } // namespace
 
 Session::Session(std::unique_ptr<Database> database, const GixDbiConnection& connection)
@@ -193,27 +239,11 @@ void Session::bindChromosomes(GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus
     if (os.hasError()) {
         return;
     }
-    // A session of an earlier version lists nothing: its tracks' ids are
-    // taken at their word, unless a SNP lies past the end of the sequence
-    // of that id, which happens when the chromosomes were imported in
-    // another order since.
     const QList<ListedChromosome> derived =
         nameSequences(unlistedSequences(tracks, listed), genome, sessionPath, genomePath, os);
-    GixVariantDbi* variantDbi = sessionDbi->getVariantDbi();
-    for (const ListedChromosome& chromosome : derived) {
-        for (const GixVariantTrack& track : std::as_const(tracks)) {
-            if (dbIdOf(track.sequence) == chromosome.sequence &&
-                !variantDbi->findVariantsInRange(track.id, chromosome.length + 1, std::numeric_limits<qint64>::max(), 1, os)
-                     .isEmpty()) {
-                os.setError(mismatch(sessionPath, genomePath,
-                                     tr("SNPs of the session lie past the end of chromosome %1 (%2 bases)")
-                                         .arg(chromosome.name)
-                                         .arg(chromosome.length)));
-            }
-            if (os.hasError()) {
-                return;
-            }
-        }
+    checkWithinChromosomes(derived, tracks, sessionDbi->getVariantDbi(), sessionPath, genomePath, os);
+    if (os.hasError()) {
+        return;
     }
     listed.append(derived);
 
@@ -221,12 +251,9 @@ void Session::bindChromosomes(GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus
     QList<ListedChromosome> bound;
     for (const GixVariantTrack& track : std::as_const(tracks)) {
         const qint64 sequence = dbIdOf(track.sequence);
-        auto chromosome = std::find_if(listed.cbegin(), listed.cend(),
-                                       [sequence](const ListedChromosome& each) { return each.sequence == sequence; });
-        if (chromosome == listed.cend() ||
-            std::any_of(bound.cbegin(), bound.cend(), [sequence](const ListedChromosome& each) {
-                return each.sequence == sequence;
-            })) {
+        const auto listedAs = [sequence](const ListedChromosome& each) { return each.sequence == sequence; };
+        auto chromosome = std::find_if(listed.cbegin(), listed.cend(), listedAs);
+        if (chromosome == listed.cend() || std::any_of(bound.cbegin(), bound.cend(), listedAs)) {
             continue;
         }
         auto named = std::find_if(genome.cbegin(), genome.cend(), [&chromosome](const Database::Chromosome& each) {
@@ -247,7 +274,7 @@ void Session::bindChromosomes(GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus
         if (dbIdOf(named->id) != sequence) {
             moved.insert(sequence, dbIdOf(named->id));
         }
-        bound.append(ListedChromosome{sequence, chromosome->name, chromosome->length});
+        bound.append(*chromosome);
     }
     if (derived.isEmpty() && moved.isEmpty()) {
         return;
@@ -255,24 +282,9 @@ void Session::bindChromosomes(GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus
     // A session that cannot be written still opens when nothing moved: its
     // list is written at a later open.
     GixOpStatusImpl writeStatus;
-    GixOpStatus& bindStatus = moved.isEmpty() ? static_cast<GixOpStatus&>(writeStatus) : os;
-    std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(bindStatus);
-    for (GixVariantTrack& track : tracks) {
-        const auto to = moved.constFind(dbIdOf(track.sequence));
-        if (to != moved.constEnd() && !bindStatus.hasError()) {
-            track.sequence = makeDataId(*to, GixDataTypes::Sequence);
-            variantDbi->updateVariantTrack(track, bindStatus);
-        }
-    }
-    for (ListedChromosome& chromosome : bound) {
-        chromosome.sequence = moved.value(chromosome.sequence, chromosome.sequence);
-    }
-    if (!bindStatus.hasError()) {
-        writeChromosomeList(sessionDbi, bound, bindStatus);
-    }
-    transaction.reset();
-    Database::nameFileInError(sessionPath, bindStatus);
+    storeBinding(sessionDbi, tracks, bound, moved, moved.isEmpty() ? writeStatus : os);
 }
+
 
 QString Session::genomeDatabasePath(GixDbi* dbi, const QString& sessionPath, GixOpStatus& os) {
     const QString databaseUrl = dbi->getProperty(QLatin1String(kDatabaseProperty), QString(), os);
