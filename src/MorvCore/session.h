@@ -63,8 +63,9 @@ public:
     // failure of the storage layer is also logged as a recovery check.
     static GixDbiConnection createSessionFile(const GUrl& sessionUrl, GixOpStatus& os);
 
-    // Names the genome database in `dbi` and marks it as a session, the
-    // marker last. `sessionPath` is where the session file lives for its
+    // Names the genome database in `dbi`, lists the chromosomes of its
+    // tracks (recordChromosomes) and marks it as a session, the marker
+    // last. `sessionPath` is where the session file lives for its
     // user: the part file's target when it is built beside it. The genome
     // database is named relative to that file's folder as well;
     // `databaseUrl` is not checked here.

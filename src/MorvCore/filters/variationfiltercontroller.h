@@ -43,10 +43,11 @@ class VariationFilterRegistry;
 // keep the others from being done, and the first error is reported on `os`.
 // Each filter's results are replaced in one transaction, together with a
 // note of what they answer (the filter's parameters, the session's imported
-// tracks, the genome database): on an error the results stored before stay
-// as they were, and a view whose stored results do not answer the filter's
-// parameters shows no rows. Without a session the controller
-// has no stores and 0 rows. Used on the GUI thread only; filters run
+// tracks, the genome database) and of the result tracks with their counts,
+// so that results another program rewrote are not taken for them: on an
+// error the results stored before stay as they were, and a view whose
+// stored results do not answer the filter's parameters shows no rows.
+// Without a session the controller has no stores and 0 rows. Used on the GUI thread only; filters run
 // synchronously inside the calls, reporting to the progress hook now and
 // then.
 class VariationFilterController : public QObject {
