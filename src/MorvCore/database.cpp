@@ -7,6 +7,7 @@
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbiregistry.h"
 #include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixsequence.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/appcontext.h"
@@ -30,6 +31,21 @@ QString Database::sequenceName(const GixDataId& sequenceId) const {
     GixOpStatusImpl nameStatus;
     const GixSequence sequence = sequenceDbi->getSequenceObject(sequenceId, nameStatus);
     return nameStatus.hasError() ? QString() : sequence.name;
+}
+
+QList<Database::Chromosome> Database::chromosomes(GixDbi* dbi, GixOpStatus& os) {
+    QList<Chromosome> result;
+    if (dbi == nullptr || os.isCanceledOrFailed()) {
+        return result;
+    }
+    for (const GixDataId& id : dbi->getObjectDbi()->getObjectsOfType(GixDataTypes::Sequence, 0, -1, os)) {
+        const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
+        if (os.isCanceledOrFailed()) {
+            return QList<Chromosome>();
+        }
+        result.append(Chromosome{id, sequence.name, sequence.length});
+    }
+    return os.isCanceledOrFailed() ? QList<Chromosome>() : result;
 }
 
 GixDbiConnection Database::createDatabase(const GUrl& url, GixOpStatus& os) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -20,6 +21,13 @@ class GixOpStatus;
 class Database : public QObject {
     Q_OBJECT
 public:
+    // A sequence of the database: a chromosome under its alias.
+    struct Chromosome {
+        GixDataId id;
+        QString name;
+        qint64 length = 0;
+    };
+
     // The Meta property, with the value "1", that marks a genome database.
     static constexpr const char* kMarkerProperty = "morv-database";
     static constexpr const char* kMarkerValue = "1";
@@ -35,6 +43,9 @@ public:
     // The name of the sequence (a chromosome's alias); empty when it cannot
     // be read, which callers show rather than fail on.
     QString sequenceName(const GixDataId& sequenceId) const;
+    // Every chromosome in the database's order, the order of its FASTA
+    // input; empty with an error on `os` when they cannot be read.
+    static QList<Chromosome> chromosomes(GixDbi* dbi, GixOpStatus& os);
 
     // Creates a new database file with the default schema and the marker:
     // an empty genome database, for callers that fill it in place. A file

@@ -30,6 +30,12 @@ public:
     static constexpr const char* kMarkerValue = "1";
     static constexpr const char* kDatabaseProperty = "morv-session-database";
     static constexpr const char* kDatabaseRelativeProperty = "morv-session-database-relative";
+    // The Meta property that names the chromosomes the session's tracks lie
+    // on: a track names its chromosome by the genome database's sequence
+    // id, which a rebuilt database gives to another chromosome, so each id
+    // the tracks use is listed with the chromosome's name and length, as a
+    // JSON array of {"sequence": id, "name": text, "length": bases}.
+    static constexpr const char* kChromosomesProperty = "morv-session-chromosomes";
 
     // Takes `database` and one more user of the session connection.
     Session(std::unique_ptr<Database> database, const GixDbiConnection& connection);
@@ -57,8 +63,9 @@ public:
     // failure of the storage layer is also logged as a recovery check.
     static GixDbiConnection createSessionFile(const GUrl& sessionUrl, GixOpStatus& os);
 
-    // Names the genome database in `dbi` and marks it as a session, the
-    // marker last. `sessionPath` is where the session file lives for its
+    // Names the genome database in `dbi`, lists the chromosomes of its
+    // tracks (recordChromosomes) and marks it as a session, the marker
+    // last. `sessionPath` is where the session file lives for its
     // user: the part file's target when it is built beside it. The genome
     // database is named relative to that file's folder as well;
     // `databaseUrl` is not checked here.
@@ -73,12 +80,31 @@ public:
     // "Database URL is empty!" when the session names none.
     static QString genomeDatabasePath(GixDbi* dbi, const QString& sessionPath, GixOpStatus& os);
 
+    // Lists under kChromosomesProperty the chromosomes of the tracks of
+    // `dbi` that the list lacks, named as the genome database at
+    // `databaseUrl` names their sequence ids. A session without tracks does
+    // not open the genome database.
+    static void recordChromosomes(GixDbi* dbi, const QString& databaseUrl, GixOpStatus& os);
+
     // Opens a session file and the genome database it names
-    // (genomeDatabasePath). Null with an error on any failure, and then
-    // neither database is left open by this call.
+    // (genomeDatabasePath), and binds the session's chromosomes to the
+    // database's by name (bindChromosomes). Null with an error on any
+    // failure, and then neither database is left open by this call.
     static std::unique_ptr<Session> load(const GUrl& url, GixOpStatus& os);
 
 private:
+    // Checks that every chromosome the session's tracks lie on is in the
+    // genome database under its name with its length, else the error names
+    // the session, the database and the first chromosome that differs. When
+    // the database gives a chromosome another sequence id than the session
+    // lists (it was rebuilt with the chromosomes in another order), the
+    // tracks are made to name the new ids, in one transaction. A session
+    // made before the list existed gets it here, from the sequence ids its
+    // tracks name, unless SNPs of a track lie past the end of the sequence
+    // of that id: then the database has changed since, and the session is
+    // refused.
+    static void bindChromosomes(GixDbi* sessionDbi, GixDbi* genomeDbi, GixOpStatus& os);
+
     std::unique_ptr<Database> genome;
     GixDbiConnection connection;
 };

@@ -281,15 +281,17 @@ void VariationNavigatorWidget::attachSession(Session* session) {
                    [this, session](GixOpStatus& os) { controller->setSession(session, os); });
 
     // Filled once: the filters are registered at start-up. Each session
-    // shows the filter it showed last, which the controller has taken.
-    if (filtersBox->count() == 0) {
-        VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
-        if (registry != nullptr) {
-            filtersBox->addItems(registry->getFilterNames());
-        }
-    }
+    // shows the filter it showed last, which the controller has taken; the
+    // first item that filling makes current is no choice of the user's and
+    // must not replace it.
     {
         const QSignalBlocker blocker(filtersBox);
+        if (filtersBox->count() == 0) {
+            VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
+            if (registry != nullptr) {
+                filtersBox->addItems(registry->getFilterNames());
+            }
+        }
         filtersBox->setCurrentText(controller->getCurrentFilterDisplayName());
     }
     updateParametersButton();

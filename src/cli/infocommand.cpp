@@ -47,29 +47,31 @@ void printGenome(GixDbi* dbi, QTextStream& out, GixOpStatus& os) {
     }
 }
 
-// A session whose genome database is gone fails: its tracks could not be
-// named, and a listing of "?" would pass for an answer.
+// A session whose genome database is gone, or does not hold the session's
+// chromosomes, fails: its tracks could not be named, and a listing of "?"
+// would pass for an answer.
 void printSession(GixDbi* dbi, const QString& path, QTextStream& out, GixOpStatus& os) {
     const QString genomePath = Session::genomeDatabasePath(dbi, GUrl(path).getURLString(), os);
+    if (!os.hasError() && !QFileInfo(genomePath).isFile()) {
+        os.setError(QObject::tr("No such file: %1").arg(genomePath));
+    }
     if (os.hasError()) {
         return;
     }
-    GixDbiConnection genome = openExisting(genomePath, os);
-    if (os.hasError()) {
+    std::unique_ptr<Session> session = Session::load(GUrl(path), os);
+    if (session == nullptr || os.hasError()) {
         return;
     }
-    out << "session\n" << "genome\t" << genomePath << '\n';
-    std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> rows = dbi->getFilterTableDbi()->getFilteredTracks(os);
+    GixVariantDbi* variantDbi = session->dbi()->getVariantDbi();
+    out << "session\n" << "genome\t" << session->database()->dbi()->getDbiId() << '\n';
+    std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> rows =
+        session->dbi()->getFilterTableDbi()->getFilteredTracks(os);
     while (!os.hasError() && rows->hasNext()) {
         const FilteredVariantTrack row = rows->next();
-        const GixVariantTrack track = dbi->getVariantDbi()->getVariantTrack(row.track, os);
-        const qint64 count = dbi->getVariantDbi()->countVariants(row.track, os);
-        QString chromosome = QStringLiteral("?");
-        GixOpStatusImpl nameStatus;
-        const GixSequence sequence = genome.dbi->getSequenceDbi()->getSequenceObject(track.sequence, nameStatus);
-        if (!nameStatus.hasError()) {
-            chromosome = sequence.name;
-        }
+        const GixVariantTrack track = variantDbi->getVariantTrack(row.track, os);
+        const qint64 count = variantDbi->countVariants(row.track, os);
+        const QString name = session->database()->sequenceName(track.sequence);
+        const QString chromosome = name.isEmpty() ? QStringLiteral("?") : name;
         out << "track\t" << chromosome << '\t' << count << '\t' << QString::fromLatin1(row.filter) << '\n';
     }
 }

@@ -582,9 +582,10 @@ int SQLiteVariantDbi::createSortedView(const QList<GixVariantViewTrack>& tracks,
         }
     }
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
+    const QString rankFirst = key == GixVariantSortKey::StartPos ? QStringLiteral("t.rank%1, ").arg(direction) : QString();
     SQLiteQuery(QStringLiteral("INSERT INTO %1(vrow) SELECT v.rowid FROM Variant v JOIN %2 t ON v.track = t.track "
-                               "ORDER BY %3%4, t.listIndex%4, v.rowid%4")
-                    .arg(orderTable, tracksTable, sortColumn(key), direction),
+                               "ORDER BY %5%3%4, t.listIndex%4, v.rowid%4")
+                    .arg(orderTable, tracksTable, sortColumn(key), direction, rankFirst),
                 connection, status)
         .update();
     SortedView info{key, descending, {}, 0};
@@ -610,12 +611,17 @@ int SQLiteVariantDbi::createSortedView(const QList<GixVariantViewTrack>& tracks,
 // track's place in the view's list, then its row id. Text and bytes compare
 // as SQLite's BINARY collation does, byte by byte.
 struct SQLiteVariantDbi::ViewPlace {
+    // The track's rank, where it comes before the key.
+    int rank = 0;
     qint64 number = 0;
     QByteArray bytes;
     int listIndex = 0;
     qint64 rowId = 0;
 
     int compare(const ViewPlace& other) const {
+        if (rank != other.rank) {
+            return rank < other.rank ? -1 : 1;
+        }
         const int byKey = number != other.number ? (number < other.number ? -1 : 1) : bytes.compare(other.bytes);
         if (byKey != 0) {
             return byKey;
@@ -635,6 +641,7 @@ SQLiteVariantDbi::ViewPlace SQLiteVariantDbi::placeOf(const SortedView& info, SQ
     place.rowId = query.getInt64(2);
     switch (info.key) {
     case GixVariantSortKey::StartPos:
+        place.rank = track.second;
         place.number = query.getInt64(0);
         break;
     case GixVariantSortKey::TrackRank:

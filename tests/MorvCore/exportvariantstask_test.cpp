@@ -48,8 +48,9 @@ TEST_F(ExportVariantsTaskTest, ExportOfSelectedRowsFollowsTheTablesOrder) {
     // The table order: chr2 7 rs1, chr2 9 ., chr1 1 ., chr1 17 rs9.
     const std::vector<Case> cases = {
         {{std::nullopt, false, {{0, 0}, {2, 3}}}, {"chr2\t6\t7\trs1", "chr1\t0\t1\t.", "chr1\t16\t17\trs9"}},
+        // Positions on each chromosome in the genome's order: chr1, chr2.
         {{GixVariantSortKey::StartPos, false, {}},
-         {"chr1\t0\t1\t.", "chr2\t6\t7\trs1", "chr2\t8\t9\t.", "chr1\t16\t17\trs9"}},
+         {"chr1\t0\t1\t.", "chr1\t16\t17\trs9", "chr2\t6\t7\trs1", "chr2\t8\t9\t."}},
         // chr2 after chr1, reversed: 9, 7, 17, 1.
         {{GixVariantSortKey::TrackRank, true, {{1, 2}, {3, 10}}},
          {"chr2\t6\t7\trs1", "chr1\t16\t17\trs9", "chr1\t0\t1\t."}},

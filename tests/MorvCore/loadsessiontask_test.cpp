@@ -47,6 +47,13 @@ TEST_F(LoadSessionTaskTest, FailedLoadLeavesNoSessionAndNoOpenDatabase) {
     const QString doomedGenome = createGenome(QStringLiteral("doomed.morvdb"));
     const QString orphan = createSession(QStringLiteral("orphan.morvs"), doomedGenome);
     ASSERT_TRUE(QFile::remove(doomedGenome));
+    // Rebuilt under its path from other chromosomes.
+    const QString otherGenome = createGenome(QStringLiteral("other.morvdb"));
+    const QString mismatched = createSession(QStringLiteral("mismatched.morvs"), otherGenome);
+    ASSERT_TRUE(QFile::remove(otherGenome));
+    ASSERT_EQ(QString(), createDatabase(otherGenome, {ChromosomeInput{QStringLiteral("chrX"),
+                                                                      GUrl(testDataPath(QStringLiteral("genome/chr1.fa"))),
+                                                                      {}}}));
     const QString sessionAsGenome = filePath(QStringLiteral("session_as_genome.morvs"));
     const QString unnamed = filePath(QStringLiteral("unnamed.morvs"));
     {
@@ -65,12 +72,14 @@ TEST_F(LoadSessionTaskTest, FailedLoadLeavesNoSessionAndNoOpenDatabase) {
         {sessionAsGenome, QStringLiteral("Not a valid Morv-database file: %1").arg(session)},
         {orphan, QStringLiteral("%1: %2").arg(doomedGenome, openError(doomedGenome))},
         {unnamed, QStringLiteral("Database URL is empty!")},
+        {mismatched, QStringLiteral("The session %1 does not match the genome database %2: it has no chromosome chr2")
+                         .arg(mismatched, otherGenome)},
         {missing, QStringLiteral("%1: %2").arg(missing, openError(missing))},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error, loadSession(c.path)) << c.path.toStdString();
         EXPECT_EQ(nullptr, currentSession()) << c.path.toStdString();
-        for (const QString& file : {c.path, genome, session}) {
+        for (const QString& file : {c.path, genome, session, otherGenome}) {
             EXPECT_FALSE(isOpenInPool(file)) << c.path.toStdString() << " left " << file.toStdString();
         }
     }

@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
@@ -37,6 +38,11 @@
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/filters/variationfilterwidget.h"
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/settings.h"
 #include "MorvCore/session.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/createdatabasetask.h"
@@ -47,6 +53,7 @@
 #include "MorvGui/mwmdimanager.h"
 #include "MorvGui/singlesnpreportwindow.h"
 #include "MorvGui/snptablemodel.h"
+#include "MorvGui/startupwizard.h"
 #include "MorvGui/variationfilterdialogcontroller.h"
 #include "MorvGui/variationfilterwidgets.h"
 #include "MorvGui/variationnavigatorimpl.h"
@@ -372,6 +379,62 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     CloseSessionTask::closeCurrentSession();
     EXPECT_EQ(QStringLiteral("Morv"), mainWindow.getQMainWindow()->windowTitle());
 }
+
+// The ways a session file is opened: named on the command line (or
+// dropped), double-clicked in the startup wizard's recent list, chosen
+// with File > Open.
+enum class OpenPath { CommandLine, RecentList, FileOpen };
+
+std::string openPathName(const ::testing::TestParamInfo<OpenPath>& info) {
+    const char* const names[] = {"CommandLine", "RecentList", "FileOpen"};
+    return names[int(info.param)];
+}
+
+class FirstOpenTest : public VariationNavigatorTest, public ::testing::WithParamInterface<OpenPath> {};
+
+// The first session the navigator shows is the one whose filter was lost:
+// filling the filter chooser made "All" current and stored it.
+TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
+    const QString path = createSession(QStringLiteral("remembered.morvs"),
+                                       testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
+    const QString geneFilter = filterRegistry.getFilter(kGene)->getFilterName();
+    {
+        GixOpStatusImpl os;
+        GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), path), false, os);
+        connection.dbi->setProperty(QLatin1String(VariationFilterController::kCurrentFilterProperty), geneFilter, os);
+        ASSERT_EQ(QString(), os.getError());
+    }
+    ASSERT_FALSE(navigator.isCreated());
+    std::unique_ptr<StartupWizard> wizard;
+    switch (GetParam()) {
+    case OpenPath::CommandLine:
+        mainWindow.openFiles({path});
+        break;
+    case OpenPath::RecentList: {
+        AppContext::instance->getSettings()->setValue(QStringLiteral("session/recent/"), QStringList{path});
+        wizard = std::make_unique<StartupWizard>();
+        wizard->show();
+        auto* list = wizard->findChild<QListWidget*>(QStringLiteral("prevSessionList"));
+        ASSERT_EQ(1, list->count());
+        list->item(0)->setSelected(true);
+        Q_EMIT list->itemDoubleClicked(list->item(0));
+        break;
+    }
+    case OpenPath::FileOpen:
+        mainWindow.loadSessionFile(path);
+        break;
+    }
+    ASSERT_TRUE(waitFor([this] { return AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
+    EXPECT_EQ(kGene, filtersBox()->currentText());
+    EXPECT_EQ(filterRegistry.getFilter(kGene), controller()->getCurrentFilter());
+    GixOpStatusImpl os;
+    EXPECT_EQ(geneFilter, AppContext::instance->getSession()->dbi()->getProperty(
+                              QLatin1String(VariationFilterController::kCurrentFilterProperty), QString(), os));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, FirstOpenTest,
+                         ::testing::Values(OpenPath::CommandLine, OpenPath::RecentList, OpenPath::FileOpen),
+                         openPathName);
 
 TEST_F(VariationNavigatorTest, ParametersAreOfferedForFiltersThatHaveThem) {
     ASSERT_NO_FATAL_FAILURE(loadVcfSession());
@@ -826,10 +889,11 @@ TEST_F(NavigatorSearchTest, ShowOnlyThisGeneShowsTheGenesSnps) {
 // finds the rows where the sorted table has them.
 TEST_F(NavigatorSearchTest, HeaderClicksSortAndReverseAndSearchFollowsTheOrder) {
     clickHeader(SnpTableModel::kPositionColumn);
-    EXPECT_EQ((QStringList{"1", "3", "5", "7", "9", "12"}), column(SnpTableModel::kPositionColumn));
+    // A position is one on its chromosome: chr1's, then chr2's.
+    EXPECT_EQ((QStringList{"1", "3", "5", "12", "7", "9"}), column(SnpTableModel::kPositionColumn));
     EXPECT_EQ(Qt::AscendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
     clickHeader(SnpTableModel::kPositionColumn);
-    EXPECT_EQ((QStringList{"12", "9", "7", "5", "3", "1"}), column(SnpTableModel::kPositionColumn));
+    EXPECT_EQ((QStringList{"9", "7", "12", "5", "3", "1"}), column(SnpTableModel::kPositionColumn));
     search(QStringLiteral("rsB"));
     EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 2"), found());
 
@@ -881,7 +945,7 @@ TEST_F(NavigatorSearchTest, ExportSelectedWritesTheSelectedRowsInTheTablesOrder)
     menu->hide();
     timer->stop();
     ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
-    EXPECT_EQ(QByteArray("chr1\t11\t12\trsD\nchr2\t6\t7\trs1\n"), fileBytes(target));
+    EXPECT_EQ(QByteArray("chr2\t8\t9\trsB\nchr1\t11\t12\trsD\n"), fileBytes(target));
 }
 
 } // namespace Gix

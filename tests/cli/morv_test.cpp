@@ -142,6 +142,61 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
     EXPECT_TRUE(notSession.err.startsWith(QStringLiteral("morv: error: Not a valid Morv-session file: "))) << notSession.err.toStdString();
 }
 
+// The genome database rebuilt under its path: with the same chromosomes in
+// another order every command answers as before, each SNP on its own
+// chromosome; with other chromosomes every command refuses the session.
+TEST_F(MorvToolTest, SessionsFollowARebuiltDatabaseByNameOrRefuseIt) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("demo.morvs"), QStringLiteral("--db"),
+                          path("demo.morvdb"), sample("demo.vcf")},
+                         dir.path())
+                     .exitCode);
+    const QList<QStringList> commands = {
+        {QStringLiteral("info"), path("demo.morvs")},
+        {QStringLiteral("variants"), path("demo.morvs")},
+        {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QStringLiteral("gene:intron")},
+        {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"),
+         QStringLiteral("region:chr2:1-40118")},
+    };
+    QStringList before;
+    for (const QStringList& command : commands) {
+        const MorvRun run = runMorv(command, dir.path());
+        ASSERT_EQ(0, run.exitCode) << run.err.toStdString();
+        before.append(run.out);
+    }
+    ASSERT_TRUE(before.at(3).contains(QStringLiteral("\nchr2\t"))) << before.at(3).toStdString();
+
+    ASSERT_TRUE(QFile::remove(path("demo.morvdb")));
+    const MorvRun reordered =
+        runMorv({QStringLiteral("create-db"), path("demo.morvdb"), QStringLiteral("--fasta"),
+                 QStringLiteral("chr3=") + sample("chr3.fa"), QStringLiteral("--fasta"), sample("chr2.fa.gz"),
+                 QStringLiteral("--fasta"), sample("chr1.fa"), QStringLiteral("--genes"), sample("chr3.gene"),
+                 QStringLiteral("--genes"), sample("chr2.gene"), QStringLiteral("--genes"), sample("chr1.gene")},
+                dir.path());
+    ASSERT_EQ(0, reordered.exitCode) << reordered.err.toStdString();
+    for (int i = 0; i < commands.size(); i++) {
+        const MorvRun run = runMorv(commands.at(i), dir.path());
+        EXPECT_EQ(0, run.exitCode) << run.err.toStdString();
+        EXPECT_EQ(before.at(i), run.out) << commands.at(i).join(QLatin1Char(' ')).toStdString();
+    }
+
+    ASSERT_TRUE(QFile::remove(path("demo.morvdb")));
+    const MorvRun other = runMorv({QStringLiteral("create-db"), path("demo.morvdb"), QStringLiteral("--fasta"),
+                                   QStringLiteral("chrA=") + sample("chr1.fa"), QStringLiteral("--fasta"),
+                                   QStringLiteral("chrB=") + sample("chr3.fa")},
+                                  dir.path());
+    ASSERT_EQ(0, other.exitCode) << other.err.toStdString();
+    for (const QStringList& command : commands) {
+        const MorvRun run = runMorv(command, dir.path());
+        EXPECT_EQ(1, run.exitCode) << command.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QStringLiteral("morv: error: The session %1 does not match the genome database %2: it has no "
+                                 "chromosome chr1\n")
+                      .arg(path("demo.morvs"), path("demo.morvdb")),
+                  run.err);
+        EXPECT_EQ(QString(), run.out);
+    }
+}
+
 TEST_F(MorvToolTest, GenesAtAPositionTellExonFromIntron) {
     ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
     struct Case {

@@ -440,8 +440,9 @@ TEST_P(SQLiteVariantSearchTest, SortedViewOrdersByKeyThenTrackOrderThenInsertion
     // first: 300, 100 dup, 200, 100 dup, 250; second: 100 dup. The second
     // track is listed first, with the higher rank.
     const std::vector<Case> cases = {
-        {GixVariantSortKey::StartPos, false, {100, 100, 100, 200, 250, 300}, {2, 1, 1, 1, 1, 1}},
-        {GixVariantSortKey::StartPos, true, {300, 250, 200, 100, 100, 100}, {1, 1, 1, 1, 1, 2}},
+        // Positions by the tracks' ranks first: each rank is a chromosome.
+        {GixVariantSortKey::StartPos, false, {100, 100, 200, 250, 300, 100}, {1, 1, 1, 1, 1, 2}},
+        {GixVariantSortKey::StartPos, true, {100, 300, 250, 200, 100, 100}, {2, 1, 1, 1, 1, 1}},
         {GixVariantSortKey::PublicId, false, {100, 100, 100, 200, 250, 300}, {2, 1, 1, 1, 1, 1}},
         {GixVariantSortKey::TrackRank, false, {300, 100, 200, 100, 250, 100}, {1, 1, 1, 1, 1, 2}},
         {GixVariantSortKey::TrackRank, true, {100, 250, 100, 200, 100, 300}, {2, 1, 1, 1, 1, 1}},

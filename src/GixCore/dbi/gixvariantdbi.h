@@ -19,6 +19,8 @@ class GixOpStatus;
 // What a sorted view of variants orders by.
 enum class GixVariantSortKey : int {
     PublicId,
+    // The rank given with each track, then the start position: a position
+    // is a place on one chromosome.
     StartPos,
     // The rank given with each track of the view.
     TrackRank,
@@ -27,7 +29,7 @@ enum class GixVariantSortKey : int {
 };
 
 // One track of a sorted view, with the rank that GixVariantSortKey::TrackRank
-// orders by.
+// and GixVariantSortKey::StartPos order by.
 struct GixVariantViewTrack {
     GixDataId track;
     int rank = 0;

@@ -153,7 +153,17 @@ bool chromosomeNameLess(const QString& left, const QString& right) {
     return left.size() - i < right.size() - j;
 }
 
-QList<GixVariantViewTrack> viewTracks(const QList<GixVariantTrack>& tracks, const QStringList& chromosomes) {
+// A chromosome the genome lacks comes after all it has.
+QList<GixVariantViewTrack> viewTracks(const QList<GixVariantTrack>& tracks, const QStringList& chromosomes,
+                                      GixVariantSortKey key, const QStringList& genomeOrder) {
+    if (key == GixVariantSortKey::StartPos) {
+        QList<GixVariantViewTrack> result;
+        for (qsizetype index = 0; index < tracks.size(); index++) {
+            const qsizetype place = genomeOrder.indexOf(chromosomes.value(index));
+            result.append(GixVariantViewTrack{tracks.at(index).id, int(place < 0 ? genomeOrder.size() : place)});
+        }
+        return result;
+    }
     QList<int> byName(tracks.size());
     std::iota(byName.begin(), byName.end(), 0);
     std::stable_sort(byName.begin(), byName.end(), [&chromosomes](int left, int right) {

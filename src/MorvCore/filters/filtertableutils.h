@@ -38,9 +38,13 @@ QList<GixVariantTrack> getTracksByFilterName(const QString& filterName, FilterTa
 // Chromosome names in the order a reader expects them: "chr2" before
 // "chr10", case aside.
 bool chromosomeNameLess(const QString& left, const QString& right);
-// `tracks` as a sorted view takes them, each ranked by its chromosome name
-// (`chromosomes`, one per track) in chromosomeNameLess order.
-QList<GixVariantViewTrack> viewTracks(const QList<GixVariantTrack>& tracks, const QStringList& chromosomes);
+// `tracks` as a sorted view by `key` takes them, each ranked by its
+// chromosome name (`chromosomes`, one per track): for the start position,
+// a position being a place on a chromosome, by the chromosome's place in
+// `genomeOrder` (the genome's chromosomes in its order), tracks of one
+// chromosome alike; for any other key in chromosomeNameLess order.
+QList<GixVariantViewTrack> viewTracks(const QList<GixVariantTrack>& tracks, const QStringList& chromosomes,
+                                      GixVariantSortKey key, const QStringList& genomeOrder);
 
 } // namespace FilterTableUtils
 

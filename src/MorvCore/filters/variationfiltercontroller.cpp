@@ -40,8 +40,10 @@ const char* const kComputingMessage = "Variation filters are being computed";
 // differently for the same parameters, so that results stored by an earlier
 // version are computed again. 2: the gene filter's "Untranslated region
 // (UTR)" passes the untranslated parts of exons, where it passed the SNPs
-// in no gene (now "Intergenic").
-constexpr int kResultsVersion = 2;
+// in no gene (now "Intergenic"). 3: the note lists the result tracks with
+// their counts, and a session's tracks are bound to their chromosomes by
+// name.
+constexpr int kResultsVersion = 3;
 
 // "Default" has no tracks of its own: its view is the imported tracks.
 bool storesResults(const VariationFilter* filter) {
@@ -384,11 +386,34 @@ QString VariationFilterController::describeInputs(const QList<GixVariantTrack>& 
         .arg(genomeFile.lastModified().toMSecsSinceEpoch());
 }
 
+// The tracks are read only when the note matches up to them: a filter due
+// anyway costs no reads.
 bool VariationFilterController::storesResultsFor(const VariationFilter* filter, const QString& note) const {
     GixOpStatusImpl readStatus;
     const QString stored = session->dbi()->getProperty(
         QLatin1String(kResultsPropertyPrefix) + filter->getFilterName(), QString(), readStatus);
-    return !readStatus.hasError() && stored == note;
+    if (readStatus.hasError() || !stored.startsWith(note)) {
+        return false;
+    }
+    const QString results = describeResults(filter->getFilterName(), readStatus);
+    return !readStatus.hasError() && stored.size() == note.size() + results.size() && stored.endsWith(results);
+}
+
+// Another program that computes the filter anew (an earlier Morv, which
+// knows no note) replaces the tracks and leaves the note: its tracks have
+// other ids, and their counts answer other parameters.
+QString VariationFilterController::describeResults(const QString& filterName, GixOpStatus& os) const {
+    const QList<GixVariantTrack> results =
+        FilterTableUtils::getTracksByFilterName(filterName, filterTableDbi, variantDbi, os);
+    QStringList trackTexts;
+    for (const GixVariantTrack& track : results) {
+        const qint64 count = variantDbi->countVariants(track.id, os);
+        if (os.isCanceledOrFailed()) {
+            return QString();
+        }
+        trackTexts.append(QString::number(dbIdOf(track.id)) + QLatin1Char('/') + QString::number(count));
+    }
+    return QStringLiteral("; rows %1").arg(trackTexts.join(QLatin1Char(',')));
 }
 
 QString VariationFilterController::getColumnName(int column) const {
@@ -527,8 +552,9 @@ void VariationFilterController::applyFilter(VariationFilter* filter, const QList
     if (computation->stopRequested && !os.isCanceledOrFailed()) {
         os.setCanceled(true);
     }
+    const QString results = describeResults(filterName, os);
     if (!os.isCanceledOrFailed()) {
-        sessionDbi->setProperty(QLatin1String(kResultsPropertyPrefix) + filterName, note, os);
+        sessionDbi->setProperty(QLatin1String(kResultsPropertyPrefix) + filterName, note + results, os);
         sessionDbi->setProperty(QLatin1String(kParametersPropertyPrefix) + filterName,
                                 encodeParameters(filter->getParameters()), os);
     }
@@ -620,7 +646,8 @@ void VariationFilterController::refresh(GixOpStatus& os) {
 }
 
 // Tracks rank by their chromosomes' names, so that "Chromosome" sorts as
-// a reader orders chromosomes.
+// a reader orders chromosomes; positions sort on each chromosome in the
+// genome's order.
 void VariationFilterController::buildSortedView(GixOpStatus& os) {
     QList<GixVariantTrack> viewTracks;
     QStringList chromosomes;
@@ -629,8 +656,13 @@ void VariationFilterController::buildSortedView(GixOpStatus& os) {
         chromosomes.append(tracks.at(index).chromosome);
         sortedTrackIndexes.insert(tracks.at(index).track.id, index);
     }
-    sortedView =
-        variantDbi->createSortedView(FilterTableUtils::viewTracks(viewTracks, chromosomes), *sortKey, sortDescending, os);
+    QStringList genomeOrder;
+    const Database* genome = session->database();
+    for (const Database::Chromosome& chromosome : Database::chromosomes(genome == nullptr ? nullptr : genome->dbi(), os)) {
+        genomeOrder.append(chromosome.name);
+    }
+    sortedView = variantDbi->createSortedView(FilterTableUtils::viewTracks(viewTracks, chromosomes, *sortKey, genomeOrder),
+                                              *sortKey, sortDescending, os);
 }
 
 void VariationFilterController::clearRows(bool storesAlive) {
@@ -861,23 +893,20 @@ void VariationFilterController::searchGene(const QString& name, SearchResult& re
             break;
         }
     }
-    int trackIndex = -1;
-    for (const GixFeature& gene : std::as_const(genes)) {
-        for (int index = 0; index < tracks.size() && trackIndex < 0; index++) {
-            if (tracks.at(index).track.sequence == gene.sequenceId) {
-                trackIndex = index;
-            }
-        }
-        if (trackIndex >= 0) {
-            break;
-        }
-    }
     if (genes.isEmpty()) {
         return;
     }
+    GixDataId sequence;
+    for (const GixFeature& gene : std::as_const(genes)) {
+        for (const TrackRows& rows : std::as_const(tracks)) {
+            if (sequence.isEmpty() && rows.track.sequence == gene.sequenceId) {
+                sequence = gene.sequenceId;
+            }
+        }
+    }
     result.kind = SearchResult::Kind::Gene;
     result.geneName = name;
-    if (trackIndex < 0) {
+    if (sequence.isEmpty()) {
         // The gene is known; the view has no SNP on its chromosome.
         const GixFeature& gene = genes.first();
         result.chromosome = genome->sequenceName(gene.sequenceId);
@@ -885,10 +914,9 @@ void VariationFilterController::searchGene(const QString& name, SearchResult& re
         result.lastPosition = gene.location.region.endPos() - 1;
         return;
     }
-    const TrackRows& rows = tracks.at(trackIndex);
     bool spanned = false;
     for (const GixFeature& gene : std::as_const(genes)) {
-        if (gene.sequenceId != rows.track.sequence || gene.location.region.length <= 0) {
+        if (gene.sequenceId != sequence || gene.location.region.length <= 0) {
             continue;
         }
         const qint64 first = gene.location.region.start;
@@ -897,10 +925,18 @@ void VariationFilterController::searchGene(const QString& name, SearchResult& re
         result.lastPosition = spanned ? std::max(result.lastPosition, last) : last;
         spanned = true;
     }
-    result.chromosome = rows.chromosome;
-    addHits(trackIndex,
-            variantDbi->findVariantsInRange(rows.track.id, result.firstPosition, result.lastPosition, kSearchLimit, os),
-            result, os);
+    // Each SNP file has a track of its own on the chromosome.
+    for (int index = 0; index < tracks.size() && result.rows.size() < kSearchLimit; index++) {
+        const TrackRows& rows = tracks.at(index);
+        if (rows.track.sequence != sequence) {
+            continue;
+        }
+        result.chromosome = rows.chromosome;
+        addHits(index,
+                variantDbi->findVariantsInRange(rows.track.id, result.firstPosition, result.lastPosition,
+                                                kSearchLimit - int(result.rows.size()), os),
+                result, os);
+    }
     finishSearch(SearchResult::Kind::Gene, result, os);
 }
 

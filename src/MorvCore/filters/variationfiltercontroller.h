@@ -43,10 +43,11 @@ class VariationFilterRegistry;
 // keep the others from being done, and the first error is reported on `os`.
 // Each filter's results are replaced in one transaction, together with a
 // note of what they answer (the filter's parameters, the session's imported
-// tracks, the genome database): on an error the results stored before stay
-// as they were, and a view whose stored results do not answer the filter's
-// parameters shows no rows. Without a session the controller
-// has no stores and 0 rows. Used on the GUI thread only; filters run
+// tracks, the genome database) and of the result tracks with their counts,
+// so that results another program rewrote are not taken for them: on an
+// error the results stored before stay as they were, and a view whose
+// stored results do not answer the filter's parameters shows no rows.
+// Without a session the controller has no stores and 0 rows. Used on the GUI thread only; filters run
 // synchronously inside the calls, reporting to the progress hook now and
 // then.
 class VariationFilterController : public QObject {
@@ -227,8 +228,11 @@ private:
     // database's file; `variantCount` gets the sum of the counts.
     QString describeInputs(const QList<GixVariantTrack>& initialTracks, qint64& variantCount,
                            GixOpStatus& os) const;
-    // Whether the session stores `note` for `filter`; false when that cannot
-    // be read.
+    // The tracks the session lists under `filterName`, each with its count
+    // of variants: what the stored note ties the results to.
+    QString describeResults(const QString& filterName, GixOpStatus& os) const;
+    // Whether the session stores `note` for `filter`, for the tracks it
+    // holds as the filter's results; false when that cannot be read.
     bool storesResultsFor(const VariationFilter* filter, const QString& note) const;
     // Recomputes `filter` and stores `note` with its results, or marks its
     // view as unanswered on a failure.

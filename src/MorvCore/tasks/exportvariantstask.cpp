@@ -76,8 +76,13 @@ void ExportVariantsTask::run() {
         toWrite += std::max(0, std::min(last, int(total) - 1) - first + 1);
     }
     if (selection.sortKey.has_value() && !stateInfo.isCanceledOrFailed()) {
-        sortedView = variantDbi->createSortedView(FilterTableUtils::viewTracks(tracks, chromosomes),
-                                                  *selection.sortKey, selection.descending, stateInfo);
+        QStringList genomeOrder;
+        for (const Database::Chromosome& chromosome : Database::chromosomes(genomeConnection.dbi, stateInfo)) {
+            genomeOrder.append(chromosome.name);
+        }
+        sortedView = variantDbi->createSortedView(
+            FilterTableUtils::viewTracks(tracks, chromosomes, *selection.sortKey, genomeOrder), *selection.sortKey,
+            selection.descending, stateInfo);
     }
     QFile file(replacement->partPath());
     if (!stateInfo.isCanceledOrFailed() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

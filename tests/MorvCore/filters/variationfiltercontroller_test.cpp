@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "GixCore/dbi/buffereddbiiterator.h"
 #include "GixCore/dbi/filteredvarianttrack.h"
 #include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixdbi.h"
@@ -570,14 +571,15 @@ TEST_F(VariationFilterControllerTest, SortedRowsFollowTheKeyAndKeepTheirChromoso
         QStringList rows;
     };
     const std::vector<Case> cases = {
+        // A position is one on its chromosome, in the genome's order.
         {GixVariantSortKey::StartPos,
          false,
-         {"chr1:5 rs5", "chr2:20 rs20", "chr1:150 dup", "chr1:150 rs150", "chr2:150 dup", "chr1:300 rs300",
-          "chr1:600 rs600", "chr1:601 rs601"}},
+         {"chr1:5 rs5", "chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr1:600 rs600", "chr1:601 rs601",
+          "chr2:20 rs20", "chr2:150 dup"}},
         {GixVariantSortKey::StartPos,
          true,
-         {"chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300", "chr2:150 dup", "chr1:150 rs150", "chr1:150 dup",
-          "chr2:20 rs20", "chr1:5 rs5"}},
+         {"chr2:150 dup", "chr2:20 rs20", "chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300", "chr1:150 rs150",
+          "chr1:150 dup", "chr1:5 rs5"}},
         {GixVariantSortKey::PublicId,
          false,
          {"chr1:150 dup", "chr2:150 dup", "chr1:150 rs150", "chr2:20 rs20", "chr1:300 rs300", "chr1:5 rs5",
@@ -604,7 +606,7 @@ TEST_F(VariationFilterControllerTest, SortedRowsFollowTheKeyAndKeepTheirChromoso
     setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
     show(kRegion);
     recompute();
-    EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr2:150 dup", "chr1:300 rs300"}), rows());
+    EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr2:150 dup"}), rows());
 }
 
 TEST_F(VariationFilterControllerTest, SearchFindsPositionsIdsAndGenesInTheViewsOrder) {
@@ -732,6 +734,83 @@ TEST_F(VariationFilterControllerTest, SessionKeepsItsFilterAndParameters) {
     EXPECT_EQ(kRegion, controller.getCurrentFilterDisplayName());
     EXPECT_EQ(100, filterRegistry.getFilter(kRegion)->getParameters().value(QStringLiteral("START_POS_PARAMETER")));
     EXPECT_EQ(shown, rows());
+}
+
+// Each SNP file has its own track per chromosome: a gene's SNPs and a
+// sort by position take the tracks of every file on the chromosome, in
+// the genome's order of chromosomes (chr1, chr2) whatever the files'.
+TEST_F(VariationFilterControllerTest, TwoFilesAreSearchedAndSortedAsOne) {
+    attach({vcf({{QStringLiteral("chr2"), 50, QStringLiteral("x2a")},
+                 {QStringLiteral("chr1"), 599, QStringLiteral("x1b")},
+                 {QStringLiteral("chr1"), 310, QStringLiteral("x1a")}}),
+            vcf({{QStringLiteral("chr1"), 320, QStringLiteral("y1a")},
+                 {QStringLiteral("chr2"), 10, QStringLiteral("y2a")},
+                 {QStringLiteral("chr1"), 700, QStringLiteral("y1b")}})});
+    const QStringList positionOrder = {"chr1:310 x1a", "chr1:320 y1a", "chr1:599 x1b",
+                                       "chr1:700 y1b", "chr2:10 y2a",  "chr2:50 x2a"};
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "table order");
+        GixOpStatusImpl os;
+        controller.setSortOrder(sorted ? std::optional(GixVariantSortKey::StartPos) : std::nullopt, false, os);
+        const QStringList shown = rows();
+        if (sorted) {
+            EXPECT_EQ(positionOrder, shown);
+        }
+        // GENEB spans chr1:300-600.
+        const VariationFilterController::SearchResult gene = controller.search(QStringLiteral("GENEB"), os);
+        EXPECT_EQ(QString(), os.getError());
+        QStringList found;
+        for (int row : gene.rows) {
+            found.append(shown.value(row));
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ((QStringList{"chr1:310 x1a", "chr1:320 y1a", "chr1:599 x1b"}), found);
+    }
+}
+
+// An earlier Morv computes every filter anew at each open, with its own
+// parameters, and knows nothing of the note that says what the results
+// answer: results it rewrote are computed again, not shown under the note.
+TEST_F(VariationFilterControllerTest, ResultsAnotherProgramRewroteAreComputedAgain) {
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Intron")}});
+    attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")}, {QStringLiteral("chr1"), 150, QStringLiteral("exon")},
+                 {QStringLiteral("chr1"), 220, QStringLiteral("intron")}})});
+    show(kGene);
+    const QStringList introns = {QStringLiteral("chr1:220 intron")};
+    ASSERT_EQ(introns, rows());
+    const QString path = session->dbi()->getDbiId();
+    reopen();
+    {
+        // As the earlier Morv writes the results of "Any": the same tracks
+        // copied under the filter's name.
+        session = loadSession(path);
+        GixOpStatusImpl os;
+        GixVariantDbi* variants = session->dbi()->getVariantDbi();
+        FilterTableDbi* table = session->dbi()->getFilterTableDbi();
+        FilterTableUtils::removeFilteredTracks(QStringLiteral("GENE_FILTER"), table, variants, os);
+        for (const GixVariantTrack& initial : FilterTableUtils::getInitialTracks(table, variants, os)) {
+            QList<GixVariant> all;
+            std::unique_ptr<GixDbiIterator<GixVariant>> read = variants->getVariants(initial.id, GixRegion::whole(), os);
+            while (read->hasNext()) {
+                all.append(read->next());
+            }
+            GixVariantTrack copy;
+            copy.sequence = initial.sequence;
+            BufferedDbiIterator<GixVariant> written(all);
+            variants->createVariantTrack(copy, written, QString(), os);
+            table->addFilteredTrack(FilteredVariantTrack(copy.id, QByteArrayLiteral("GENE_FILTER")), os);
+        }
+        ASSERT_EQ(QString(), os.getError());
+        EXPECT_EQ(3, storedVariants(QStringLiteral("GENE_FILTER")));
+        session.reset();
+    }
+    session = loadSession(path);
+    GixOpStatusImpl os;
+    controller.setSession(session.get(), os);
+    EXPECT_EQ(QString(), os.getError());
+    EXPECT_EQ(kGene, controller.getCurrentFilterDisplayName());
+    EXPECT_EQ(introns, rows());
+    EXPECT_EQ(1, storedVariants(QStringLiteral("GENE_FILTER")));
 }
 
 } // namespace
