@@ -81,11 +81,13 @@ TEST_F(MorvReadersTest, WaitsForAWriteInProgressSayingSoAndReadsWhatItCommitted)
         reader.setWorkingDirectory(dir.path());
         reader.setReadChannel(QProcess::StandardError);
         reader.start(QStringLiteral(MORV_PATH), read.arguments);
-        const QString notice = QStringLiteral("morv: waiting for %1, which another program is writing\n").arg(read.held);
+        const QString notice =
+            QStringLiteral("morv: waiting for %1, which another program is writing\n").arg(read.held);
         QString err;
         QElapsedTimer waited;
         waited.start();
-        while (!err.contains(notice) && reader.state() != QProcess::NotRunning && waited.elapsed() < kProcessTimeoutMs) {
+        while (!err.contains(notice) && reader.state() != QProcess::NotRunning &&
+               waited.elapsed() < kProcessTimeoutMs) {
             reader.waitForReadyRead(1000);
             err += QString::fromLocal8Bit(reader.readAllStandardError());
         }

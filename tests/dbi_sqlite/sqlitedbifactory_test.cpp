@@ -133,7 +133,8 @@ bool holdFree(const QString& path) {
 TEST(SQLiteDbiFactoryTest, AskingAboutAHeldFileKeepsItsLocks) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.morvdb"));
-    const QHash<QString, QString> properties{{QStringLiteral("url"), path}, {QStringLiteral("create"), QStringLiteral("1")}};
+    const QHash<QString, QString> properties{{QStringLiteral("url"), path},
+                                             {QStringLiteral("create"), QStringLiteral("1")}};
     SQLiteDbi dbi;
     GixOpStatusImpl status;
     dbi.init(properties, QVariantMap(), status);
