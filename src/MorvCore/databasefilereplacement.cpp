@@ -106,8 +106,8 @@ bool DatabaseFileReplacement::isStalePartFile(const QString& path) {
     }
     // Not opened here: closing any descriptor of a file drops every lock
     // this process holds on it, a live creation's among them. The probe
-    // reads through SQLite, which keeps them, and answers false for a file
-    // that is not SQLite.
+    // never opens a file this process holds, and answers false for one
+    // that no creation holds, SQLite or not.
     GixDbiFactory* factory = sqliteFactory();
     return factory != nullptr && info.isReadable() && !factory->isDbiInUse(path);
 }

@@ -16,6 +16,7 @@
 #include "cli/infocommand.h"
 #include "cli/interruption.h"
 #include "cli/variantscommand.h"
+#include "dbi_sqlite/sqlitedbi.h"
 
 using namespace Gix;
 
@@ -99,6 +100,11 @@ int main(int argc, char** argv) {
 
     ApplicationServices services;
     services.start(QCoreApplication::arguments());
+    // A file that a window has open may be in the middle of a write: morv
+    // waits for it to end, as long as it takes, and says why it waits.
+    SQLiteDbi::waitUntilLocksAreReleased([](const QString& path) {
+        printLine(stderr, QObject::tr("morv: waiting for %1, which another program is writing").arg(path));
+    });
     // Ctrl+C or SIGTERM cancels the running work, which then ends as a
     // failure.
     QuitSignalWatcher quitSignalWatcher;

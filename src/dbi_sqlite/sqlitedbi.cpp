@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <iterator>
+
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/globals/gixopstatus.h"
@@ -19,6 +22,7 @@
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitecrossdatabasereferencedbi.h"
 #include "dbi_sqlite/sqlitefeaturedbi.h"
+#include "dbi_sqlite/sqlitefilehold.h"
 #include "dbi_sqlite/sqlitefilteredtabledbi.h"
 #include "dbi_sqlite/sqlitel10n.h"
 #include "dbi_sqlite/sqlitemsardbi.h"
@@ -50,11 +54,11 @@ constexpr qint64 kMetaColumns = 2;
 const char* const kDeleteProperty = "DELETE FROM Meta WHERE name = ?1";
 const char* const kInsertProperty = "INSERT INTO Meta(name, value) VALUES (?1, ?2)";
 
-// Every connection: temporary tables in memory, a large page cache, and the
-// file lock kept from the first read (shared) or write (exclusive) until the
-// file closes, which also keeps other processes out.
+// Every connection: temporary tables in memory and a large page cache. The
+// locking mode stays SQLite's normal one, a lock for each transaction: a
+// lock kept from the first read until the file closes would keep every
+// other program from reading a file a window has open.
 const char* const kConnectionPragmas[] = {
-    "PRAGMA main.locking_mode = EXCLUSIVE",
     "PRAGMA temp_store = MEMORY",
     "PRAGMA cache_size = 50000",
 };
@@ -77,9 +81,15 @@ const char* const kExistingFilePragmas[] = {
 };
 
 // How long a statement waits for a lock another connection holds before it
-// fails with SQLITE_BUSY: long enough for a short reader, short enough for
-// the user to be told.
-constexpr int kBusyTimeoutMs = 3000;
+// fails with SQLITE_BUSY, or before the waiting is told of: long enough for
+// a short transaction, short enough for the user to be told.
+constexpr qint64 kLockWaitMs = 3000;
+// The pauses between tries, growing, then the last one for every later try:
+// a short transaction is met again soon, a long one costs few wakeups.
+constexpr int kLockRetryPausesMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+
+std::atomic<SQLiteDbi::LockWaitNotice> lockWaitNotice{nullptr};
+std::atomic<bool> lockWaitsUnbounded{false};
 
 class SQLiteDbiTransaction : public GixDbiTransaction {
 public:
@@ -123,6 +133,32 @@ QString foreignFileError(const QString& path) {
 }
 
 } // namespace
+
+void SQLiteDbi::waitUntilLocksAreReleased(LockWaitNotice notice) {
+    lockWaitNotice = notice;
+    lockWaitsUnbounded = true;
+}
+
+int SQLiteDbi::waitForLock(void* dbi, int attempt) {
+    auto* self = static_cast<SQLiteDbi*>(dbi);
+    if (attempt == 0) {
+        self->lockWaitClock.start();
+        self->lockWaitNoticed = false;
+    }
+    if (self->lockWaitClock.elapsed() >= kLockWaitMs) {
+        if (!lockWaitsUnbounded) {
+            return 0;
+        }
+        const LockWaitNotice notice = lockWaitNotice;
+        if (notice != nullptr && !self->lockWaitNoticed) {
+            self->lockWaitNoticed = true;
+            notice(self->url);
+        }
+    }
+    const int pause = kLockRetryPausesMs[std::min<size_t>(attempt, std::size(kLockRetryPausesMs) - 1)];
+    sqlite3_sleep(pause);
+    return 1;
+}
 
 SQLiteDbi::SQLiteDbi()
     : GixAbstractDbi(kFactoryId),
@@ -207,7 +243,18 @@ void SQLiteDbi::openHandle(bool create, GixOpStatus& status) {
         status.setError(SQLiteL10N::tr("Error opening SQLite database: %1!").arg(errorText(code)));
         return;
     }
-    sqlite3_busy_timeout(connection->handle, kBusyTimeoutMs);
+    // Taken before the first read, which sqlite3_open_v2 does not do, and
+    // so before SQLite locks anything a close of the hold's descriptor
+    // could drop.
+    if (QFileInfo(url).isFile()) {
+        QString reason;
+        fileHold = SQLiteFileHold::take(url, reason);
+        if (fileHold == nullptr) {
+            status.setError(SQLiteL10N::tr("Error opening SQLite database: %1!").arg(reason));
+            return;
+        }
+    }
+    sqlite3_busy_handler(connection->handle, &SQLiteDbi::waitForLock, this);
     const auto run = [&](const char* pragma) {
         const int pragmaCode = sqlite3_exec(connection->handle, pragma, nullptr, nullptr, nullptr);
         if (pragmaCode != SQLITE_OK) {
@@ -305,6 +352,7 @@ QVariantMap SQLiteDbi::shutdown(GixOpStatus& status) {
         }
         connection->handle = nullptr;
     }
+    fileHold.reset();
     ioLog.trace(QStringLiteral("SQLite: shutting down: %1\n").arg(url));
     url.clear();
     dbiId.clear();
@@ -321,6 +369,7 @@ void SQLiteDbi::closeHandle() {
     connection->finalizeIdleStatements();
     sqlite3_close_v2(connection->handle);
     connection->handle = nullptr;
+    fileHold.reset();
 }
 
 QString SQLiteDbi::errorText(int code) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@ class SQLiteChildDBICommon;
 class SQLiteConnection;
 class SQLiteCrossDatabaseReferenceDbi;
 class SQLiteFeatureDbi;
+class SQLiteFileHold;
 class SQLiteFilteredTableDbi;
 class SQLiteMsaRDbi;
 class SQLiteObjectDbi;
@@ -24,8 +27,24 @@ class SQLiteVariantDbi;
 // version kept in the Meta table; the child interfaces do the reading and
 // writing. Normally reached through the pool, which serialises init and
 // shutdown.
+//
+// An open file is held (SQLiteFileHold), which keeps it from being replaced
+// but lets any other connection read and write it: SQLite locks the file
+// only for the length of each transaction, and a connection that meets
+// another's lock waits for it.
 class SQLiteDbi : public GixAbstractDbi {
 public:
+    // Told the file's path once a wait for a lock that another connection
+    // holds has lasted as long as a wait may last without it.
+    using LockWaitNotice = void (*)(const QString& path);
+    // Without this a connection waits 3 s for another's lock and then fails
+    // with "the file is open in another Morv window or process": a window's
+    // thread must not hang on another program's transaction. After it every
+    // connection of the process waits until the lock is let go, however
+    // long, and calls `notice` once for each wait that lasts 3 s: for a
+    // program that only reads and has nothing else to do meanwhile.
+    static void waitUntilLocksAreReleased(LockWaitNotice notice);
+
     SQLiteDbi();
     // Closes a handle that shutdown() was never called for.
     ~SQLiteDbi() override;
@@ -82,8 +101,17 @@ private:
     // SQLite's message for the connection, or " error-code: <code>" without
     // a handle.
     QString errorText(int code) const;
+    // SQLite's busy handler; `dbi` is the SQLiteDbi. Nonzero to try again.
+    static int waitForLock(void* dbi, int attempt);
 
     QString url;
+    // From the file's open until after it closed; null while closed, and for
+    // a file that is no regular file.
+    std::unique_ptr<SQLiteFileHold> fileHold;
+    // Since the current wait for a lock began. Only the busy handler uses
+    // it, which runs under the handle's mutex.
+    QElapsedTimer lockWaitClock;
+    bool lockWaitNoticed = false;
     // Declared before the children, which keep a pointer to it.
     std::unique_ptr<SQLiteConnection> connection;
     std::unique_ptr<SQLiteObjectDbi> objectDbi;

@@ -1,13 +1,10 @@
 #include "dbi_sqlite/sqlitedbifactory.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 #include "GixCore/dbi/gixdbifactoryids.h"
 #include "dbi_sqlite/sqlitedbi.h"
-#include "dbi_sqlite/sqliteutils.h"
+#include "dbi_sqlite/sqlitefilehold.h"
 
 namespace Gix {
 
@@ -50,22 +47,7 @@ bool SQLiteDbiFactory::isDbiExists(const QString& id) const {
 }
 
 bool SQLiteDbiFactory::isDbiInUse(const QString& id) const {
-    if (sqliteFileKind(id) != SQLiteFileKind::RollbackJournal) {
-        return false;
-    }
-    sqlite3* handle = nullptr;
-    const QByteArray path = QFile::encodeName(id);
-    bool inUse = false;
-    if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        // No busy timeout: a lock held elsewhere is the answer, not a wait.
-        const int code = sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        if (code == SQLITE_OK) {
-            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    }
-    sqlite3_close_v2(handle);
-    return inUse;
+    return SQLiteFileHold::isHeld(id);
 }
 
 } // namespace Gix

@@ -19,10 +19,9 @@ public:
                                GixOpStatus& status) const override;
     GUrl makeUrl(const QString& id) const override;
     bool isDbiExists(const QString& id) const override;
-    // Every connection keeps its file lock until it closes, so a lock that
-    // cannot be had at once means the file is open somewhere. Only SQLite
-    // files in rollback-journal mode are asked; anything else is not ours
-    // and reported as not in use.
+    // Every connection holds its file until it closes (SQLiteFileHold); a
+    // file nobody holds, whatever it is, is reported as not in use. Asked
+    // without a wait: a transaction in progress elsewhere does not count.
     bool isDbiInUse(const QString& id) const override;
 };
 

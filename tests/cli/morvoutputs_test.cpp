@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "heldfile.h"
 #include "morvrun.h"
 #include "support/qtprinters.h"
 #include "support/scopedioadapterregistry.h"
@@ -23,28 +24,6 @@ namespace {
 using Gix::fileBytes;
 
 constexpr int kProcessTimeoutMs = 60000;
-
-// Another process holding a database file open, as another Morv window does,
-// until this object goes.
-class HeldFile {
-public:
-    explicit HeldFile(const QString& path) {
-        holder.start(QStringLiteral(HOLD_DATABASE_PATH), {path});
-        held = holder.waitForReadyRead(kProcessTimeoutMs) && holder.readLine() == "held\n";
-    }
-    ~HeldFile() {
-        holder.closeWriteChannel();
-        if (!holder.waitForFinished(kProcessTimeoutMs)) {
-            holder.kill();
-            holder.waitForFinished();
-        }
-    }
-    bool isHeld() const { return held; }
-
-private:
-    QProcess holder;
-    bool held = false;
-};
 
 class MorvOutputsTest : public ::testing::Test {
 protected:

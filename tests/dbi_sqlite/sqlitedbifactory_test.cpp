@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "dbi_sqlite/sqlitedbifactory.h"
+#include "dbi_sqlite/sqlitefilehold.h"
 #include "dbi_sqlite/sqliteutils.h"
 #include "support/qtprinters.h"
 
@@ -92,11 +94,11 @@ TEST(SQLiteDbiFactoryTest, ToldWhetherADatabaseIsHeldOpen) {
               QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
 }
 
-// Whether another process would be free to write the file: a child asks
-// the kernel whether a write lock on SQLite's shared-lock bytes would clash
-// with a lock of this process. The child must not use SQLite: what it
-// inherits of SQLite's own lock records would answer instead.
-bool lockableFromAnotherProcess(const QString& path) {
+// Whether another process could write-lock `length` bytes of the file from
+// `start`: a child asks the kernel whether that would clash with a lock of
+// this process. The child must not use SQLite: what it inherits of SQLite's
+// own lock records would answer instead.
+bool lockableFromAnotherProcess(const QString& path, qint64 start, qint64 length) {
     const QByteArray name = QFile::encodeName(path);
     const pid_t child = fork();
     if (child == 0) {
@@ -104,8 +106,8 @@ bool lockableFromAnotherProcess(const QString& path) {
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000002;
-        lock.l_len = 510;
+        lock.l_start = start;
+        lock.l_len = length;
         const bool free = fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
         _exit(free ? 0 : 1);
     }
@@ -114,23 +116,50 @@ bool lockableFromAnotherProcess(const QString& path) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Asking about a file this process holds, or reading its header, must not
-// cost the connection its lock: closing any descriptor of a file drops all
-// of the process's locks on it.
-TEST(SQLiteDbiFactoryTest, AskingAboutAHeldFileKeepsItsLock) {
+// SQLite's shared-lock bytes: a transaction of this process keeps another
+// from writing them.
+bool sqliteLockFree(const QString& path) {
+    return lockableFromAnotherProcess(path, 0x40000002, 510);
+}
+
+bool holdFree(const QString& path) {
+    return lockableFromAnotherProcess(path, SQLiteFileHold::kHoldByte, 1);
+}
+
+// An open file is held, and locked by SQLite only in a transaction. Asking
+// about a file this process holds, reading its header, or closing a second
+// connection to it must cost neither lock: closing any descriptor of a file
+// drops all of the process's locks on it.
+TEST(SQLiteDbiFactoryTest, AskingAboutAHeldFileKeepsItsLocks) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.morvdb"));
+    const QHash<QString, QString> properties{{QStringLiteral("url"), path},
+                                             {QStringLiteral("create"), QStringLiteral("1")}};
     SQLiteDbi dbi;
     GixOpStatusImpl status;
-    dbi.init({{QStringLiteral("url"), path}, {QStringLiteral("create"), QStringLiteral("1")}}, QVariantMap(), status);
+    dbi.init(properties, QVariantMap(), status);
     ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
-    ASSERT_FALSE(lockableFromAnotherProcess(path));
-    SQLiteDbiFactory factory;
-    EXPECT_TRUE(factory.isDbiInUse(path));
-    EXPECT_EQ(SQLiteFileKind::RollbackJournal, sqliteFileKind(path));
-    EXPECT_FALSE(lockableFromAnotherProcess(path));
+    EXPECT_FALSE(holdFree(path));
+    EXPECT_TRUE(sqliteLockFree(path));
+    {
+        const std::unique_ptr<GixDbiTransaction> transaction = dbi.startTransaction(status);
+        dbi.setProperty(QStringLiteral("name"), QStringLiteral("value"), status);
+        ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+        ASSERT_FALSE(sqliteLockFree(path));
+        SQLiteDbiFactory factory;
+        EXPECT_TRUE(factory.isDbiInUse(path));
+        EXPECT_EQ(SQLiteFileKind::RollbackJournal, sqliteFileKind(path));
+        SQLiteDbi second;
+        second.init(properties, QVariantMap(), status);
+        second.shutdown(status);
+        ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+        EXPECT_FALSE(sqliteLockFree(path));
+        EXPECT_FALSE(holdFree(path));
+    }
+    EXPECT_TRUE(sqliteLockFree(path));
+    EXPECT_FALSE(holdFree(path));
     dbi.shutdown(status);
-    EXPECT_TRUE(lockableFromAnotherProcess(path));
+    EXPECT_TRUE(holdFree(path));
 }
 
 } // namespace
