@@ -5,9 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "GixCore/dbi/filtertabledbi.h"
@@ -24,6 +22,7 @@
 #include "dbi_sqlite/sqlitequery.h"
 #include "support/logrecorder.h"
 #include "support/qtprinters.h"
+#include "support/scopedfilesizecap.h"
 #include "temporarysqlitedbi.h"
 
 namespace Gix {
@@ -478,30 +477,6 @@ TEST(SQLiteDbiCopyTest, CopyReplacesTheTargetOnlyWhenComplete) {
     copy.shutdown(openStatus);
 }
 
-// Caps the size of any file this process writes until it goes, as a full
-// disk would: a write past the cap fails with EFBIG instead of raising
-// SIGXFSZ.
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit capped = saved;
-        capped.rlim_cur = bytes;
-        applied = ::setrlimit(RLIMIT_FSIZE, &capped) == 0;
-    }
-    ~FileSizeCap() {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    bool isApplied() const { return applied; }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = SIG_DFL;
-    bool applied = false;
-};
-
 // Sets the umask until it goes.
 class ScopedUmask {
 public:
@@ -528,7 +503,7 @@ TEST(SQLiteDbiCopyTest, AFailedCopyLeavesNoPartFilesAndACopyHasTheUmaskMode) {
     for (int attempt = 0; attempt < 2; attempt++) {
         GixOpStatusImpl failed;
         {
-            FileSizeCap cap(2 * 1024 * 1024);
+            ScopedFileSizeCap cap(2 * 1024 * 1024);
             ASSERT_TRUE(cap.isApplied());
             db.dbi().copyTo(target, failed);
         }
