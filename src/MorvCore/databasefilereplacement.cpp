@@ -45,20 +45,26 @@ DatabaseFileReplacement::~DatabaseFileReplacement() {
 }
 
 void DatabaseFileReplacement::prepare(GixOpStatus& os) {
+    resolved = FileReplacement::resolvedTarget(target);
+    const QString notAFile = notARegularFile(target, FileReplacement::targetKind(resolved));
+    if (!notAFile.isEmpty()) {
+        os.setError(notAFile);
+        return;
+    }
     Database::checkNotInUse(target, os);
     if (os.hasError()) {
         return;
     }
-    for (const QString& leftover : FileReplacement::partFilesOf(target)) {
+    for (const QString& leftover : FileReplacement::partFilesOf(resolved)) {
         if (isStalePartFile(leftover)) {
-            QFile::remove(leftover);
+            FileReplacement::removePartFile(leftover);
         }
     }
     // The name is freed again as `reserved` goes: the tasks create their
     // files and refuse existing ones, and a file they create is new, which
     // they write fast.
     QString reason;
-    const std::unique_ptr<QTemporaryFile> reserved = FileReplacement::createPartFile(target, reason);
+    const std::unique_ptr<QTemporaryFile> reserved = FileReplacement::createPartFile(resolved, reason);
     if (reserved == nullptr) {
         os.setError(tr("Cannot create a file in %1: %2")
                         .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()), reason));
@@ -72,7 +78,7 @@ void DatabaseFileReplacement::commit(GixOpStatus& os) {
         return;
     }
     QString reason;
-    if (part.isEmpty() || !FileReplacement::replaceTarget(part, target, reason)) {
+    if (part.isEmpty() || !FileReplacement::replaceTarget(part, resolved, reason)) {
         os.setError(tr("Cannot replace %1: %2").arg(target, reason));
         return;
     }
@@ -113,9 +119,25 @@ bool DatabaseFileReplacement::isStalePartFile(const QString& path) {
 }
 
 void DatabaseFileReplacement::removePartFile() {
-    if (!part.isEmpty() && QFileInfo::exists(part)) {
-        QFile::remove(part);
+    if (!part.isEmpty()) {
+        FileReplacement::removePartFile(part);
     }
+}
+
+QString DatabaseFileReplacement::notARegularFile(const QString& path, FileReplacement::TargetKind kind) {
+    switch (kind) {
+    case FileReplacement::TargetKind::Fifo:
+        return tr("%1 is a FIFO, not a regular file").arg(path);
+    case FileReplacement::TargetKind::Device:
+        return tr("%1 is a device, not a regular file").arg(path);
+    case FileReplacement::TargetKind::Socket:
+        return tr("%1 is a socket, not a regular file").arg(path);
+    case FileReplacement::TargetKind::Missing:
+    case FileReplacement::TargetKind::RegularFile:
+    case FileReplacement::TargetKind::Directory:
+        break;
+    }
+    return QString();
 }
 
 } // namespace Gix

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "GixCore/util/filereplacement.h"
+
 namespace Gix {
 
 class GixOpStatus;
@@ -20,11 +22,14 @@ public:
     // Removes the part file unless it was committed.
     ~DatabaseFileReplacement() override;
 
-    // Refuses a target that some connection holds open: "%1 is open in
-    // another Morv window" (Database::checkNotInUse). Then removes the stale
-    // part files of the target and chooses the part file, which does not
-    // exist yet: the creation makes it. "Cannot create a file in %1: %2"
-    // when its folder takes no new file.
+    // Refuses a target that is a device, FIFO or socket, which a rename would
+    // replace by a file ("%1 is a FIFO, not a regular file"), and one that
+    // some connection holds open: "%1 is open in another Morv window"
+    // (Database::checkNotInUse). Then removes the stale part files of the
+    // target and chooses the part file, which does not exist yet: the
+    // creation makes it. "Cannot create a file in %1: %2" when its folder
+    // takes no new file. A target that is a symbolic link stands for the file
+    // the link leads to: that file is replaced, and the link kept.
     void prepare(GixOpStatus& os);
     const QString& targetPath() const { return target; }
     // In the form the tasks report it in; empty before prepare.
@@ -54,10 +59,17 @@ public:
     // once). An unreadable file is kept.
     static bool isStalePartFile(const QString& path);
 
+    // Why a file of `kind` at `path` is no file to replace; empty for a
+    // regular file, a directory (which the rename refuses by itself) or
+    // nothing.
+    static QString notARegularFile(const QString& path, FileReplacement::TargetKind kind);
+
 private:
     void removePartFile();
 
     QString target;
+    // The file the target's links lead to, which the rename replaces.
+    QString resolved;
     QString part;
     bool committed = false;
     QString failedCommit;

@@ -45,6 +45,9 @@ public:
     // in its order, which VCF names.
     void writeHeader(const QList<Contig>& contigs);
     void write(const QString& chromosome, const GixVariant& variant);
+    // Whether the stream stopped taking text: what follows would be lost, so
+    // a listing stops there.
+    bool hasFailed() const { return out.status() == QTextStream::WriteFailed; }
 
 private:
     Format format;

@@ -32,6 +32,8 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
     bool force = false;
     QList<ChromosomeInput> inputs;
     QStringList geneFiles;
+    // As the user named them.
+    QStringList inputPaths;
     for (int i = 0; i < arguments.size(); i++) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--force")) {
@@ -50,8 +52,10 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
                     return CliStatus::usageError(QObject::tr("--fasta %1: no FASTA file is named").arg(value));
                 }
                 inputs.append(chromosomeInput(value));
+                inputPaths.append(value.mid(equals + 1));
             } else {
                 geneFiles.append(value);
+                inputPaths.append(value);
             }
         } else if (argument.startsWith(QLatin1String("--"))) {
             return CliStatus::usageError(QObject::tr("unknown option %1").arg(argument));
@@ -63,6 +67,11 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
     }
     if (output.isEmpty() || inputs.isEmpty()) {
         return CliStatus::usageError(QObject::tr("create-db needs an output file and at least one --fasta"));
+    }
+
+    const CliStatus notAnInput = OutputFile::checkNotAnInput(output, inputPaths);
+    if (notAnInput.exitCode != CliStatus::kSuccess) {
+        return notAnInput;
     }
 
     // A gene format file joins the input its header names; every other

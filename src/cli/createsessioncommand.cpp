@@ -42,6 +42,8 @@ CliStatus CreateSessionCommand::run(const QStringList& arguments) {
     ReferenceCheck referenceCheck = ReferenceCheck::Error;
     bool force = false;
     QList<GUrl> snpFiles;
+    // As the user named them.
+    QStringList inputPaths;
     for (int i = 0; i < arguments.size(); i++) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--force")) {
@@ -70,6 +72,7 @@ CliStatus CreateSessionCommand::run(const QStringList& arguments) {
             output = argument;
         } else {
             snpFiles.append(GUrl(argument));
+            inputPaths.append(argument);
         }
     }
     if (output.isEmpty() || genome.isEmpty() || snpFiles.isEmpty()) {
@@ -78,6 +81,10 @@ CliStatus CreateSessionCommand::run(const QStringList& arguments) {
     // --force must never cost the user the genome database the session needs.
     if (GUrl(output) == GUrl(genome)) {
         return CliStatus::usageError(QObject::tr("the session file and the genome database are the same file"));
+    }
+    const CliStatus notAnInput = OutputFile::checkNotAnInput(output, QStringList{genome} + inputPaths);
+    if (notAnInput.exitCode != CliStatus::kSuccess) {
+        return notAnInput;
     }
     OutputFile outputFile(output);
     const CliStatus prepared = outputFile.prepare(force);

@@ -1,11 +1,16 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "GixCore/globals/version.h"
+#include "GixCore/util/checkedwritedevice.h"
 #include "GixCore/util/heaplayout.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "MorvCore/applicationservices.h"
@@ -59,6 +64,17 @@ void printLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
 }
 
+// --help and --version print through stdio: its buffer is flushed and
+// checked here, or a failed write would pass unseen at exit.
+int finishStandardOutput() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return CliStatus::kSuccess;
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    printLine(stderr, QStringLiteral("morv: error: ") + QObject::tr("Cannot write standard output: %1").arg(reason));
+    return CliStatus::kFailure;
+}
+
 CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
     if (arguments.isEmpty()) {
         return CliStatus::usageError(QObject::tr("no command given"));
@@ -91,11 +107,11 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments == QStringList{QStringLiteral("--help")}) {
         std::fputs(kHelp, stdout);
-        return CliStatus::kSuccess;
+        return finishStandardOutput();
     }
     if (arguments == QStringList{QStringLiteral("--version")}) {
         printLine(stdout, QStringLiteral("morv ") + Version::appVersionText());
-        return CliStatus::kSuccess;
+        return finishStandardOutput();
     }
 
     ApplicationServices services;
@@ -113,9 +129,14 @@ int main(int argc, char** argv) {
         AppContext::instance->getTaskScheduler()->cancelAllTasks();
     });
 
-    QTextStream out(stdout);
-    const CliStatus status = runCommand(arguments, out);
+    const std::unique_ptr<CheckedWriteDevice> standardOutput = CheckedWriteDevice::forDescriptor(STDOUT_FILENO);
+    QTextStream out(standardOutput.get());
+    CliStatus status = runCommand(arguments, out);
     out.flush();
+    if (!standardOutput->finish() && status.exitCode == CliStatus::kSuccess) {
+        status = CliStatus::failure(
+            QObject::tr("Cannot write standard output: %1").arg(standardOutput->failureReason()));
+    }
     services.stop();
 
     if (status.exitCode == CliStatus::kUsageError) {

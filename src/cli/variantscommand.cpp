@@ -1,6 +1,5 @@
 #include "cli/variantscommand.h"
 
-#include <QFile>
 #include <QVariantMap>
 
 #include <memory>
@@ -82,7 +81,8 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
 // Prints what `filter` lets through in the navigator's row order (track
 // after track, each in insertion order), as the filter controller would
 // list it, but without storing the results: a look must not change the
-// session file. True when interrupted.
+// session file. True when interrupted; a failed write ends the listing too,
+// for the caller to report.
 bool listPassingVariants(Session& session, VariationFilter* filter, VariantListWriter& writer, GixOpStatus& os) {
     GixDbi* dbi = session.dbi();
     GixVariantDbi* variantDbi = dbi == nullptr ? nullptr : dbi->getVariantDbi();
@@ -101,8 +101,8 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantListW
         filter->setGenomeScope(featureDbi, track.sequence);
         std::unique_ptr<GixDbiIterator<GixVariant>> variants = variantDbi->getVariants(track.id, GixRegion::whole(), os);
         while (variants != nullptr && !os.isCanceledOrFailed() && variants->hasNext()) {
-            if (++seen % kVariantsBetweenChecks == 0 && Interruption::requested()) {
-                interrupted = true;
+            if (++seen % kVariantsBetweenChecks == 0 && (Interruption::requested() || writer.hasFailed())) {
+                interrupted = !writer.hasFailed();
                 break;
             }
             const GixVariant variant = variants->next();
@@ -112,7 +112,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantListW
             writer.write(chromosome, variant);
         }
         filter->setGenomeScope(nullptr, GixDataId());
-        if (interrupted || os.isCanceledOrFailed()) {
+        if (interrupted || os.isCanceledOrFailed() || writer.hasFailed()) {
             break;
         }
     }
@@ -162,6 +162,12 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     if (filter == nullptr) {
         return CliStatus::failure(QObject::tr("No filter %1").arg(choice.displayName));
     }
+    if (!outputPath.isEmpty()) {
+        const CliStatus notAnInput = OutputFile::checkNotAnInput(outputPath, {sessionPath});
+        if (notAnInput.exitCode != CliStatus::kSuccess) {
+            return notAnInput;
+        }
+    }
     GixOpStatusImpl os;
     std::unique_ptr<Session> session = Session::load(GUrl(sessionPath), os);
     if (session == nullptr) {
@@ -170,6 +176,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     filter->setParameters(choice.parameters);
 
     if (outputPath.isEmpty()) {
+        // Standard output's writes are checked where it is finished.
         VariantListWriter writer(format, out);
         const bool interrupted = listPassingVariants(*session, filter, writer, os);
         if (os.hasError()) {
@@ -177,31 +184,31 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         }
         return interrupted ? CliStatus::failure(QObject::tr("Interrupted")) : CliStatus::success();
     }
-    // Written whole beside the output, then renamed over it: a failed or
-    // interrupted run leaves what was there.
+    // The genome database is known once the session is open; nothing is
+    // written yet.
+    const Database* genome = session->database();
+    if (genome != nullptr && genome->dbi() != nullptr) {
+        const CliStatus notAnInput = OutputFile::checkNotAnInput(outputPath, {genome->dbi()->getDbiId()});
+        if (notAnInput.exitCode != CliStatus::kSuccess) {
+            return notAnInput;
+        }
+    }
+    // A file is written whole beside the output, then renamed over it: a
+    // failed or interrupted run leaves what was there.
     OutputFile output(outputPath);
-    const CliStatus prepared = output.prepare(force);
-    if (prepared.exitCode != CliStatus::kSuccess) {
-        return prepared;
+    const CliStatus opened = output.openListing(force);
+    if (opened.exitCode != CliStatus::kSuccess) {
+        return opened;
     }
-    QFile file(output.workPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        return CliStatus::failure(QObject::tr("Cannot write %1: %2").arg(outputPath, file.errorString()));
-    }
-    QTextStream fileOut(&file);
+    QTextStream fileOut(output.listing());
     VariantListWriter writer(format, fileOut);
     const bool interrupted = listPassingVariants(*session, filter, writer, os);
     fileOut.flush();
-    const bool written = fileOut.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-    file.close();
     if (os.hasError()) {
         return CliStatus::failure(os.getError());
     }
     if (interrupted) {
         return CliStatus::failure(QObject::tr("Interrupted"));
-    }
-    if (!written || file.error() != QFileDevice::NoError) {
-        return CliStatus::failure(QObject::tr("Cannot write %1: %2").arg(outputPath, file.errorString()));
     }
     return output.commit();
 }

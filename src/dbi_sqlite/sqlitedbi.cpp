@@ -461,8 +461,10 @@ void SQLiteDbi::copyTo(const QString& targetUrl, GixOpStatus& status) {
         reportError(status, SQLiteL10N::tr("Database is already closed!"));
         return;
     }
+    // A link is followed: the copy replaces the file it leads to.
+    const QString target = FileReplacement::resolvedTarget(targetUrl);
     QString reason;
-    const std::unique_ptr<QTemporaryFile> partFile = FileReplacement::createPartFile(targetUrl, reason);
+    const std::unique_ptr<QTemporaryFile> partFile = FileReplacement::createPartFile(target, reason);
     if (partFile == nullptr) {
         reportError(status, SQLiteL10N::tr("Cannot create a file in %1: %2")
                                 .arg(QDir::toNativeSeparators(QFileInfo(targetUrl).absolutePath()), reason));
@@ -499,13 +501,12 @@ void SQLiteDbi::copyTo(const QString& targetUrl, GixOpStatus& status) {
     sqlite3_close_v2(destination);
     if (!error.isEmpty()) {
         reportError(status, SQLiteL10N::tr("Error copying the database to %1: %2").arg(targetUrl, error));
-        return;
-    }
-    if (status.isCanceled()) {
-        return;
-    }
-    if (!FileReplacement::replaceTarget(partFile->fileName(), targetUrl, reason)) {
+    } else if (!status.isCanceled() && !FileReplacement::replaceTarget(partFile->fileName(), target, reason)) {
         reportError(status, SQLiteL10N::tr("Cannot replace %1: %2").arg(targetUrl, reason));
+    }
+    if (status.hasError() || status.isCanceled()) {
+        // A journal that a failed step left would outlive the part file.
+        FileReplacement::removePartFile(partFile->fileName());
         return;
     }
     partFile->setAutoRemove(false);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "MorvCore/tasks/exportvariantstask.h"
 #include "morvcoretest.h"
 #include "support/qtprinters.h"
+#include "support/scopedfilesizecap.h"
 
 namespace Gix {
 namespace {
@@ -73,6 +75,32 @@ TEST_F(ExportVariantsTaskTest, ExportWithoutASessionFailsAndWritesNothing) {
     EXPECT_EQ(QStringLiteral("No session is open"),
               tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Bed, QStringLiteral("Default"))));
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A write the disk cuts short fails with the system's reason, and the target
+// stays as it was, with no part file beside it. The target is reached through
+// a link, which stays a link.
+TEST_F(ExportVariantsTaskTest, ExportThatCannotWriteSaysWhyAndLeavesTheTarget) {
+    ASSERT_EQ(QString(), loadSession(createSession(QStringLiteral("session.morvs"), createGenome())));
+    const QString target = writeFile(QStringLiteral("out.vcf"), "an older file\n");
+    const QString link = filePath(QStringLiteral("link.vcf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("out.vcf"), link));
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QString error;
+    {
+        // Less than the VCF header: the first write is cut short.
+        ScopedFileSizeCap cap(40);
+        ASSERT_TRUE(cap.isApplied());
+        error = tasks.run(new ExportVariantsTask(link, VariantListWriter::Format::Vcf, QStringLiteral("Default")));
+    }
+    EXPECT_EQ(QStringLiteral("Cannot write %1: File too large").arg(link), error);
+    EXPECT_EQ(QByteArray("an older file\n"), fileBytes(target));
+    EXPECT_EQ(before, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
+
+    EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(link, VariantListWriter::Format::Vcf,
+                                                          QStringLiteral("Default"))));
+    EXPECT_EQ(target, QFileInfo(link).symLinkTarget());
+    EXPECT_TRUE(fileBytes(target).startsWith("##fileformat=VCFv4.2\n"));
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 
 #include <QProcess>
 
-MorvRun runMorv(const QStringList& arguments, const QString& workDir, int timeoutMs) {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(MORV_PATH), arguments);
+namespace {
+
+MorvRun finish(QProcess& process, int timeoutMs) {
     MorvRun run;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -17,6 +16,24 @@ MorvRun runMorv(const QStringList& arguments, const QString& workDir, int timeou
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+} // namespace
+
+MorvRun runMorv(const QStringList& arguments, const QString& workDir, int timeoutMs) {
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(QStringLiteral(MORV_PATH), arguments);
+    return finish(process, timeoutMs);
+}
+
+MorvRun runMorvWithOutputTo(const QString& standardOutputFile, const QStringList& arguments, const QString& workDir,
+                            int timeoutMs) {
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.setStandardOutputFile(standardOutputFile, QIODevice::Append);
+    process.start(QStringLiteral(MORV_PATH), arguments);
+    return finish(process, timeoutMs);
 }
 
 QString sample(const char* name) {

@@ -14,5 +14,10 @@ struct MorvRun {
 // Runs the morv executable to its end in `workDir`, at most `timeoutMs`.
 MorvRun runMorv(const QStringList& arguments, const QString& workDir, int timeoutMs = 300000);
 
+// As runMorv, with standard output written to `standardOutputFile` (a
+// device such as /dev/full, say); MorvRun::out stays empty.
+MorvRun runMorvWithOutputTo(const QString& standardOutputFile, const QStringList& arguments, const QString& workDir,
+                            int timeoutMs = 300000);
+
 // A file of samples/.
 QString sample(const char* name);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixassemblydbi.h"
@@ -21,6 +22,7 @@
 #include "dbi_sqlite/sqlitequery.h"
 #include "support/logrecorder.h"
 #include "support/qtprinters.h"
+#include "support/scopedfilesizecap.h"
 #include "temporarysqlitedbi.h"
 
 namespace Gix {
@@ -473,6 +475,72 @@ TEST(SQLiteDbiCopyTest, CopyReplacesTheTargetOnlyWhenComplete) {
     ASSERT_FALSE(openStatus.hasError()) << openStatus.getError().toStdString();
     EXPECT_EQ(QStringLiteral("value"), copy.getProperty(QStringLiteral("kept"), QString(), openStatus));
     copy.shutdown(openStatus);
+}
+
+// Sets the umask until it goes.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : saved(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved); }
+
+private:
+    mode_t saved;
+};
+
+TEST(SQLiteDbiCopyTest, AFailedCopyLeavesNoPartFilesAndACopyHasTheUmaskMode) {
+    TemporarySQLiteDbi db;
+    ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
+    GixOpStatusImpl status;
+    // Larger than the cap below and than one step of the copy: a step after
+    // the first fails, and its journal is left.
+    db.dbi().setProperty(QStringLiteral("bulk"), QString(4 * 1024 * 1024, QLatin1Char('x')), status);
+    ASSERT_FALSE(status.hasError()) << status.getError().toStdString();
+    const QDir dir = QFileInfo(db.path()).absoluteDir();
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    const QStringList before = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
+    // A failed save does not leave what a later one would not remove.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        GixOpStatusImpl failed;
+        {
+            ScopedFileSizeCap cap(2 * 1024 * 1024);
+            ASSERT_TRUE(cap.isApplied());
+            db.dbi().copyTo(target, failed);
+        }
+        EXPECT_TRUE(failed.getError().startsWith(QStringLiteral("Error copying the database to %1: ").arg(target)))
+            << failed.getError().toStdString();
+        EXPECT_EQ(before, dir.entryList(QDir::Files | QDir::Hidden, QDir::Name));
+    }
+
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{022, 0644}, Case{027, 0640}, Case{0, 0666}}) {
+        const ScopedUmask mask(c.umask);
+        GixOpStatusImpl copied;
+        db.dbi().copyTo(target, copied);
+        ASSERT_FALSE(copied.hasError()) << copied.getError().toStdString();
+        struct stat info {};
+        ASSERT_EQ(0, ::stat(QFile::encodeName(target).constData(), &info));
+        EXPECT_EQ(c.mode, info.st_mode & 0777) << "umask " << std::oct << c.umask;
+    }
+}
+
+// The copy replaces the file a link leads to; the link stays.
+TEST(SQLiteDbiCopyTest, CopyOntoALinkReplacesItsTarget) {
+    TemporarySQLiteDbi db;
+    ASSERT_FALSE(db.openStatus().hasError()) << db.openStatus().getError().toStdString();
+    const QDir dir = QFileInfo(db.path()).absoluteDir();
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    const QString link = dir.filePath(QStringLiteral("link.db"));
+    writeBytes(target, "older file");
+    ASSERT_TRUE(QFile::link(QStringLiteral("copy.db"), link));
+    GixOpStatusImpl copied;
+    db.dbi().copyTo(link, copied);
+    ASSERT_FALSE(copied.hasError()) << copied.getError().toStdString();
+    EXPECT_EQ(target, QFileInfo(link).symLinkTarget());
+    EXPECT_TRUE(fileBytes(target).startsWith("SQLite format 3"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace Gix {
 
@@ -20,8 +21,64 @@ namespace {
 const QLatin1String kRandomPart("XXXXXX");
 const QLatin1String kPartSuffix(".part");
 constexpr int kRandomPartLength = 6;
+// As the kernel does: a longer chain of links is a loop.
+constexpr int kMaxLinksFollowed = 40;
+const char* const kDatabaseCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The umask, read where reading it changes nothing: umask() sets it for every
+// thread of the process while it is asked.
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    return static_cast<mode_t>(mask);
+                }
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
 
 } // namespace
+
+FileReplacement::TargetKind FileReplacement::targetKind(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return TargetKind::Missing;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return TargetKind::RegularFile;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return TargetKind::Directory;
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return TargetKind::Fifo;
+    }
+    return S_ISSOCK(info.st_mode) ? TargetKind::Socket : TargetKind::Device;
+}
+
+QString FileReplacement::resolvedTarget(const QString& path) {
+    QFileInfo target(path);
+    for (int followed = 0; followed < kMaxLinksFollowed && target.isSymLink(); followed++) {
+        target = QFileInfo(target.symLinkTarget());
+    }
+    return target.absoluteFilePath();
+}
+
+void FileReplacement::removePartFile(const QString& partPath) {
+    QFile::remove(partPath);
+    for (const char* suffix : kDatabaseCompanionSuffixes) {
+        QFile::remove(partPath + QLatin1String(suffix));
+    }
+}
 
 std::unique_ptr<QTemporaryFile> FileReplacement::createPartFile(const QString& targetPath, QString& reason) {
     const QFileInfo target(targetPath);
@@ -31,6 +88,8 @@ std::unique_ptr<QTemporaryFile> FileReplacement::createPartFile(const QString& t
         reason = partFile->errorString();
         return nullptr;
     }
+    // QTemporaryFile makes its files 0600, for the user's eyes only.
+    ::fchmod(partFile->handle(), 0666 & ~currentUmask());
     partFile->close();
     return partFile;
 }

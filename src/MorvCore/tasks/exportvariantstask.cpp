@@ -1,6 +1,5 @@
 #include "MorvCore/tasks/exportvariantstask.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/checkedwritedevice.h"
 #include "MorvCore/database.h"
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/filters/filtertableutils.h"
@@ -84,24 +84,27 @@ void ExportVariantsTask::run() {
             FilterTableUtils::viewTracks(tracks, chromosomes, *selection.sortKey, genomeOrder), *selection.sortKey,
             selection.descending, stateInfo);
     }
-    QFile file(replacement->partPath());
-    if (!stateInfo.isCanceledOrFailed() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        stateInfo.setError(tr("Cannot write %1: %2").arg(targetPath, file.errorString()));
-    }
+    std::unique_ptr<CheckedWriteDevice> file;
     if (!stateInfo.isCanceledOrFailed()) {
-        QTextStream out(&file);
+        QString reason;
+        file = CheckedWriteDevice::openPath(replacement->partPath(), true, reason);
+        if (file == nullptr) {
+            stateInfo.setError(tr("Cannot write %1: %2").arg(targetPath, reason));
+        }
+    }
+    if (file != nullptr) {
+        QTextStream out(file.get());
         VariantListWriter writer(format, out);
         writer.writeHeader(VariantListWriter::genomeContigs(genomeConnection.dbi, stateInfo));
         for (const auto& [first, last] : std::as_const(selection.rows)) {
-            if (stateInfo.isCanceledOrFailed()) {
+            if (stateInfo.isCanceledOrFailed() || file->hasFailed()) {
                 break;
             }
             writeRows(first, std::min<qint64>(last, total - 1), writer);
         }
         out.flush();
-        if (!stateInfo.isCanceledOrFailed() &&
-            (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)) {
-            stateInfo.setError(tr("Cannot write %1: %2").arg(targetPath, file.errorString()));
+        if (!file->finish() && !stateInfo.isCanceledOrFailed()) {
+            stateInfo.setError(tr("Cannot write %1: %2").arg(targetPath, file->failureReason()));
         }
     }
     if (sortedView != 0) {
@@ -115,7 +118,7 @@ void ExportVariantsTask::writeRows(qint64 first, qint64 last, VariantListWriter&
     GixVariantDbi* variantDbi = sessionConnection.dbi->getVariantDbi();
     qint64 trackFirstRow = 0;
     qsizetype index = 0;
-    for (qint64 row = first; row <= last && !stateInfo.isCanceledOrFailed();) {
+    for (qint64 row = first; row <= last && !stateInfo.isCanceledOrFailed() && !writer.hasFailed();) {
         const qint64 pageSize = std::min(kPageSize, last - row + 1);
         if (sortedView != 0) {
             const QList<GixTrackVariant> page = variantDbi->getSortedViewRows(sortedView, row, pageSize, stateInfo);
