@@ -5,6 +5,7 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/geneinfo.h"
 
@@ -20,6 +21,9 @@ CliStatus GenesCommand::run(const QStringList& arguments, QTextStream& out) {
         return CliStatus::usageError(QObject::tr("not a position: %1").arg(arguments.at(2)));
     }
     GixOpStatusImpl os;
+    if (!InputFileCheck::isReadable(arguments.at(0), os)) {
+        return CliStatus::failure(os.getError());
+    }
     std::unique_ptr<Database> database = Database::load(GUrl(arguments.at(0)), os);
     if (database == nullptr) {
         return CliStatus::failure(os.getError());

@@ -16,6 +16,7 @@
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/session.h"
 
@@ -24,8 +25,7 @@ namespace Gix {
 namespace {
 
 GixDbiConnection openExisting(const QString& path, GixOpStatus& os) {
-    if (!QFileInfo(path).isFile()) {
-        os.setError(QObject::tr("No such file: %1").arg(path));
+    if (!InputFileCheck::isReadable(path, os)) {
         return GixDbiConnection();
     }
     return GixDbiConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), GUrl(path).getURLString()), false, os);

@@ -15,6 +15,7 @@
 #include "cli/genescommand.h"
 #include "cli/infocommand.h"
 #include "cli/interruption.h"
+#include "cli/taskrunner.h"
 #include "cli/variantscommand.h"
 
 using namespace Gix;
@@ -51,7 +52,8 @@ const char* const kHelp =
     "      and where it lies in each (exon n of N and coding region or UTR, or intron n).\n"
     "  morv --help | --version\n"
     "\n"
-    "An existing output file is replaced only with --force. Exit status: 0 success,\n"
+    "An existing output file is replaced only with --force. A failure tells its cause;\n"
+    "--verbose adds the chain of steps it happened in. Exit status: 0 success,\n"
     "1 failure, 2 usage error.\n";
 
 void printLine(FILE* stream, const QString& text) {
@@ -87,7 +89,9 @@ CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
 int main(int argc, char** argv) {
     keepLargeBlocksOnTheHeap();
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // Anywhere on the line, as it changes only what a failure tells.
+    TaskRunner::setVerboseErrors(arguments.removeAll(QStringLiteral("--verbose")) > 0);
     if (arguments == QStringList{QStringLiteral("--help")}) {
         std::fputs(kHelp, stdout);
         return CliStatus::kSuccess;

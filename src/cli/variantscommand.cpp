@@ -10,6 +10,7 @@
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/genefilter.h"
@@ -163,6 +164,9 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         return CliStatus::failure(QObject::tr("No filter %1").arg(choice.displayName));
     }
     GixOpStatusImpl os;
+    if (!InputFileCheck::isReadable(sessionPath, os)) {
+        return CliStatus::failure(os.getError());
+    }
     std::unique_ptr<Session> session = Session::load(GUrl(sessionPath), os);
     if (session == nullptr) {
         return CliStatus::failure(os.getError());

@@ -16,7 +16,8 @@ class FileReplacement {
 public:
     // A new empty file, closed, in the target's folder (so that the rename
     // stays on one file system) and named after the target, hidden:
-    // ".NAME.XXXXXX.part". It goes with the returned object unless
+    // ".NAME.XXXXXX.part", NAME cut short and ended by "~" and a hash of it
+    // where the whole would make too long a file name. It goes with the returned object unless
     // auto-removal is turned off. Null, with the system's reason in
     // `reason`, when no file can be made there.
     static std::unique_ptr<QTemporaryFile> createPartFile(const QString& targetPath, QString& reason);
