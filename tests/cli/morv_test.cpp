@@ -114,9 +114,6 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
         {"region:chr3:1000-3000", 2, {chr3In1000To3000[0], chr3In1000To3000[1]}},
         {"region:chr1:1200-2001", 2, {chr1In1000To3000[0], chr1In1000To3000[1]}},
         {"region:chr2:1000-3000", 0, {}},
-        // The chromosome is what lies before the last ':'; the genome has no
-        // "chr1:x".
-        {"region:chr1:x:1000-3000", 0, {}},
     };
     for (const Case& c : cases) {
         const MorvRun run = runMorv(
@@ -388,7 +385,6 @@ TEST_F(MorvToolTest, BadInputsNameTheFileAndLeaveNoDatabase) {
     const QString missing = path("in/missing.fa");
     const QString out = path("out.morvdb");
     // The cause alone: the steps it failed in are for --verbose.
-    const auto fastaFailed = [](const QString&, const QString&, const QString& error) { return error; };
     const auto genesFailed = [](const QString& file, const QString& error) {
         return QStringLiteral("%1, line %2").arg(file, error);
     };
@@ -400,24 +396,20 @@ TEST_F(MorvToolTest, BadInputsNameTheFileAndLeaveNoDatabase) {
         QString error;
     };
     const std::vector<Case> cases = {
-        {{db, out, fasta, missing}, fastaFailed(missing, QStringLiteral("missing"), QStringLiteral("No such file: %1").arg(missing))},
+        {{db, out, fasta, missing}, QStringLiteral("No such file: %1").arg(missing)},
         {{db, out, fasta, noHeader},
-         fastaFailed(noHeader, QStringLiteral("no_header"),
-                     QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'").arg(noHeader))},
+         QStringLiteral("%1, line 1: Expected a FASTA header line starting with '>'").arg(noHeader)},
         {{db, out, fasta, numbered},
-         fastaFailed(numbered, QStringLiteral("numbered"),
-                     QStringLiteral("%1, line 2: Invalid character '1' in sequence data (expected letters, '*' or '-')")
-                         .arg(numbered))},
+         QStringLiteral("%1, line 2: Invalid character '1' in sequence data (expected letters, '*' or '-')")
+                         .arg(numbered)},
         {{db, out, fasta, first, fasta, third},
-         fastaFailed(third, QStringLiteral("Homo_sapiens"),
-                     QStringLiteral("%1: a second chromosome named Homo_sapiens (the first came from %2); chromosome "
+         QStringLiteral("%1: a second chromosome named Homo_sapiens (the first came from %2); chromosome "
                                     "names must be unique: give one of the files another name with ALIAS=FILE")
-                         .arg(third, first))},
+                         .arg(third, first)},
         {{db, out, fasta, chr1, fasta, chr1},
-         fastaFailed(chr1, QStringLiteral("chr1"),
-                     QStringLiteral("%1: a second chromosome named chr1 (the first came from %1); chromosome names "
+         QStringLiteral("%1: a second chromosome named chr1 (the first came from %1); chromosome names "
                                     "must be unique: give one of the files another name with ALIAS=FILE")
-                         .arg(chr1))},
+                         .arg(chr1)},
         {{db, out, fasta, chr1, genes, noLocation},
          genesFailed(noLocation, QStringLiteral("3: gene B: the record has no location (LO field), so no region to store"))},
         {{db, out, fasta, chr1, genes, other},

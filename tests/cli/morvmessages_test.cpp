@@ -105,6 +105,10 @@ TEST_F(MorvMessagesTest, EachFailureSaysItsCauseAndExitsAsItShould) {
         {{QStringLiteral("variants"), session, QStringLiteral("--filter"), QStringLiteral("region:chrX:1-100")},
          2,
          QStringLiteral("morv: --filter region:chrX:1-100: the genome has no chromosome chrX\n") + kUsageLine},
+        // The chromosome is what lies before the last ':'.
+        {{QStringLiteral("variants"), session, QStringLiteral("--filter"), QStringLiteral("region:chr1:x:1000-3000")},
+         2,
+         QStringLiteral("morv: --filter region:chr1:x:1000-3000: the genome has no chromosome chr1:x\n") + kUsageLine},
         {{QStringLiteral("genes"), db, QStringLiteral("chr1"), QStringLiteral("5000000")},
          1,
          QStringLiteral("morv: error: Position 5000000 lies outside chromosome chr1 (1..60437)\n")},
