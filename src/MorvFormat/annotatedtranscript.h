@@ -42,6 +42,11 @@ struct AnnotatedTranscript {
     qint64 codingEnd = -1;
     // The file line the transcript was first met on, for messages.
     qint64 lineNumber = 0;
+    // The lines of the CDS that starts the coding region and of the one that
+    // ends it, for messages; 0 where the coding region comes from the
+    // transcript's own line (BED).
+    qint64 codingStartLine = 0;
+    qint64 codingEndLine = 0;
 
     bool hasCodingRegion() const { return codingEnd >= codingStart; }
 

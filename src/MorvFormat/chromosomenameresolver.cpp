@@ -36,6 +36,18 @@ QStringList ChromosomeNameResolver::variantsOf(const QString& name) {
     return variants;
 }
 
+QString ChromosomeNameResolver::nameAmong(const QString& name, const QStringList& names,
+                                          Qt::CaseSensitivity sensitivity) {
+    for (const QString& variant : variantsOf(name)) {
+        for (const QString& candidate : names) {
+            if (candidate.compare(variant, sensitivity) == 0) {
+                return candidate;
+            }
+        }
+    }
+    return QString();
+}
+
 namespace {
 
 QString listed(const QStringList& names) {

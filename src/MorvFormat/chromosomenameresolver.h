@@ -41,6 +41,10 @@ public:
 
     // `name` first, then the names a file may write for the same chromosome.
     static QStringList variantsOf(const QString& name);
+    // The one of `names` that `name` stands for, as find() matches a name
+    // against the genome's; empty when none. For names a user types, which
+    // `sensitivity` may match regardless of case.
+    static QString nameAmong(const QString& name, const QStringList& names, Qt::CaseSensitivity sensitivity);
 
     // Counts one record skipped for naming `name`.
     void noteSkipped(const QString& name);

@@ -96,9 +96,14 @@ void TranscriptAssembler::build(quint32 index, const quint32* partNumbers, Annot
         const bool cds = cdsParts[number];
         if (cds) {
             const Part& part = parts[number];
-            result.codingStart =
-                result.hasCodingRegion() ? std::min<qint64>(result.codingStart, part.start) : part.start;
-            result.codingEnd = std::max<qint64>(result.codingEnd, part.end);
+            if (!result.hasCodingRegion() || part.start < result.codingStart) {
+                result.codingStart = part.start;
+                result.codingStartLine = part.lineNumber;
+            }
+            if (part.end > result.codingEnd) {
+                result.codingEnd = part.end;
+                result.codingEndLine = part.lineNumber;
+            }
         }
         if (cds == exonsFromCds) {
             exonParts.push_back(number);

@@ -1,5 +1,7 @@
 #include "MorvFormat/variantlistwriter.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 #include "GixCore/dbi/gixdbi.h"
@@ -47,6 +49,18 @@ QList<VariantListWriter::Contig> VariantListWriter::genomeContigs(GixDbi* genome
     return contigs;
 }
 
+bool VariantListWriter::isValidContigName(const QString& name) {
+    static const QRegularExpression contigId(
+        QStringLiteral("^[0-9A-Za-z!#$%&+./:;?@^_|~\\-\\x{80}-\\x{10FFFF}][0-9A-Za-z!#$%&*+./:;=?@^_|~\\-\\x{80}-\\x{10FFFF}]*$"));
+    return contigId.match(name).hasMatch();
+}
+
+bool VariantListWriter::isReadableVcfChromosome(const QString& name) {
+    return !name.isEmpty() && std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('<') || c == QLatin1Char('>') || c.isSpace();
+    });
+}
+
 VariantListWriter::VariantListWriter(Format format, QTextStream& out)
     : format(format), out(out) {
 }
@@ -59,6 +73,9 @@ void VariantListWriter::writeHeader(const QList<Contig>& contigs) {
     case Format::Vcf:
         out << "##fileformat=VCFv4.2\n";
         for (const Contig& contig : contigs) {
+            if (!isValidContigName(contig.name)) {
+                continue;
+            }
             out << "##contig=<ID=" << contig.name << ",length=" << contig.length << ">\n";
         }
         out << "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";

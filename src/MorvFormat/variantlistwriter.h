@@ -38,11 +38,21 @@ public:
     // their lengths, in its order.
     static QList<Contig> genomeContigs(GixDbi* genome, GixOpStatus& os);
 
+    // Whether VCF 4.3 allows `name` as a contig ID: none of white space,
+    // commas, angle and square brackets, quotes, backslashes, nor '*' or '='
+    // first. The header names only such chromosomes.
+    static bool isValidContigName(const QString& name);
+    // Whether a VCF reader can take `name` as a record's CHROM at all: VCF
+    // readers (bcftools among them) refuse a comma or an angle bracket there,
+    // and white space breaks the columns. A name that is readable but no
+    // valid contig ID has records and no ##contig line.
+    static bool isReadableVcfChromosome(const QString& name);
+
     // `out` is not owned and must outlive the writer.
     VariantListWriter(Format format, QTextStream& out);
 
     // The lines before the first SNP; `contigs` are the genome's chromosomes
-    // in its order, which VCF names.
+    // in its order, which VCF names where isValidContigName allows.
     void writeHeader(const QList<Contig>& contigs);
     void write(const QString& chromosome, const GixVariant& variant);
     // Whether the stream stopped taking text: what follows would be lost, so

@@ -4,10 +4,10 @@
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "GixCore/globals/taskerrorpath.h"
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvGui/newdatabasewizard.h"
-#include "MorvGui/taskerrorbox.h"
 
 namespace Gix {
 

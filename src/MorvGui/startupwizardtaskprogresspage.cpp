@@ -6,10 +6,10 @@
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "GixCore/globals/taskerrorpath.h"
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "MorvGui/startupwizard.h"
-#include "MorvGui/taskerrorbox.h"
 
 namespace Gix {
 

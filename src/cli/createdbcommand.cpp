@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/createdatabasesettings.h"
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvFormat/annotationformat.h"
@@ -81,8 +82,9 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
     QList<GUrl> genomeWideAnnotations;
     for (const QString& geneFile : geneFiles) {
         const GUrl url(geneFile);
-        if (!QFileInfo(geneFile).isFile()) {
-            return CliStatus::failure(QObject::tr("No such file: %1").arg(url.getURLString()));
+        GixOpStatusImpl checked;
+        if (!InputFileCheck::isReadable(url.getURLString(), checked)) {
+            return CliStatus::failure(checked.getError());
         }
         const AnnotationFormat format = AnnotationFormats::detect(url);
         if (format == AnnotationFormat::Unknown) {

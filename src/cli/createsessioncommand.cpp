@@ -1,5 +1,7 @@
 #include "cli/createsessioncommand.h"
 
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/createsessionsettings.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "MorvFormat/variationreaderregistry.h"
@@ -81,6 +83,10 @@ CliStatus CreateSessionCommand::run(const QStringList& arguments) {
     // --force must never cost the user the genome database the session needs.
     if (GUrl(output) == GUrl(genome)) {
         return CliStatus::usageError(QObject::tr("the session file and the genome database are the same file"));
+    }
+    GixOpStatusImpl checked;
+    if (!InputFileCheck::isReadable(genome, checked)) {
+        return CliStatus::failure(checked.getError());
     }
     const CliStatus notAnInput = OutputFile::checkNotAnInput(output, QStringList{genome} + inputPaths);
     if (notAnInput.exitCode != CliStatus::kSuccess) {

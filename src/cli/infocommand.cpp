@@ -16,16 +16,17 @@
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/session.h"
+#include "cli/tsvfield.h"
 
 namespace Gix {
 
 namespace {
 
 GixDbiConnection openExisting(const QString& path, GixOpStatus& os) {
-    if (!QFileInfo(path).isFile()) {
-        os.setError(QObject::tr("No such file: %1").arg(path));
+    if (!InputFileCheck::isReadable(path, os)) {
         return GixDbiConnection();
     }
     return GixDbiConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), GUrl(path).getURLString()), false, os);
@@ -43,7 +44,7 @@ void printGenome(GixDbi* dbi, QTextStream& out, GixOpStatus& os) {
         if (os.hasError()) {
             return;
         }
-        out << "sequence\t" << sequence.name << '\t' << sequence.length << '\t' << geneCount << '\n';
+        out << "sequence\t" << tsvField(sequence.name) << '\t' << sequence.length << '\t' << geneCount << '\n';
     }
 }
 
@@ -63,7 +64,7 @@ void printSession(GixDbi* dbi, const QString& path, QTextStream& out, GixOpStatu
         return;
     }
     GixVariantDbi* variantDbi = session->dbi()->getVariantDbi();
-    out << "session\n" << "genome\t" << session->database()->dbi()->getDbiId() << '\n';
+    out << "session\n" << "genome\t" << tsvField(session->database()->dbi()->getDbiId()) << '\n';
     std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> rows =
         session->dbi()->getFilterTableDbi()->getFilteredTracks(os);
     while (!os.hasError() && rows->hasNext()) {
@@ -72,7 +73,7 @@ void printSession(GixDbi* dbi, const QString& path, QTextStream& out, GixOpStatu
         const qint64 count = variantDbi->countVariants(row.track, os);
         const QString name = session->database()->sequenceName(track.sequence);
         const QString chromosome = name.isEmpty() ? QStringLiteral("?") : name;
-        out << "track\t" << chromosome << '\t' << count << '\t' << QString::fromLatin1(row.filter) << '\n';
+        out << "track\t" << tsvField(chromosome) << '\t' << count << '\t' << QString::fromLatin1(row.filter) << '\n';
     }
 }
 

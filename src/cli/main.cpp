@@ -20,6 +20,7 @@
 #include "cli/genescommand.h"
 #include "cli/infocommand.h"
 #include "cli/interruption.h"
+#include "cli/taskrunner.h"
 #include "cli/variantscommand.h"
 #include "dbi_sqlite/sqlitedbi.h"
 
@@ -53,9 +54,14 @@ const char* const kHelp =
     "      LOCATION: any, gene, exon, cds (in an exon, inside its transcript's coding\n"
     "      region), utr (in an exon, outside it), intron or intergenic (in no transcript).\n"
     "  morv genes GENOME.morvdb CHROMOSOME POSITION\n"
+    "  morv genes GENOME.morvdb --positions FILE\n"
     "      The genes at a position, as the SNP report shows them: whether it is in an exon,\n"
     "      and where it lies in each (exon n of N and coding region or UTR, or intron n).\n"
+    "      --positions answers every position of a BED, VCF or \"CHROM POS\" file (- for\n"
+    "      standard input), each line led by its chromosome and position. A chromosome\n"
+    "      may be named as the files name it: 1 for chr1, MT for chrM.\n"
     "  morv --help | --version\n"
+    "  --verbose, with any command, adds to a failure the chain of steps it happened in.\n"
     "\n"
     "An existing output file is replaced only with --force. Exit status: 0 success,\n"
     "1 failure, 2 usage error.\n";
@@ -104,7 +110,9 @@ CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
 int main(int argc, char** argv) {
     keepLargeBlocksOnTheHeap();
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // Anywhere on the line, as it changes only what a failure tells.
+    TaskRunner::setVerboseErrors(arguments.removeAll(QStringLiteral("--verbose")) > 0);
     if (arguments == QStringList{QStringLiteral("--help")}) {
         std::fputs(kHelp, stdout);
         return finishStandardOutput();

@@ -9,6 +9,7 @@
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/task.h"
+#include "GixCore/globals/taskerrorpath.h"
 #include "GixCore/globals/taskscheduler.h"
 
 namespace Gix {
@@ -17,6 +18,19 @@ namespace {
 
 constexpr int kProgressRefreshMs = 200;
 constexpr int kProgressBarWidth = 30;
+
+bool verboseErrors = false;
+
+// Read while the tree is whole: the scheduler deletes it right after.
+QString failureText(const Task* task) {
+    const QString cause = innermostTaskError(task);
+    const QString chain = verboseErrors ? taskErrorChain(task) : QString();
+    if (chain.isEmpty()) {
+        return cause;
+    }
+    return cause + QLatin1Char('\n') + QObject::tr("the tasks that failed with it:") + QStringLiteral("\n  ") +
+           chain.split(QLatin1Char('\n')).join(QStringLiteral("\n  "));
+}
 
 void drawProgress(const Task* task) {
     const int percent = qBound(0, task->getProgress(), 100);
@@ -34,6 +48,10 @@ void clearProgress() {
 
 } // namespace
 
+void TaskRunner::setVerboseErrors(bool verbose) {
+    verboseErrors = verbose;
+}
+
 QString TaskRunner::run(Task* task) {
     TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
     QEventLoop loop;
@@ -45,7 +63,7 @@ QString TaskRunner::run(Task* task) {
         }
         // Read now: the scheduler deletes the task right after this signal.
         warnings = finished->collectWarnings();
-        outcome = finished->hasError() ? finished->getError()
+        outcome = finished->hasError() ? failureText(finished)
                                        : (finished->isCanceled() ? QObject::tr("The task was canceled") : QString());
         loop.quit();
     });

@@ -12,8 +12,14 @@ class Task;
 // error as "morv: warning: ..." once it has ended.
 class TaskRunner {
 public:
-    // The task's error text, or "The task was canceled", or empty on success.
+    // The cause of the task's failure (the error of the innermost failed
+    // subtask, which names the file and line), or "The task was canceled",
+    // or empty on success. With verbose errors on, the cause is followed by
+    // the chain of tasks that passed it on, one line each.
     static QString run(Task* task);
+
+    // For --verbose.
+    static void setVerboseErrors(bool verbose);
 };
 
 } // namespace Gix

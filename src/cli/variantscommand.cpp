@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include <cstdio>
 #include <memory>
 
 #include "GixCore/dbi/gixdbi.h"
@@ -9,6 +10,7 @@
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/genefilter.h"
@@ -16,6 +18,7 @@
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/variantlistwriter.h"
 #include "cli/interruption.h"
 #include "cli/outputfile.h"
@@ -34,6 +37,8 @@ constexpr int kVariantsBetweenChecks = 4096;
 struct FilterChoice {
     QString displayName;
     QVariantMap parameters;
+    // The --filter text, for messages.
+    QString text;
 };
 
 bool parseFilter(const QString& text, FilterChoice& choice) {
@@ -59,6 +64,7 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
             return false;
         }
         choice.displayName = QLatin1String(VariationFilterRegistry::kRegionFilterName);
+        choice.text = text;
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kStartPosParameter), start);
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kEndPosParameter), end);
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kChromosomeParameter), chromosome);
@@ -119,6 +125,75 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantListW
     return interrupted;
 }
 
+// A region that can hold nothing is a slip: a start after its end, or a
+// chromosome the genome lacks (matched as an import matches names). A named
+// chromosome becomes the genome's own name for it.
+CliStatus checkRegion(FilterChoice& choice, Session& session) {
+    const QString startKey = QLatin1String(SimpleVariationFilter::kStartPosParameter);
+    const QString endKey = QLatin1String(SimpleVariationFilter::kEndPosParameter);
+    const QString chromosomeKey = QLatin1String(SimpleVariationFilter::kChromosomeParameter);
+    const qint64 start = choice.parameters.value(startKey).toLongLong();
+    const qint64 end = choice.parameters.value(endKey).toLongLong();
+    if (start > end) {
+        return CliStatus::usageError(
+            QObject::tr("--filter %1: the start %2 lies after the end %3").arg(choice.text).arg(start).arg(end));
+    }
+    const QString chromosome = choice.parameters.value(chromosomeKey).toString();
+    Database* genome = session.database();
+    if (chromosome.isEmpty() || genome == nullptr || genome->dbi() == nullptr) {
+        return CliStatus::success();
+    }
+    GixOpStatusImpl os;
+    const ChromosomeNameResolver resolver(genome->dbi(), os);
+    if (os.hasError()) {
+        return CliStatus::failure(os.getError());
+    }
+    const ChromosomeNameResolver::Chromosome found = resolver.find(chromosome);
+    if (!found.isFound()) {
+        return CliStatus::usageError(
+            QObject::tr("--filter %1: the genome has no chromosome %2").arg(choice.text, chromosome));
+    }
+    choice.parameters.insert(chromosomeKey, genome->sequenceName(found.id));
+    return CliStatus::success();
+}
+
+// A chromosome of the session's SNPs whose name a VCF reader cannot take
+// would make the file unreadable from its first record there, so it fails
+// before anything is written. A genome chromosome whose name is read but is
+// no valid contig ID keeps its records without a ##contig line.
+CliStatus checkVcfChromosomes(Session& session) {
+    Database* genome = session.database();
+    GixOpStatusImpl os;
+    const QList<VariantListWriter::Contig> contigs =
+        VariantListWriter::genomeContigs(genome == nullptr ? nullptr : genome->dbi(), os);
+    GixDbi* dbi = session.dbi();
+    const QList<GixVariantTrack> tracks =
+        dbi == nullptr ? QList<GixVariantTrack>()
+                       : FilterTableUtils::getInitialTracks(dbi->getFilterTableDbi(), dbi->getVariantDbi(), os);
+    if (os.hasError()) {
+        return CliStatus::failure(os.getError());
+    }
+    for (const GixVariantTrack& track : tracks) {
+        const QString name = genome == nullptr ? QString() : genome->sequenceName(track.sequence);
+        if (!name.isEmpty() && !VariantListWriter::isReadableVcfChromosome(name)) {
+            return CliStatus::failure(QObject::tr("Chromosome \"%1\" cannot be written as VCF: a VCF chromosome name "
+                                                  "holds no white space, comma or angle bracket")
+                                          .arg(name));
+        }
+    }
+    for (const VariantListWriter::Contig& contig : contigs) {
+        if (!VariantListWriter::isValidContigName(contig.name)) {
+            std::fprintf(stderr, "morv: warning: %s\n",
+                         QObject::tr("Chromosome \"%1\" is no valid VCF contig name; its SNPs are written without a "
+                                     "##contig line")
+                             .arg(contig.name)
+                             .toLocal8Bit()
+                             .constData());
+        }
+    }
+    return CliStatus::success();
+}
+
 } // namespace
 
 CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
@@ -126,7 +201,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     QString outputPath;
     bool force = false;
     VariantListWriter::Format format = VariantListWriter::Format::Tsv;
-    FilterChoice choice{QLatin1String(VariationFilterRegistry::kAllVariantsName), QVariantMap()};
+    FilterChoice choice{QLatin1String(VariationFilterRegistry::kAllVariantsName), QVariantMap(), QString()};
     for (int i = 0; i < arguments.size(); i++) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--output-format")) {
@@ -169,11 +244,26 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         }
     }
     GixOpStatusImpl os;
+    if (!InputFileCheck::isReadable(sessionPath, os)) {
+        return CliStatus::failure(os.getError());
+    }
     std::unique_ptr<Session> session = Session::load(GUrl(sessionPath), os);
     if (session == nullptr) {
         return CliStatus::failure(os.getError());
     }
+    if (choice.displayName == QLatin1String(VariationFilterRegistry::kRegionFilterName)) {
+        const CliStatus region = checkRegion(choice, *session);
+        if (region.exitCode != CliStatus::kSuccess) {
+            return region;
+        }
+    }
     filter->setParameters(choice.parameters);
+    if (format == VariantListWriter::Format::Vcf) {
+        const CliStatus contigs = checkVcfChromosomes(*session);
+        if (contigs.exitCode != CliStatus::kSuccess) {
+            return contigs;
+        }
+    }
 
     if (outputPath.isEmpty()) {
         // Standard output's writes are checked where it is finished.

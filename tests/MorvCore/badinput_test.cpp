@@ -120,16 +120,15 @@ protected:
     QString prefix(Reader reader, const QString& input) const {
         switch (reader) {
             case Reader::Fasta:
-                return QStringLiteral("Subtask {Import data for chr1} is failed: "
-                                      "Subtask {Import FASTA sequence %1 -> chr1} is failed: ")
-                    .arg(input);
+                return QStringLiteral("Subtask {Import %1} is failed: Subtask {Import FASTA file %2} is failed: ")
+                    .arg(QFileInfo(input).fileName(), input);
             case Reader::Genes:
-                return QStringLiteral("Subtask {Import data for chr1} is failed: "
+                return QStringLiteral("Subtask {Import chr1.fa} is failed: "
                                       "Subtask {Import features from %1} is failed: ")
                     .arg(input);
             case Reader::Vcf:
             case Reader::SimpleSnp:
-                return QStringLiteral("Subtask {ImportSnpTrackTask} is failed: ");
+                return QStringLiteral("Subtask {Import SNPs from %1} is failed: ").arg(QFileInfo(input).fileName());
             default:
                 return QString();
         }
@@ -223,7 +222,7 @@ const BadInputCase kCases[] = {
      [](BadInputTest& t) { return t.written("chr1.fa", ">chr1\nACGTACGTAC\n!@XJOU\n"); },
      QStringLiteral("%1, line 3: Invalid character '!' in sequence data (expected letters, '*' or '-')")},
     {"DirectoryAsFasta", Reader::Fasta, [](BadInputTest& t) { return t.directory("chr1.fa"); },
-     QStringLiteral("Cannot read file %1: file to open is a directory")},
+     QStringLiteral("%1 is a directory")},
     {"UnreadableFasta", Reader::Fasta,
      [](BadInputTest& t) { return t.unreadableCopy("chr1.fa", testDataPath(QStringLiteral("genome/chr1.fa"))); },
      QStringLiteral("Cannot read file %1: Permission denied"), true},
@@ -250,7 +249,7 @@ const BadInputCase kCases[] = {
     {"EmptyGeneFile", Reader::Genes, [](BadInputTest&) { return corpus("empty.gene"); },
      QStringLiteral("Not a valid Morv gene file: %1")},
     {"DirectoryAsGeneFile", Reader::Genes, [](BadInputTest& t) { return t.directory("chr1.gene"); },
-     QStringLiteral("Cannot read file %1: file to open is a directory")},
+     QStringLiteral("%1 is a directory")},
     {"UnreadableGeneFile", Reader::Genes,
      [](BadInputTest& t) { return t.unreadableCopy("chr1.gene", testDataPath(QStringLiteral("genome/chr1.gene"))); },
      QStringLiteral("Cannot read file %1: Permission denied"), true},
@@ -271,7 +270,7 @@ const BadInputCase kCases[] = {
     {"BinaryFileAsSimpleSnp", Reader::SimpleSnp, [](BadInputTest&) { return corpus("binary.fa"); },
      QStringLiteral("%1, line 2: Binary data where text is expected")},
     {"DirectoryAsVcf", Reader::Vcf, [](BadInputTest& t) { return t.directory("snps.vcf"); },
-     QStringLiteral("Cannot read file %1: file to open is a directory")},
+     QStringLiteral("%1 is a directory")},
     {"UnreadableVcf", Reader::Vcf,
      [](BadInputTest& t) {
          return t.unreadableCopy("snps.vcf", testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));

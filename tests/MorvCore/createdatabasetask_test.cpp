@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixFormat/fasta/importfastasequencetask.h"
@@ -34,7 +35,7 @@ TEST_F(CreateDatabaseTaskTest, ImportsEachChromosomeBeforeTheNextAndEveryImportS
     ASSERT_EQ(QString(), createDatabase(path, twoChromosomes()));
 
     const auto fasta = [&](const char* alias) {
-        return QStringLiteral("Import FASTA sequence %1 -> %2").arg(testDataPath(QStringLiteral("genome/%1.fa").arg(QLatin1String(alias))), QLatin1String(alias));
+        return QStringLiteral("Import FASTA file %1").arg(testDataPath(QStringLiteral("genome/%1.fa").arg(QLatin1String(alias))));
     };
     const auto features = [&](const char* alias) {
         return QStringLiteral("Import features from %1").arg(testDataPath(QStringLiteral("genome/%1.gene").arg(QLatin1String(alias))));
@@ -89,9 +90,9 @@ TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
         QString error;
     };
     const std::vector<Case> cases = {
-        {missingFasta, QString(), QStringLiteral("Import FASTA sequence %1 -> chr1").arg(missingFasta),
+        {missingFasta, QString(), QStringLiteral("Import FASTA file %1").arg(missingFasta),
          QStringLiteral("No such file: %1").arg(missingFasta)},
-        {twiceNamed, QString(), QStringLiteral("Import FASTA sequence %1 -> chr1").arg(twiceNamed),
+        {twiceNamed, QString(), QStringLiteral("Import FASTA file %1").arg(twiceNamed),
          QStringLiteral("%1: a second record named chrA; chromosome names must be unique").arg(twiceNamed)},
         {chr1Fasta, missingGenes, QStringLiteral("Import features from %1").arg(missingGenes),
          QStringLiteral("No such file: %1").arg(missingGenes)},
@@ -109,7 +110,8 @@ TEST_F(CreateDatabaseTaskTest, FailedImportFailsTheCreationNamingTheFile) {
         if (!c.genes.isEmpty()) {
             inputs[0].annotationUrls.append(GUrl(c.genes));
         }
-        EXPECT_EQ(QStringLiteral("Subtask {Import data for chr1} is failed: Subtask {%1} is failed: %2").arg(c.failedImport, c.error),
+        EXPECT_EQ(QStringLiteral("Subtask {Import %1} is failed: Subtask {%2} is failed: %3")
+                      .arg(QFileInfo(c.fasta).fileName(), c.failedImport, c.error),
                   createDatabase(path, inputs));
         for (const QString& sequence : storedSequences(path)) {
             EXPECT_FALSE(sequence.startsWith(QLatin1String("chr2"))) << c.failedImport.toStdString();

@@ -57,7 +57,7 @@ TEST_F(CreateSessionTaskTest, ImportsEachFileAsOneInitialTrackPerChromosome) {
 TEST_F(CreateSessionTaskTest, UnreadableSecondFileFailsTheTaskAndKeepsTheFirstFilesVariants) {
     const QString path = nextSessionPath();
     const QString missing = filePath(QStringLiteral("missing.vcf"));
-    EXPECT_EQ(QStringLiteral("Subtask {ImportSnpTrackTask} is failed: No such file: %1").arg(missing),
+    EXPECT_EQ(QStringLiteral("Subtask {Import SNPs from missing.vcf} is failed: No such file: %1").arg(missing),
               create(sessionSettings(path, genome, {testDataPath(QStringLiteral("snp/two_chromosomes.vcf")), missing})));
     EXPECT_EQ((QStringList{QStringLiteral("chr2 initial_track rs1,."), QStringLiteral("chr1 initial_track .,rs9")}),
               storedTracks(path, genome));
@@ -113,9 +113,9 @@ TEST_F(CreateSessionTaskTest, RefusedCreationsImportNothing) {
     const std::vector<Case> cases = {
         {"no format", genome, QString(), vcf, QStringLiteral("SNP format is not set"), true},
         {"unknown format", genome, QStringLiteral("GFF"), vcf,
-         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: Can not found parser for SNP file"), true},
+         QStringLiteral("Subtask {Import SNPs from two_chromosomes.vcf} is failed: Can not found parser for SNP file"), true},
         {"record without ALT", genome, vcf4, noAlt,
-         QStringLiteral("Subtask {ImportSnpTrackTask} is failed: %1, line 1: 4 tab-separated columns where 5 are needed")
+         QStringLiteral("Subtask {Import SNPs from no_alt.vcf} is failed: %1, line 1: 4 tab-separated columns where 5 are needed")
              .arg(GUrl(noAlt).getURLString()),
          true},
         {"genome is a session", otherSession, vcf4, vcf,

@@ -281,8 +281,9 @@ TEST_F(ImportFeaturesTaskTest, GenomeWideFileThatDoesNotFitTheGenomeStoresNothin
                                  "the genome has chr1")
                       .arg(foreign)},
         {geneFile, QStringLiteral("%1 annotates chromosome chrZ, which the genome lacks").arg(geneFile)},
+        // The CDS line that lies outside, not the transcript's first line.
         {cdsOutside,
-         QStringLiteral("%1, line 2: the coding region 300..400 of T3 lies outside its exons (100..200)").arg(cdsOutside)},
+         QStringLiteral("%1, line 3: the coding region 300..400 of T3 lies outside its exons (100..200)").arg(cdsOutside)},
     };
     for (const Case& c : cases) {
         const QString genome = genomeOf({{QStringLiteral("chr1"), 1000}});

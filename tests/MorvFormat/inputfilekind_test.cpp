@@ -78,8 +78,9 @@ TEST_F(InputFileKindTest, ContentDecidesWhereItSpeaksAndTheNameWhereItDoesNot) {
         {"other.sqlite", kSqliteHead, InputFileKind::Unknown},
         {"notes.morvs", "plain text", InputFileKind::Session},
         {"calls.vcf", QByteArray("\x01\x02\x03\x00", 4), InputFileKind::Unknown},
-        // A gzip member read without decompression: not text.
-        {"calls.vcf", QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8), InputFileKind::Unknown},
+        // Gzip content is read as gzip whatever the name; a member cut short
+        // after its header holds no text, so the name decides.
+        {"calls.vcf", QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8), InputFileKind::Vcf},
         {"empty.txt", "", InputFileKind::Unknown},
         {"empty.VCF", "", InputFileKind::Vcf},
     };

@@ -310,8 +310,8 @@ TEST_F(StartupWizardTest, FailedImportShowsItsCauseAndBackRetriesWithTheFieldsKe
     EXPECT_FALSE(child<QPlainTextEdit>(last, "detailsEdit")->isHidden());
     const QStringList chain = last->detailsText().split(QLatin1Char('\n'));
     ASSERT_EQ(2, chain.size()) << last->detailsText().toStdString();
-    EXPECT_TRUE(chain.at(0).startsWith(QStringLiteral("Create session: Subtask {ImportSnpTrackTask} is failed: ")));
-    EXPECT_TRUE(chain.at(1).startsWith(QStringLiteral("ImportSnpTrackTask: %1, line 4").arg(snps)));
+    EXPECT_TRUE(chain.at(0).startsWith(QStringLiteral("Create session: Subtask {Import SNPs from calls.vcf} is failed: ")));
+    EXPECT_TRUE(chain.at(1).startsWith(QStringLiteral("Import SNPs from calls.vcf: %1, line 4").arg(snps)));
     EXPECT_LT(last->progressValue(), 100);
     EXPECT_EQ((QStringList{QStringLiteral("calls.vcf"), QStringLiteral("genome.morvdb")}), directoryEntries(dir.path()))
         << "neither the session nor its part file";

@@ -857,6 +857,9 @@ TEST_F(NavigatorSearchTest, EnterGoesToEachMatchOfAnIdPositionOrGene) {
 
     search(QStringLiteral("chr1:4"));
     EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | Match 1 of 1"), found());
+    // As an import matches names: "2" is chr2.
+    search(QStringLiteral("2:8"));
+    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 1"), found());
     search(QStringLiteral("7"));
     EXPECT_EQ(QStringLiteral("rsD 12 G C chr1 | Match 1 of 2"), found());
     pressEnterAgain();

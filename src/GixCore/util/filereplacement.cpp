@@ -1,5 +1,6 @@
 #include "GixCore/util/filereplacement.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,32 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The longest file name most file systems take, in bytes, less what SQLite
+// adds for the part file's journal ("-journal"): a part file is often a
+// database under construction.
+constexpr int kLongestPartName = 255 - 8;
+// "." and "." around the stem, the random part and the suffix.
+constexpr int kLongestStem = kLongestPartName - 2 - kRandomPartLength - 5;
+// A stem cut short ends in "~" and this many hex digits of a hash of the
+// whole name, so that two long names sharing a beginning keep apart.
+constexpr int kHashDigits = 8;
+
+// The target's file name, or for a name too long to fit in a part file's
+// name, its beginning and a hash of it; the same for the same name each time.
+QString partStem(const QString& targetName) {
+    if (QFile::encodeName(targetName).size() <= kLongestStem) {
+        return targetName;
+    }
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(targetName), QCryptographicHash::Sha1).toHex().left(kHashDigits));
+    QString beginning = targetName;
+    // Cut by whole characters, never inside a surrogate pair.
+    while (QFile::encodeName(beginning).size() + 1 + kHashDigits > kLongestStem) {
+        beginning.chop(beginning.size() >= 2 && beginning.at(beginning.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return beginning + QLatin1Char('~') + hash;
+}
+
 } // namespace
 
 FileReplacement::TargetKind FileReplacement::targetKind(const QString& path) {
@@ -83,7 +110,7 @@ void FileReplacement::removePartFile(const QString& partPath) {
 std::unique_ptr<QTemporaryFile> FileReplacement::createPartFile(const QString& targetPath, QString& reason) {
     const QFileInfo target(targetPath);
     auto partFile = std::make_unique<QTemporaryFile>(target.absoluteDir().filePath(
-        QStringLiteral(".%1.%2%3").arg(target.fileName(), kRandomPart, kPartSuffix)));
+        QStringLiteral(".%1.%2%3").arg(partStem(target.fileName()), kRandomPart, kPartSuffix)));
     if (!partFile->open()) {
         reason = partFile->errorString();
         return nullptr;
@@ -97,7 +124,7 @@ std::unique_ptr<QTemporaryFile> FileReplacement::createPartFile(const QString& t
 QStringList FileReplacement::partFilesOf(const QString& targetPath) {
     const QFileInfo target(targetPath);
     const QRegularExpression partName(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{%2}%3$")
-                                          .arg(QRegularExpression::escape(target.fileName()))
+                                          .arg(QRegularExpression::escape(partStem(target.fileName())))
                                           .arg(kRandomPartLength)
                                           .arg(QRegularExpression::escape(kPartSuffix)));
     const QDir folder = target.absoluteDir();

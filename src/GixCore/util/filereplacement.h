@@ -26,10 +26,12 @@ public:
 
     // A new empty file, closed, in the target's folder (so that the rename
     // stays on one file system) and named after the target, hidden:
-    // ".NAME.XXXXXX.part", with the mode the user's umask gives a new file,
-    // which is the mode the finished file keeps. It goes with the returned
-    // object unless auto-removal is turned off. Null, with the system's
-    // reason in `reason`, when no file can be made there.
+    // ".NAME.XXXXXX.part", NAME cut short and ended by "~" and a hash of it
+    // where the whole would make too long a file name, with the mode the
+    // user's umask gives a new file, which is the mode the finished file
+    // keeps. It goes with the returned object unless auto-removal is turned
+    // off. Null, with the system's reason in `reason`, when no file can be
+    // made there.
     static std::unique_ptr<QTemporaryFile> createPartFile(const QString& targetPath, QString& reason);
 
     // The files in the target's folder that createPartFile may have made for

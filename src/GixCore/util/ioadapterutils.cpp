@@ -1,6 +1,7 @@
 #include "GixCore/util/ioadapterutils.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "GixCore/io/ioadapterfactory.h"
 #include "GixCore/io/ioadapterids.h"
 #include "GixCore/io/ioadapterregistry.h"
+#include "GixCore/util/inputfilecheck.h"
 
 namespace Gix {
 
@@ -22,10 +24,20 @@ QString detectionError(const GUrl& url) {
     return QCoreApplication::translate("L10N", "Failed to detect IO adapter for %1").arg(url.getURLString());
 }
 
-// The adapters can tell only that they found no way to read a file; that it
-// is not there at all is what the user needs to hear.
-bool isMissingLocalFile(const GUrl& url, IOMode mode) {
-    return mode == IOMode::Read && url.isLocalFile() && !url.isEmpty() && !QFileInfo::exists(url.getURLString());
+// The two bytes every gzip member, BGZF's blocks included, starts with.
+constexpr char kGzipMagic[] = {'\x1f', '\x8b'};
+
+// A regular file to read whose name lacks ".gz" but whose content is
+// gzip: read as the compressed file it is, not as binary text. Only a
+// regular file is looked at, as a look would take the start of a stream.
+bool holdsGzipUnderAnotherName(const GUrl& url, IOMode mode) {
+    if (mode != IOMode::Read || !url.isLocalFile() || !QFileInfo(url.getURLString()).isFile()) {
+        return false;
+    }
+    QFile file(url.getURLString());
+    char start[sizeof(kGzipMagic)] = {};
+    return file.open(QIODevice::ReadOnly) && file.read(start, sizeof(start)) == qint64(sizeof(start)) &&
+           std::equal(std::begin(start), std::end(start), std::begin(kGzipMagic));
 }
 
 } // namespace
@@ -41,13 +53,17 @@ QString IOAdapterUtils::adapterIdForUrl(const GUrl& url) {
     return QLatin1String(gzipped ? IOAdapterIds::LocalFileGzip : IOAdapterIds::LocalFile);
 }
 
+// The adapters can tell only that they found no way to read a file; that it
+// is not there at all, or is a directory, is what the user needs to hear.
 IOAdapter* IOAdapterUtils::openAdapter(const GUrl& url, GixOpStatus& os, IOMode mode) {
-    if (isMissingLocalFile(url, mode)) {
-        os.setError(QCoreApplication::translate("L10N", "No such file: %1").arg(url.getURLString()));
+    if (mode == IOMode::Read && url.isLocalFile() && !url.isEmpty() &&
+        !InputFileCheck::isReadable(url.getURLString(), os)) {
         return nullptr;
     }
     IOAdapterRegistry* registry = AppContext::instance->getIOAdapterRegistry();
-    IOAdapterFactory* factory = registry == nullptr ? nullptr : registry->factoryById(adapterIdForUrl(url));
+    const QString adapterId = holdsGzipUnderAnotherName(url, mode) ? QLatin1String(IOAdapterIds::LocalFileGzip)
+                                                                   : adapterIdForUrl(url);
+    IOAdapterFactory* factory = registry == nullptr ? nullptr : registry->factoryById(adapterId);
     if (factory == nullptr) {
         os.setError(detectionError(url));
         return nullptr;

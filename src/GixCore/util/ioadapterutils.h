@@ -16,11 +16,13 @@ class IOAdapter;
 class IOAdapterUtils {
 public:
     // By the URL's kind and whether its file name ends in ".gz" (case-sensitive).
+    // openAdapter reads a regular file of gzip content as gzip whatever its name.
     static QString adapterIdForUrl(const GUrl& url);
 
     // An open adapter owned by the caller, or null with an error naming the
     // URL: "No such file: %1" for a local file to read that is not there,
-    // the adapter's reason for one that exists but cannot be read, and
+    // "%1 is a directory" for a directory, the adapter's reason for one that
+    // exists but cannot be read, and
     // "Failed to detect IO adapter for %1" for anything else no adapter opens.
     static IOAdapter* openAdapter(const GUrl& url, GixOpStatus& os, IOMode mode = IOMode::Read);
 

@@ -16,7 +16,7 @@ namespace Gix {
 
 ImportFastaSequenceTask::ImportFastaSequenceTask(const QString& dbiUrl, const QString& alias, const GUrl& fastaUrl)
     : FastaImportTask(fastaUrl, QLatin1String(GixDbiFactoryIds::SQLite), dbiUrl, false,
-                      tr("Import FASTA sequence %1 -> %2").arg(fastaUrl.getURLString(), alias)),
+                      tr("Import FASTA file %1").arg(fastaUrl.getURLString())),
       alias(alias) {
 }
 

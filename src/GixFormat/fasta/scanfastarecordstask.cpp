@@ -1,7 +1,6 @@
 #include "GixFormat/fasta/scanfastarecordstask.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 
 #include <cstring>
 #include <memory>
@@ -130,11 +129,7 @@ ScanFastaRecordsTask::ScanFastaRecordsTask(const GUrl& fastaUrl)
 
 void ScanFastaRecordsTask::run() {
     const QString urlText = fastaUrl.getURLString();
-    // The adapter could tell only that it found no way to read it.
-    if (fastaUrl.isLocalFile() && !QFileInfo::exists(urlText)) {
-        stateInfo.setError(tr("No such file: %1").arg(urlText));
-        return;
-    }
+    // A missing file or a directory is named as such.
     std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(fastaUrl, stateInfo));
     if (adapter == nullptr) {
         return;

@@ -32,6 +32,14 @@ QString keyValue(const QList<GixFeatureKey>& keys, const char* name) {
 
 } // namespace
 
+void setGeneKeys(const QList<GixFeatureKey>& keys, GeneInfo& info) {
+    info.name = keyValue(keys, kNameKey);
+    info.accession = keyValue(keys, kAccessionKey);
+    info.note = keyValue(keys, kNoteKey);
+    info.type = keyValue(keys, kTypeKey);
+    info.geneName = keyValue(keys, kGeneKey);
+}
+
 // One key query for the whole sequence instead of reading the keys of every
 // descendant of every gene.
 QSet<qint64> codingRegionIds(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, GixOpStatus& os) {
@@ -137,12 +145,7 @@ GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
     for (const GixRegion& exon : std::as_const(info.exons)) {
         info.region = GixRegion::united(info.region, exon);
     }
-    const QList<GixFeatureKey> keys = featureDbi->getFeatureKeys(gene.id, os);
-    info.name = keyValue(keys, kNameKey);
-    info.accession = keyValue(keys, kAccessionKey);
-    info.note = keyValue(keys, kNoteKey);
-    info.type = keyValue(keys, kTypeKey);
-    info.geneName = keyValue(keys, kGeneKey);
+    setGeneKeys(featureDbi->getFeatureKeys(gene.id, os), info);
     return info;
 }
 

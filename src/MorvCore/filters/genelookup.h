@@ -5,6 +5,7 @@
 
 #include "GixCore/dbi/gixdataid.h"
 #include "GixCore/dbi/gixfeature.h"
+#include "GixCore/dbi/gixfeaturekey.h"
 #include "GixCore/dbi/gixfeaturequery.h"
 #include "GixCore/dbi/gixregion.h"
 #include "MorvCore/filters/geneinfo.h"
@@ -13,6 +14,10 @@ namespace Gix {
 
 class GixFeatureDbi;
 class GixOpStatus;
+
+// Sets the fields of `info` that the gene feature's keys give: name,
+// accession, note, type and gene name.
+void setGeneKeys(const QList<GixFeatureKey>& keys, GeneInfo& info);
 
 // The gene lookup on one sequence of a genome database, for the few
 // lookups of a report; the gene filter classifies whole tracks through

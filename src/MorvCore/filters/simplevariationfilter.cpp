@@ -2,11 +2,11 @@
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixfeaturedbi.h"
-#include "GixCore/dbi/gixsequence.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "MorvCore/filters/variationfilterwidget.h"
+#include "MorvFormat/chromosomenameresolver.h"
 
 namespace Gix {
 
@@ -39,11 +39,16 @@ bool SimpleVariationFilter::scopeIsOnChromosome(GixOpStatus& os) {
         onChromosome = false;
         return false;
     }
-    const GixSequence sequence = sequenceDbi->getSequenceObject(sequenceId, os);
-    if (os.isCanceledOrFailed()) {
-        return false;
+    // The name as an import matches it: "1" is chr1, "MT" chrM.
+    if (resolvedGenome != genome) {
+        const ChromosomeNameResolver resolver(genome, os);
+        if (os.isCanceledOrFailed()) {
+            return false;
+        }
+        resolvedSequence = resolver.find(chromosome).id;
+        resolvedGenome = genome;
     }
-    onChromosome = sequence.name == chromosome;
+    onChromosome = !resolvedSequence.isEmpty() && resolvedSequence == sequenceId;
     return *onChromosome;
 }
 
@@ -68,6 +73,7 @@ void SimpleVariationFilter::setParameters(const QVariantMap& parameters) {
     if (parameters.contains(chromosomeKey)) {
         chromosome = parameters.value(chromosomeKey).toString();
         onChromosome.reset();
+        resolvedGenome = nullptr;
     }
 }
 

@@ -9,6 +9,8 @@
 
 namespace Gix {
 
+class GixDbi;
+
 // The region filter: a closed range of positions, both bounds inclusive,
 // on one chromosome or on all of them. A variant with an end position lies
 // in the range when both its ends do; one whose end position is 0 (a VCF
@@ -24,7 +26,8 @@ public:
     explicit SimpleVariationFilter(QObject* parent = nullptr);
 
     // With a chromosome set, only variants of a genome scope whose sequence
-    // bears exactly that name pass; a scope without a feature store or
+    // is the one that name stands for pass, matched as an import matches a
+    // file's names ("1" for chr1, "MT" for chrM, the exact name first); a scope without a feature store or
     // without a sequence passes none. The name is read once per scope, at
     // its first variant; a failed read sets its error on `os` and passes
     // none of the scope's variants.
@@ -57,6 +60,10 @@ private:
     // Whether the scope's sequence is `chromosome`; unset until the first
     // variant of a scope asks, and again after a new scope or chromosome.
     std::optional<bool> onChromosome;
+    // The genome's sequence `chromosome` stands for, once looked up in
+    // `resolvedGenome`; null until then, and again after a new chromosome.
+    GixDbi* resolvedGenome = nullptr;
+    GixDataId resolvedSequence;
 };
 
 } // namespace Gix

@@ -29,6 +29,7 @@
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "MorvFormat/chromosomenameresolver.h"
 
 namespace Gix {
 
@@ -796,11 +797,15 @@ VariationFilterController::SearchResult VariationFilterController::search(const 
     static const QRegularExpression positionPattern(QStringLiteral("^(?:(.+):)?([0-9][0-9,]*)$"));
     const QRegularExpressionMatch position = positionPattern.match(query);
     if (position.hasMatch()) {
-        const QString chromosome = position.captured(1);
-        bool known = chromosome.isEmpty();
+        // "21" finds chr21, as an import matches it.
+        QStringList viewChromosomes;
         for (const TrackRows& rows : std::as_const(tracks)) {
-            known = known || rows.chromosome.compare(chromosome, Qt::CaseInsensitive) == 0;
+            viewChromosomes.append(rows.chromosome);
         }
+        const QString typed = position.captured(1);
+        const QString chromosome =
+            typed.isEmpty() ? QString() : ChromosomeNameResolver::nameAmong(typed, viewChromosomes, Qt::CaseInsensitive);
+        const bool known = typed.isEmpty() || !chromosome.isEmpty();
         bool isNumber = false;
         const qint64 value = position.captured(2).remove(QLatin1Char(',')).toLongLong(&isNumber);
         if (known && isNumber) {

@@ -6,7 +6,7 @@
 namespace Gix {
 
 ImportChromaMetaTask::ImportChromaMetaTask(const GUrl& databaseUrl, const ChromosomeInput& input)
-    : Task(tr("Import data for %1").arg(input.alias),
+    : Task(tr("Import %1").arg(input.fastaUrl.fileName()),
            TaskFlag::NoRunStage | TaskFlag::FailWhenSubtaskFails | TaskFlag::FailWhenSubtaskCanceled) {
     addSubTask(new ImportFastaSequenceTask(databaseUrl.getURLString(), input.alias, input.fastaUrl));
     for (const GUrl& annotationUrl : input.annotationUrls) {

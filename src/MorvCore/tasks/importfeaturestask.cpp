@@ -155,7 +155,10 @@ void ImportFeaturesTask::importTranscripts(AnnotationFormat format, IOAdapter* a
                 exonsEnd = std::max(exonsEnd, exon.end);
             }
             if (transcript.codingStart < exonsStart || transcript.codingEnd > exonsEnd) {
-                IOAdapterUtils::setLineError(adapter, transcript.lineNumber,
+                // The CDS line that lies outside, where there is one.
+                const qint64 cdsLine =
+                    transcript.codingStart < exonsStart ? transcript.codingStartLine : transcript.codingEndLine;
+                IOAdapterUtils::setLineError(adapter, cdsLine != 0 ? cdsLine : transcript.lineNumber,
                                              tr("the coding region %1..%2 of %3 lies outside its exons (%4..%5)")
                                                  .arg(transcript.codingStart)
                                                  .arg(transcript.codingEnd)

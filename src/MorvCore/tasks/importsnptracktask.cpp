@@ -16,7 +16,7 @@ namespace Gix {
 ImportSnpTrackTask::ImportSnpTrackTask(const GUrl& snpUrl, const QString& formatName,
                                        const GixDbiConnection& sessionConnection, const GUrl& databaseUrl,
                                        ReferenceCheck referenceCheck)
-    : Task(QStringLiteral("ImportSnpTrackTask"), TaskFlag::None),
+    : Task(tr("Import SNPs from %1").arg(snpUrl.fileName()), TaskFlag::None),
       snpUrl(snpUrl),
       sessionConnection(sessionConnection),
       databaseRef(QLatin1String(GixDbiFactoryIds::SQLite), databaseUrl.getURLString()),

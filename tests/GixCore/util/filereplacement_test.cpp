@@ -42,6 +42,28 @@ TEST(FileReplacementTest, PartFileIsHiddenBesideTheTargetAndGoesWithItsObject) {
     EXPECT_FALSE(QFileInfo::exists(part.filePath()));
 }
 
+// A target whose name is up to the longest a file system takes still gets a
+// part file, and a journal beside it fits too; two long names sharing their
+// beginning keep their part files apart.
+TEST(FileReplacementTest, ALongTargetNameGetsAPartFileOfItsOwn) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QString(250, QLatin1Char('a')) + QStringLiteral(".tsv"));
+    const QString second = dir.filePath(QString(250, QLatin1Char('a')) + QStringLiteral(".vcf"));
+    const QString wide = dir.filePath(QString(120, QChar(0x00FC)) + QStringLiteral(".morvs"));
+    for (const QString& target : {first, second, wide}) {
+        QString reason;
+        std::unique_ptr<QTemporaryFile> partFile = FileReplacement::createPartFile(target, reason);
+        ASSERT_NE(nullptr, partFile) << reason.toStdString();
+        partFile->setAutoRemove(false);
+        const QString partName = QFileInfo(partFile->fileName()).fileName();
+        EXPECT_LE(QFile::encodeName(partName + QStringLiteral("-journal")).size(), 255) << partName.toStdString();
+        EXPECT_TRUE(write(partFile->fileName() + QStringLiteral("-journal"), "j"));
+        EXPECT_EQ(QStringList{partFile->fileName()}, FileReplacement::partFilesOf(target));
+        ASSERT_TRUE(FileReplacement::replaceTarget(partFile->fileName(), target, reason)) << reason.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(target));
+    }
+}
+
 TEST(FileReplacementTest, NoPartFileInAMissingFolder) {
     QTemporaryDir dir;
     QString reason;

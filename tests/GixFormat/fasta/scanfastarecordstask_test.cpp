@@ -112,11 +112,9 @@ TEST_F(ScanFastaRecordsTaskTest, FileThatIsNoFastaFailsNamingIt) {
         QString errorStart;
     } cases[] = {
         {missing, QStringLiteral("No such file: ")},
-        {directory, QStringLiteral("Cannot read file ")},
+        {directory, directory + QStringLiteral(" is a directory")},
         {empty, QStringLiteral("FASTA file contains no sequence: ")},
         {annotations, QString()},
-        // Compressed data under a plain name is read as it is.
-        {gzipped, QString()},
         {testDataPath(QStringLiteral("bad/truncated.fa.gz")), QString()},
     };
     for (const auto& each : cases) {
@@ -127,6 +125,10 @@ TEST_F(ScanFastaRecordsTaskTest, FileThatIsNoFastaFailsNamingIt) {
     }
     EXPECT_EQ(QStringLiteral("%1 is not a FASTA file: it does not begin with a '>' header line").arg(annotations),
               scan(annotations).error);
+    // Compressed data is told by its content, whatever the name says.
+    const ScanOutcome unpacked = scan(gzipped);
+    EXPECT_EQ(QString(), unpacked.error);
+    EXPECT_EQ(QStringList{QStringLiteral("chr1")}, unpacked.names);
 }
 
 TEST_F(ScanFastaRecordsTaskTest, ProgressEndsAtOneHundred) {

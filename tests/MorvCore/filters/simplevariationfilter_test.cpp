@@ -152,8 +152,12 @@ TEST_F(RegionOnChromosomeTest, AChromosomeKeepsOnlyItsOwnSnpsAndNoneMeansAll) {
         {"chr2", 200, 300, {QStringLiteral("b200"), QStringLiteral("b300")}},
         {"chr1", 101, 299, {QStringLiteral("a200")}},
         {"chr2", 301, 400, {}},
-        // Names compare exactly.
+        // Names match as an import matches a file's: "1" is chr1; case and
+        // spaces count.
+        {"2", 200, 300, {QStringLiteral("b200"), QStringLiteral("b300")}},
+        {"1", 100, 100, {QStringLiteral("a100")}},
         {"chr3", 0, 1000, {}},
+        {"3", 0, 1000, {}},
         {"Chr1", 0, 1000, {}},
         {"chr1 ", 0, 1000, {}},
     };
