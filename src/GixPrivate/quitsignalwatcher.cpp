@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "GixCore/globals/recoverycheck.h"
+#include "GixCore/io/iointerruption.h"
 
 namespace Gix {
 
@@ -16,6 +17,8 @@ int signalSockets[2] = {-1, -1};
 const int kWatchedSignals[] = {SIGINT, SIGTERM};
 
 void onSignal(int signalNumber) {
+    // A read that waits for a stream's writer cannot see the event loop.
+    IOInterruption::interrupt(signalNumber);
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Only async-signal-safe calls here; a full socket drops the byte, and a
     // quit request is already pending then anyway.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/io/inputstreams.h"
 #include "MorvCore/createdatabasesettings.h"
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvFormat/annotationformat.h"
@@ -15,13 +16,19 @@ namespace Gix {
 namespace {
 
 // "ALIAS=PATH", or PATH with the alias taken from the file name up to its
-// first '.', as the new-database wizard does.
+// first '.', as the new-database wizard does. A stream's name (/dev/fd/63,
+// /dev/stdin) says nothing of what it holds: it gives no alias, and a
+// stream of one record is refused for the lack of one.
 ChromosomeInput chromosomeInput(const QString& argument) {
     ChromosomeInput input;
     const int equals = argument.indexOf(QLatin1Char('='));
     const QString path = equals > 0 ? argument.mid(equals + 1) : argument;
     input.fastaUrl = GUrl(path);
-    input.alias = equals > 0 ? argument.left(equals) : QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+    if (equals > 0) {
+        input.alias = argument.left(equals);
+    } else if (!InputStreams::isStream(path)) {
+        input.alias = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+    }
     return input;
 }
 
@@ -72,7 +79,9 @@ CliStatus CreateDbCommand::run(const QStringList& arguments) {
     QList<GUrl> genomeWideAnnotations;
     for (const QString& geneFile : geneFiles) {
         const GUrl url(geneFile);
-        if (!QFileInfo(geneFile).isFile()) {
+        // A FIFO or a pipe is read like a file.
+        const QFileInfo info(geneFile);
+        if (!info.exists() || info.isDir()) {
             return CliStatus::failure(QObject::tr("No such file: %1").arg(url.getURLString()));
         }
         const AnnotationFormat format = AnnotationFormats::detect(url);

@@ -6,6 +6,7 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "GixCore/globals/version.h"
+#include "GixCore/io/iointerruption.h"
 #include "GixCore/util/heaplayout.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "MorvCore/applicationservices.h"
@@ -52,7 +53,7 @@ const char* const kHelp =
     "  morv --help | --version\n"
     "\n"
     "An existing output file is replaced only with --force. Exit status: 0 success,\n"
-    "1 failure, 2 usage error.\n";
+    "1 failure, 2 usage error, 130 or 143 ended by SIGINT or SIGTERM.\n";
 
 void printLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
 
     ApplicationServices services;
     services.start(QCoreApplication::arguments());
-    // Ctrl+C or SIGTERM cancels the running work, which then ends as a
-    // failure.
+    // Ctrl+C or SIGTERM cancels the running work and ends every wait for an
+    // input stream; the run then exits with 128 plus the signal's number.
     QuitSignalWatcher quitSignalWatcher;
     QObject::connect(&quitSignalWatcher, &QuitSignalWatcher::si_quitRequested, [] {
         Interruption::request();
@@ -112,6 +113,12 @@ int main(int argc, char** argv) {
     out.flush();
     services.stop();
 
+    // Whatever the command made of it, the run ended because it was told to:
+    // exit as a shell reports a process the signal killed.
+    if (const int signalNumber = IOInterruption::signalNumber(); signalNumber != 0) {
+        printLine(stderr, QStringLiteral("morv: interrupted"));
+        return CliStatus::kInterruptedBase + signalNumber;
+    }
     if (status.exitCode == CliStatus::kUsageError) {
         printLine(stderr, QStringLiteral("morv: ") + status.message);
         printLine(stderr, QLatin1String(kUsageHint));

@@ -13,6 +13,8 @@
 #include "GixCore/io/ioadapterfactory.h"
 #include "GixCore/io/ioadapterids.h"
 #include "GixCore/io/ioadapterregistry.h"
+#include "GixCore/io/localfileadapter.h"
+#include "GixCore/io/zlibadapter.h"
 
 namespace Gix {
 
@@ -26,6 +28,18 @@ QString detectionError(const GUrl& url) {
 // is not there at all is what the user needs to hear.
 bool isMissingLocalFile(const GUrl& url, IOMode mode) {
     return mode == IOMode::Read && url.isLocalFile() && !url.isEmpty() && !QFileInfo::exists(url.getURLString());
+}
+
+// A stream has no name to tell gzip by: its first bytes tell it, and are
+// read again by the reader.
+bool startsWithGzipMember(IOAdapter* adapter) {
+    constexpr QByteArrayView kGzipMagic("\x1f\x8b", 2);
+    char head[kGzipMagic.size()];
+    const qint64 read = adapter->readBlock(head, kGzipMagic.size());
+    if (read > 0) {
+        adapter->skip(-read);
+    }
+    return QByteArrayView(head, qMax<qint64>(read, 0)) == kGzipMagic;
 }
 
 } // namespace
@@ -57,6 +71,16 @@ IOAdapter* IOAdapterUtils::openAdapter(const GUrl& url, GixOpStatus& os, IOMode 
     if (!adapter->open(url, mode)) {
         os.setError(adapter->hasReadError() ? adapter->getReadError() : detectionError(url));
         return nullptr;
+    }
+    auto* local = qobject_cast<LocalFileAdapter*>(adapter.get());
+    if (mode == IOMode::Read && local != nullptr && local->isStream() && startsWithGzipMember(local)) {
+        adapter.release();
+        auto zlib = std::make_unique<ZlibAdapter>(local);
+        if (!zlib->openOverInner()) {
+            os.setError(detectionError(url));
+            return nullptr;
+        }
+        return zlib.release();
     }
     return adapter.release();
 }
