@@ -73,7 +73,7 @@ bool InputStreams::claim(const QString& path, Claim& claim, QString& error) {
         error = tr("it is a stream (a pipe or FIFO) that was read already, and a stream can be read only once");
         return false;
     }
-    if (stream.descriptor < 0 && !stream.ended) {
+    if (stream.descriptor < 0) {
         // Without O_NONBLOCK a FIFO's open would wait for a writer, where no
         // quit signal can end the wait; the reads wait for data instead.
         stream.descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -86,7 +86,7 @@ bool InputStreams::claim(const QString& path, Claim& claim, QString& error) {
     stream.claimed = true;
     claim.device = key.device;
     claim.inode = key.inode;
-    claim.descriptor = stream.descriptor;
+    claim.descriptor = stream.ended ? -1 : stream.descriptor;
     claim.head = stream.head;
     return true;
 }
@@ -97,12 +97,9 @@ void InputStreams::release(const Claim& claim, const QByteArray& readFromStart, 
     stream.claimed = false;
     stream.replayable = keptAll;
     stream.head = keptAll ? readFromStart : QByteArray();
-    // All of it is in the head now: the descriptor has nothing more to give.
-    if (ended && keptAll && stream.descriptor >= 0) {
-        ::close(stream.descriptor);
-        stream.descriptor = -1;
-        stream.ended = true;
-    }
+    // The descriptor stays open even so: it keeps the stream's inode from
+    // being reused for another while the entry names it.
+    stream.ended = stream.ended || ended;
 }
 
 } // namespace Gix
