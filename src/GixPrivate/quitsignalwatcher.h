@@ -14,7 +14,13 @@ namespace Gix {
 class QuitSignalWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit QuitSignalWatcher(QObject* parent = nullptr);
+    // What a second signal does once one arrived: queued like the first,
+    // or the signal's default action, which ends the program at once, for
+    // a program whose work may be blocked where no request reaches it (a
+    // write into a full pipe).
+    enum class RepeatedSignal { Queued, Kills };
+
+    explicit QuitSignalWatcher(RepeatedSignal repeated = RepeatedSignal::Queued, QObject* parent = nullptr);
     ~QuitSignalWatcher() override;
 
 Q_SIGNALS:

@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     ApplicationServices services;
     services.start(QCoreApplication::arguments());
     // Ctrl+C or SIGTERM cancels the running work and ends every wait for an
-    // input stream; the run then exits with 128 plus the signal's number.
-    QuitSignalWatcher quitSignalWatcher;
+    // input stream; the run then exits with 128 plus the signal's number. A
+    // second signal ends it at once, should it be stuck in a write.
+    QuitSignalWatcher quitSignalWatcher(QuitSignalWatcher::RepeatedSignal::Kills);
     QObject::connect(&quitSignalWatcher, &QuitSignalWatcher::si_quitRequested, [] {
         Interruption::request();
         AppContext::instance->getTaskScheduler()->cancelAllTasks();

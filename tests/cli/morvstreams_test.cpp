@@ -8,6 +8,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -270,6 +273,47 @@ TEST_F(MorvStreamsTest, ASignalEndsARunBlockedOnAFifoWithoutAWriterAndLeavesNoFi
         EXPECT_EQ(QStringList({QStringLiteral("blocked"), QStringLiteral("g.morvdb")}), left) << c.name;
         QFile::remove(fifoPath);
     }
+}
+
+// A write into a pipe nobody reads waits where no request reaches it: the
+// first signal cannot end it, the second ends the program at once.
+TEST_F(MorvStreamsTest, ASecondSignalEndsARunBlockedInAWrite) {
+    ASSERT_EQ(0, morv({QStringLiteral("create-db"), path("g.morvdb"), QStringLiteral("--fasta"), sample("genome.fa")})
+                     .exitCode);
+    QFile vcf(path("snps.vcf"));
+    ASSERT_TRUE(vcf.open(QIODevice::WriteOnly));
+    vcf.write(manyRecordsVcf());
+    vcf.close();
+    ASSERT_EQ(0, morv({QStringLiteral("create-session"), path("s.morvs"), QStringLiteral("--db"), path("g.morvdb"),
+                       path("snps.vcf")})
+                     .exitCode);
+
+    const QString output = path("unread");
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(output).constData(), 0600));
+    // Held open and never read: the pipe fills and the writer waits.
+    const int reader = ::open(QFile::encodeName(output).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setStandardOutputFile(output);
+    process.start(QStringLiteral(MORV_PATH), {QStringLiteral("variants"), path("s.morvs")});
+    ASSERT_TRUE(process.waitForStarted());
+    // The kernel names the wait: the write into a full pipe.
+    const QString waitChannel = QStringLiteral("/proc/%1/wchan").arg(process.processId());
+    while (process.state() == QProcess::Running && !fileBytes(waitChannel).contains("pipe_write")) {
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(QProcess::Running, process.state());
+    // Two signals sent at once may arrive as one: each waits a moment for
+    // the one before to be taken.
+    constexpr int kSignalGapMs = 100;
+    constexpr int kMostSignals = 100;
+    for (int sent = 0; sent < kMostSignals && !process.waitForFinished(sent == 0 ? 0 : kSignalGapMs); sent++) {
+        ASSERT_EQ(0, ::kill(pid_t(process.processId()), SIGTERM));
+    }
+    ASSERT_EQ(QProcess::NotRunning, process.state());
+    EXPECT_EQ(QProcess::CrashExit, process.exitStatus());
+    ::close(reader);
 }
 
 } // namespace
