@@ -15,15 +15,15 @@ namespace {
 
 int signalSockets[2] = {-1, -1};
 const int kWatchedSignals[] = {SIGINT, SIGTERM};
+constexpr int kKilledExitBase = 128;
 volatile sig_atomic_t repeatKills = 0;
 volatile sig_atomic_t signalsSeen = 0;
 
 void onSignal(int signalNumber) {
-    // Whatever the first one waits for, the second is not kept waiting.
+    // Whatever the first one waits for, the second is not kept waiting. It
+    // ends the program as a kill would, with what a shell reports for one.
     if (repeatKills != 0 && signalsSeen++ > 0) {
-        std::signal(signalNumber, SIG_DFL);
-        std::raise(signalNumber);
-        return;
+        ::_exit(kKilledExitBase + signalNumber);
     }
     // A read that waits for a stream's writer cannot see the event loop.
     IOInterruption::interrupt(signalNumber);

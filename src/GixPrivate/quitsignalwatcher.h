@@ -15,9 +15,9 @@ class QuitSignalWatcher : public QObject {
     Q_OBJECT
 public:
     // What a second signal does once one arrived: queued like the first,
-    // or the signal's default action, which ends the program at once, for
-    // a program whose work may be blocked where no request reaches it (a
-    // write into a full pipe).
+    // or ending the program at once with exit status 128 plus its number,
+    // without any teardown, for a program whose work may be blocked where no
+    // request reaches it (a write into a full pipe).
     enum class RepeatedSignal { Queued, Kills };
 
     explicit QuitSignalWatcher(RepeatedSignal repeated = RepeatedSignal::Queued, QObject* parent = nullptr);

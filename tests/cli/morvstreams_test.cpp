@@ -276,8 +276,12 @@ TEST_F(MorvStreamsTest, ASignalEndsARunBlockedOnAFifoWithoutAWriterAndLeavesNoFi
 }
 
 // A write into a pipe nobody reads waits where no request reaches it: the
-// first signal cannot end it, the second ends the program at once.
+// first signal cannot end it, the second ends the program at once, with the
+// same exit status.
 TEST_F(MorvStreamsTest, ASecondSignalEndsARunBlockedInAWrite) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer holds back a signal that arrives in a blocked write until the write returns";
+#endif
     ASSERT_EQ(0, morv({QStringLiteral("create-db"), path("g.morvdb"), QStringLiteral("--fasta"), sample("genome.fa")})
                      .exitCode);
     QFile vcf(path("snps.vcf"));
@@ -312,7 +316,8 @@ TEST_F(MorvStreamsTest, ASecondSignalEndsARunBlockedInAWrite) {
         ASSERT_EQ(0, ::kill(pid_t(process.processId()), SIGTERM));
     }
     ASSERT_EQ(QProcess::NotRunning, process.state());
-    EXPECT_EQ(QProcess::CrashExit, process.exitStatus());
+    EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+    EXPECT_EQ(128 + SIGTERM, process.exitCode());
     ::close(reader);
 }
 

@@ -2,58 +2,40 @@
 
 #include <QFile>
 
-#include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Gix {
 
 namespace {
 
-constexpr qsizetype kPieceSize = 4093;
-constexpr useconds_t kReaderPollMicroseconds = 1000;
+// Not a divisor of any buffer size: reads of the FIFO end inside lines.
+const QString kBlockSize = QStringLiteral("4093");
 
 } // namespace
 
 FifoWriter::FifoWriter(const QString& path)
     : fifoPath(path) {
-    // A reader that leaves early must fail the write, not end the test program.
-    std::signal(SIGPIPE, SIG_IGN);
     valid = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 FifoWriter::~FifoWriter() {
-    stopping = true;
-    if (writer.joinable()) {
-        writer.join();
+    if (writer.state() != QProcess::NotRunning) {
+        writer.kill();
+        writer.waitForFinished();
     }
 }
 
 void FifoWriter::feed(const QByteArray& content) {
-    writer = std::thread([this, content] {
-        const QByteArray name = QFile::encodeName(fifoPath);
-        // Without a reader a non-blocking open fails: asked again until one
-        // comes or the test is over.
-        int fd = -1;
-        while (fd < 0 && !stopping) {
-            fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) {
-                ::usleep(kReaderPollMicroseconds);
-            }
-        }
-        if (fd < 0) {
-            return;
-        }
-        ::fcntl(fd, F_SETFL, 0);
-        for (qsizetype at = 0; at < content.size(); at += kPieceSize) {
-            const size_t piece = static_cast<size_t>(qMin(kPieceSize, content.size() - at));
-            if (::write(fd, content.constData() + at, piece) < 0) {
-                break;
-            }
-        }
-        ::close(fd);
-    });
+    const QString contentPath = fifoPath + QStringLiteral(".content");
+    QFile file(contentPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        return;
+    }
+    file.close();
+    // dd waits in its open of the FIFO until the reader comes.
+    writer.start(QStringLiteral("dd"), {QStringLiteral("if=") + contentPath, QStringLiteral("of=") + fifoPath,
+                                        QStringLiteral("bs=") + kBlockSize, QStringLiteral("status=none")});
+    writer.waitForStarted();
 }
 
 } // namespace Gix

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
-
-#include <atomic>
-#include <thread>
 
 namespace Gix {
 
-// A FIFO at a path, and a thread that feeds it `content` in pieces of odd
-// sizes, as a slow pipeline does, once a reader has opened it. A reader that
-// never comes leaves no thread waiting: the writer stops with this object.
+// A FIFO at a path, and a process that feeds it `content` in blocks of an
+// odd size, as a slow pipeline does, once a reader has opened it. A process
+// rather than a thread: a test program that forks must not start threads
+// under ThreadSanitizer. A reader that never comes leaves nothing waiting:
+// the writer ends with this object.
 class FifoWriter {
 public:
     // Makes the FIFO; `isValid` tells whether that worked.
@@ -22,14 +22,14 @@ public:
 
     bool isValid() const { return valid; }
     const QString& path() const { return fifoPath; }
-    // Starts the writer; call at most once.
+    // Starts the writer, with the content in a file beside the FIFO; call
+    // at most once.
     void feed(const QByteArray& content);
 
 private:
     QString fifoPath;
     bool valid = false;
-    std::thread writer;
-    std::atomic<bool> stopping{false};
+    QProcess writer;
 };
 
 } // namespace Gix

@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <memory>
-#include <thread>
 
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
@@ -110,19 +109,16 @@ TEST_F(StreamTest, GzipIsToldByItsFirstBytesMemberAfterMember) {
     EXPECT_FALSE(adapter->hasReadError()) << adapter->getReadError().toStdString();
 }
 
-// The open already waits: it looks at the first bytes for gzip.
-TEST_F(StreamTest, AnInterruptionEndsTheWaitForAWriterAsAReadError) {
-    GixOpStatusImpl os;
-    std::unique_ptr<IOAdapter> adapter;
-    qint64 read = -2;
-    std::thread reader([&] {
-        adapter = open(os);
-        char byte = 0;
-        read = adapter == nullptr ? -2 : adapter->readBlock(&byte, 1);
-    });
+// The wait for data ends as soon as the program is interrupted, and every
+// later one at once. (Waking a wait under way is the CLI tests' part: they
+// signal a morv blocked on a FIFO.)
+TEST_F(StreamTest, AnInterruptedProgramReadsNoStream) {
     IOInterruption::interrupt(SIGTERM);
-    reader.join();
     EXPECT_EQ(SIGTERM, IOInterruption::signalNumber());
+    GixOpStatusImpl os;
+    auto adapter = open(os);
+    char byte = 0;
+    const qint64 read = adapter == nullptr ? -2 : adapter->readBlock(&byte, 1);
     IOInterruption::reset();
     ASSERT_NE(nullptr, adapter) << os.getError().toStdString();
     EXPECT_EQ(0, read);
