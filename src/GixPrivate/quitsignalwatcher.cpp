@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "GixCore/globals/recoverycheck.h"
+#include "GixCore/io/iointerruption.h"
 
 namespace Gix {
 
@@ -14,8 +15,18 @@ namespace {
 
 int signalSockets[2] = {-1, -1};
 const int kWatchedSignals[] = {SIGINT, SIGTERM};
+constexpr int kKilledExitBase = 128;
+volatile sig_atomic_t repeatKills = 0;
+volatile sig_atomic_t signalsSeen = 0;
 
 void onSignal(int signalNumber) {
+    // Whatever the first one waits for, the second is not kept waiting. It
+    // ends the program as a kill would, with what a shell reports for one.
+    if (repeatKills != 0 && signalsSeen++ > 0) {
+        ::_exit(kKilledExitBase + signalNumber);
+    }
+    // A read that waits for a stream's writer cannot see the event loop.
+    IOInterruption::interrupt(signalNumber);
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Only async-signal-safe calls here; a full socket drops the byte, and a
     // quit request is already pending then anyway.
@@ -25,8 +36,10 @@ void onSignal(int signalNumber) {
 
 } // namespace
 
-QuitSignalWatcher::QuitSignalWatcher(QObject* parent)
+QuitSignalWatcher::QuitSignalWatcher(RepeatedSignal repeated, QObject* parent)
     : QObject(parent) {
+    repeatKills = repeated == RepeatedSignal::Kills ? 1 : 0;
+    signalsSeen = 0;
     RECOVERY_CHECK(signalSockets[0] < 0, QStringLiteral("Only one signal watcher may exist"), );
     RECOVERY_CHECK(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) == 0,
                    QStringLiteral("Failed to create the signal socket pair"), );

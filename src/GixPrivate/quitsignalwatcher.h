@@ -8,12 +8,19 @@ namespace Gix {
 
 // Turns SIGINT and SIGTERM into si_quitRequested on the GUI thread, so that a
 // script that stops the program gets the normal teardown and exit code 0.
-// The handler only writes to a socket pair; everything else happens in the
-// event loop. One instance at a time.
+// The handler only writes to a socket pair, and ends the waits for input
+// streams (IOInterruption); everything else happens in the event loop. One
+// instance at a time.
 class QuitSignalWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit QuitSignalWatcher(QObject* parent = nullptr);
+    // What a second signal does once one arrived: queued like the first,
+    // or ending the program at once with exit status 128 plus its number,
+    // without any teardown, for a program whose work may be blocked where no
+    // request reaches it (a write into a full pipe).
+    enum class RepeatedSignal { Queued, Kills };
+
+    explicit QuitSignalWatcher(RepeatedSignal repeated = RepeatedSignal::Queued, QObject* parent = nullptr);
     ~QuitSignalWatcher() override;
 
 Q_SIGNALS:

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/io/inputstreams.h"
 #include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/createdatabasesettings.h"
 #include "MorvCore/tasks/createdatabasetask.h"
@@ -16,13 +17,19 @@ namespace Gix {
 namespace {
 
 // "ALIAS=PATH", or PATH with the alias taken from the file name up to its
-// first '.', as the new-database wizard does.
+// first '.', as the new-database wizard does. A stream's name (/dev/fd/63,
+// /dev/stdin) says nothing of what it holds: it gives no alias, and a
+// stream of one record is refused for the lack of one.
 ChromosomeInput chromosomeInput(const QString& argument) {
     ChromosomeInput input;
     const int equals = argument.indexOf(QLatin1Char('='));
     const QString path = equals > 0 ? argument.mid(equals + 1) : argument;
     input.fastaUrl = GUrl(path);
-    input.alias = equals > 0 ? argument.left(equals) : QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+    if (equals > 0) {
+        input.alias = argument.left(equals);
+    } else if (!InputStreams::isStream(path)) {
+        input.alias = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+    }
     return input;
 }
 

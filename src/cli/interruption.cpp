@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "GixCore/io/iointerruption.h"
+
 namespace Gix {
 
 namespace {
@@ -16,7 +18,7 @@ void Interruption::request() {
 
 bool Interruption::requested() {
     QCoreApplication::processEvents();
-    return interruptionRequested;
+    return interruptionRequested || IOInterruption::isInterrupted();
 }
 
 } // namespace Gix

@@ -10,6 +10,7 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "GixCore/globals/version.h"
+#include "GixCore/io/iointerruption.h"
 #include "GixCore/util/checkedwritedevice.h"
 #include "GixCore/util/heaplayout.h"
 #include "GixPrivate/quitsignalwatcher.h"
@@ -64,7 +65,7 @@ const char* const kHelp =
     "  --verbose, with any command, adds to a failure the chain of steps it happened in.\n"
     "\n"
     "An existing output file is replaced only with --force. Exit status: 0 success,\n"
-    "1 failure, 2 usage error.\n";
+    "1 failure, 2 usage error, 130 or 143 ended by SIGINT or SIGTERM.\n";
 
 void printLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -129,9 +130,10 @@ int main(int argc, char** argv) {
     SQLiteDbi::waitUntilLocksAreReleased([](const QString& path) {
         printLine(stderr, QObject::tr("morv: waiting for %1, which another program is writing").arg(path));
     });
-    // Ctrl+C or SIGTERM cancels the running work, which then ends as a
-    // failure.
-    QuitSignalWatcher quitSignalWatcher;
+    // Ctrl+C or SIGTERM cancels the running work and ends every wait for an
+    // input stream; the run then exits with 128 plus the signal's number. A
+    // second signal ends it at once, should it be stuck in a write.
+    QuitSignalWatcher quitSignalWatcher(QuitSignalWatcher::RepeatedSignal::Kills);
     QObject::connect(&quitSignalWatcher, &QuitSignalWatcher::si_quitRequested, [] {
         Interruption::request();
         AppContext::instance->getTaskScheduler()->cancelAllTasks();
@@ -147,6 +149,12 @@ int main(int argc, char** argv) {
     }
     services.stop();
 
+    // Whatever the command made of it, the run ended because it was told to:
+    // exit as a shell reports a process the signal killed.
+    if (const int signalNumber = IOInterruption::signalNumber(); signalNumber != 0) {
+        printLine(stderr, QStringLiteral("morv: interrupted"));
+        return CliStatus::kInterruptedBase + signalNumber;
+    }
     if (status.exitCode == CliStatus::kUsageError) {
         printLine(stderr, QStringLiteral("morv: ") + status.message);
         printLine(stderr, QLatin1String(kUsageHint));

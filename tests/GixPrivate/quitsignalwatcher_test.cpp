@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "GixCore/io/iointerruption.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "support/qtprinters.h"
 
@@ -23,6 +24,10 @@ TEST(QuitSignalWatcherTest, TerminationSignalsBecomeQuitRequestsInTheEventLoop) 
         ASSERT_EQ(1, spy.size());
         EXPECT_EQ(signalNumber, spy.first().first().toInt());
     }
+    // The handler itself ends the waits for input streams, which no event
+    // loop would reach; the first signal is the one kept.
+    EXPECT_EQ(SIGTERM, IOInterruption::signalNumber());
+    IOInterruption::reset();
 }
 
 } // namespace

@@ -903,7 +903,7 @@ TEST_F(MorvToolTest, IdsKeepTheirTextThroughExportAndImport) {
 // The child blocks on a full pipe while the signal arrives, and meets it at
 // its next look for an interruption once the pipe drains: long before its
 // last row.
-TEST_F(MorvToolTest, VariantsStopsOnSigtermWithAFailure) {
+TEST_F(MorvToolTest, VariantsStopsOnSigtermWithExit143) {
     constexpr int kSnps = 50000;
     const QByteArray chr1 = sampleBases("chr1.fa");
     ASSERT_GE(chr1.size(), kSnps);
@@ -927,8 +927,8 @@ TEST_F(MorvToolTest, VariantsStopsOnSigtermWithAFailure) {
     ASSERT_EQ(0, ::kill(pid_t(process.processId()), SIGTERM));
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
-    EXPECT_EQ(1, process.exitCode());
-    EXPECT_EQ(QStringLiteral("morv: error: Interrupted\n"), QString::fromLocal8Bit(process.readAllStandardError()));
+    EXPECT_EQ(128 + SIGTERM, process.exitCode());
+    EXPECT_EQ(QStringLiteral("morv: interrupted\n"), QString::fromLocal8Bit(process.readAllStandardError()));
     const qsizetype lines = process.readAllStandardOutput().count('\n');
     EXPECT_GT(lines, 0);
     EXPECT_LT(lines, kSnps);

@@ -1,11 +1,11 @@
 #include "GixCore/io/zlibadapter.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <zlib.h>
 
+#include "GixCore/globals/recoverycheck.h"
 #include "GixCore/io/localfileadapter.h"
 
 namespace Gix {
@@ -91,8 +91,18 @@ bool ZlibAdapter::open(const GUrl& url, IOMode mode) {
         }
         return false;
     }
+    return startStream(mode == IOMode::Write);
+}
+
+bool ZlibAdapter::openOverInner() {
+    RECOVERY_CHECK(inner->isOpen() && gzipState == nullptr, QStringLiteral("Adapter is not opened!"), false);
+    clearReadError();
+    return startStream(false);
+}
+
+bool ZlibAdapter::startStream(bool compress) {
     gzipState = std::make_unique<GzipState>();
-    gzipState->compress = mode == IOMode::Write;
+    gzipState->compress = compress;
     const int result = gzipState->compress
                            ? deflateInit2(&gzipState->stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kDeflateWindowBits,
                                           kDeflateMemoryLevel, Z_DEFAULT_STRATEGY)

@@ -23,6 +23,9 @@ public:
 
     // Read or Write; Append would give neither a history nor a writer, so it is refused.
     bool open(const GUrl& url, IOMode mode) override;
+    // Reads through the inner adapter, opened already for reading, from
+    // where it stands: for an input found to be gzip by its first bytes.
+    bool openOverInner();
     bool isOpen() const override;
     void close() override;
 
@@ -39,6 +42,7 @@ private:
     struct GzipState;
     class HistoryRing;
 
+    bool startStream(bool compress);
     qint64 inflateInto(char* out, qint64 space);
     qint64 deflateFrom(const char* data, qint64 size, bool finish);
 

@@ -14,6 +14,8 @@
 #include "GixCore/io/ioadapterfactory.h"
 #include "GixCore/io/ioadapterids.h"
 #include "GixCore/io/ioadapterregistry.h"
+#include "GixCore/io/localfileadapter.h"
+#include "GixCore/io/zlibadapter.h"
 #include "GixCore/util/inputfilecheck.h"
 
 namespace Gix {
@@ -38,6 +40,17 @@ bool holdsGzipUnderAnotherName(const GUrl& url, IOMode mode) {
     char start[sizeof(kGzipMagic)] = {};
     return file.open(QIODevice::ReadOnly) && file.read(start, sizeof(start)) == qint64(sizeof(start)) &&
            std::equal(std::begin(start), std::end(start), std::begin(kGzipMagic));
+}
+
+// A stream has no name to tell gzip by: its first bytes tell it, and are
+// read again by the reader.
+bool startsWithGzipMember(IOAdapter* adapter) {
+    char head[sizeof(kGzipMagic)] = {};
+    const qint64 read = adapter->readBlock(head, sizeof(head));
+    if (read > 0) {
+        adapter->skip(-read);
+    }
+    return read == qint64(sizeof(head)) && std::equal(std::begin(head), std::end(head), std::begin(kGzipMagic));
 }
 
 } // namespace
@@ -73,6 +86,16 @@ IOAdapter* IOAdapterUtils::openAdapter(const GUrl& url, GixOpStatus& os, IOMode 
     if (!adapter->open(url, mode)) {
         os.setError(adapter->hasReadError() ? adapter->getReadError() : detectionError(url));
         return nullptr;
+    }
+    auto* local = qobject_cast<LocalFileAdapter*>(adapter.get());
+    if (mode == IOMode::Read && local != nullptr && local->isStream() && startsWithGzipMember(local)) {
+        adapter.release();
+        auto zlib = std::make_unique<ZlibAdapter>(local);
+        if (!zlib->openOverInner()) {
+            os.setError(detectionError(url));
+            return nullptr;
+        }
+        return zlib.release();
     }
     return adapter.release();
 }

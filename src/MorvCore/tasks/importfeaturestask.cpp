@@ -31,6 +31,9 @@ ImportFeaturesTask::ImportFeaturesTask(const GUrl& databaseUrl, const QString& a
 }
 
 void ImportFeaturesTask::run() {
+    // Told before the import opens the file: a stream is read by one reader
+    // at a time, and the import then reads again what the look took.
+    const AnnotationFormat format = alias.isEmpty() ? AnnotationFormats::detect(annotationUrl) : AnnotationFormat::MorvGene;
     std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(annotationUrl, stateInfo));
     if (adapter == nullptr) {
         return;
@@ -49,7 +52,6 @@ void ImportFeaturesTask::run() {
     if (stateInfo.isCanceledOrFailed()) {
         return;
     }
-    const AnnotationFormat format = alias.isEmpty() ? AnnotationFormats::detect(annotationUrl) : AnnotationFormat::MorvGene;
     if (format == AnnotationFormat::Unknown) {
         stateInfo.setError(tr("Not an annotation file (GTF, GFF3, BED or gene format): %1").arg(annotationUrl.getURLString()));
         return;
