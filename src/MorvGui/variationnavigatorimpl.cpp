@@ -208,6 +208,18 @@ bool VariationNavigatorImpl::eventFilter(QObject* watched, QEvent* event) {
     return VariationNavigator::eventFilter(watched, event);
 }
 
+void VariationNavigatorImpl::onSessionLoading(const QString& sessionName) {
+    if (widget != nullptr) {
+        widget->showLoading(sessionName);
+    }
+}
+
+void VariationNavigatorImpl::onSessionLoadFailed() {
+    if (widget != nullptr) {
+        widget->showLoading(QString());
+    }
+}
+
 void VariationNavigatorImpl::onSessionClosed() {
     if (widget != nullptr) {
         widget->detachSession();

@@ -29,6 +29,10 @@ public:
     // Without a current session fails a recovery check with "Session is
     // NULL"; without a main window with "Main window is NULL".
     void onSessionLoaded() override;
+    // The count line says that the session loads, until it has loaded or
+    // failed to.
+    void onSessionLoading(const QString& sessionName) override;
+    void onSessionLoadFailed() override;
     // Empties the table; the panel stays.
     void onSessionClosed() override;
     QString getCurrentFilterName() const override;
