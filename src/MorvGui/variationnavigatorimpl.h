@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 #include "MorvCore/variationnavigator.h"
 
@@ -60,6 +61,9 @@ private:
     QPointer<QDockWidget> dock;
     QPointer<VariationNavigatorWidget> widget;
     bool created = false;
+    // The session being loaded, named by onSessionLoading(); empty when none
+    // is.
+    QString loadingSession;
 };
 
 } // namespace Gix

@@ -70,7 +70,8 @@ const QString kGene = QStringLiteral("Gene filter");
 const QString kRegion = QStringLiteral("Region filter");
 
 // Watches the navigator's progress dialog: how it was shown, and whether
-// the main window repainted while the filters were computed.
+// the main window repainted while the filters were computed (counted only
+// with a controller; there is none before the first load).
 class ComputationWatcher : public QObject {
 public:
     ComputationWatcher(QWidget* mainWindow, const VariationFilterController* controller)
@@ -106,7 +107,7 @@ public:
                 }
             }
         } else if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-                   static_cast<QWidget*>(watched)->window() == mainWindow && controller->isComputing()) {
+                   static_cast<QWidget*>(watched)->window() == mainWindow && controller != nullptr && controller->isComputing()) {
             paintsWhileComputing++;
         }
         return false;
@@ -656,7 +657,14 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
 // "All" with the filters' defaults and nothing looked for, and the count
 // line names the session while it loads.
 TEST_F(VariationNavigatorTest, EachSessionOpensWithItsOwnStateAndTheCountSaysWhileItLoads) {
-    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    {
+        // The first load makes the panel, which says so too.
+        QStringList countsWhileComputing;
+        ComputationWatcher watcher(mainWindow.getQMainWindow(), nullptr);
+        watcher.onShown = [this, &countsWhileComputing] { countsWhileComputing.append(countText()); };
+        ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+        EXPECT_EQ(QStringList{QStringLiteral("Loading vcf.morvs...")}, countsWhileComputing);
+    }
     const QString first = filePath(QStringLiteral("vcf.morvs"));
     VariationFilter* gene = filterRegistry.getFilter(kGene);
     const QString intron = GeneFilter::locationNames().at(5);
