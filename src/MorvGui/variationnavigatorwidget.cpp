@@ -156,8 +156,7 @@ QString tabSeparatedRows(const QAbstractItemModel& model, const QList<std::pair<
     return text;
 }
 
-
-// How the navigator words a filter's parameters: beside the chooser, and
+// How the navigator words a filter's parameters: under the chooser, and
 // after the count of the rows they let through.
 struct ParametersWording {
     QString label;
@@ -400,9 +399,10 @@ void VariationNavigatorWidget::runComputation(const QString& label,
                                               const std::function<void(GixOpStatus&)>& compute) {
     // The rows go while the results are rewritten.
     model->setController(nullptr);
+    computing = true;
+    updateCountLabel();
     ComputationProgressDialog progress(label, progressParent(this));
     progress.show();
-    updateCountLabel();
     controller->setProgressHook([&progress](int percent) {
         progress.setValue(percent);
         QCoreApplication::processEvents();
@@ -410,6 +410,7 @@ void VariationNavigatorWidget::runComputation(const QString& label,
     GixOpStatusImpl os;
     compute(os);
     controller->setProgressHook(nullptr);
+    computing = false;
     reportFailure(tr("The variation filters could not be computed; the views concerned show no SNPs."), os, this);
     model->setController(controller);
     updateCountLabel();
@@ -431,8 +432,10 @@ void VariationNavigatorWidget::showLoading(const QString& sessionName) {
 }
 
 void VariationNavigatorWidget::updateCountLabel() {
-    const bool shown = controller->hasSession() && !controller->isComputing();
-    const ParametersWording wording = shown ? parametersWording(controller->getCurrentFilter()) : ParametersWording();
+    // The parameters being computed are those shown; their count is not
+    // known yet.
+    const ParametersWording wording =
+        controller->hasSession() ? parametersWording(controller->getCurrentFilter()) : ParametersWording();
     filterParametersLabel->setText(
         wording.label.isEmpty() ? QString()
                                 : tr("%1: %2").arg(controller->getCurrentFilterDisplayName(), wording.label));
@@ -441,7 +444,7 @@ void VariationNavigatorWidget::updateCountLabel() {
         countLabel->setText(tr("Loading %1...").arg(loadingSession));
         return;
     }
-    if (!shown) {
+    if (!controller->hasSession() || computing || controller->isComputing()) {
         countLabel->clear();
         return;
     }

@@ -85,9 +85,9 @@ protected Q_SLOTS:
 private:
     void buildForm();
     void buildContextMenu();
-    // The rows the view offers against the session's SNPs, and the current
-    // filter's parameters; empty without a session and while the filters
-    // are computed, unless a session loads.
+    // The current filter's parameters, and the rows the view offers against
+    // the session's SNPs: the count is empty without a session and while the
+    // filters are computed, unless a session loads.
     void updateCountLabel();
     void updateParametersButton();
     void sortRows(int column, Qt::SortOrder order);
@@ -121,6 +121,8 @@ private:
     int matchIndex = -1;
     // The session being loaded; empty when none is.
     QString loadingSession;
+    // While runComputation() runs.
+    bool computing = false;
 };
 
 } // namespace Gix

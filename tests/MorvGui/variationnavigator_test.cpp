@@ -614,10 +614,16 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
                                   QStringLiteral("in untranslated exons"), QStringLiteral("in introns"),
                                   QStringLiteral("outside genes")};
     ASSERT_EQ(suffixes.size(), locations.size());
+    // While a location is computed, it is shown and nothing is counted yet.
+    QStringList whileComputing;
+    ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
+    watcher.onShown = [this, label, &whileComputing] { whileComputing.append(label->text() + '|' + countText()); };
     for (int i = 0; i < locations.size(); i++) {
         SCOPED_TRACE(locations.at(i).toStdString());
         gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), locations.at(i)}});
+        whileComputing.clear();
         navigator.getWidget()->recomputeFilter(gene);
+        EXPECT_EQ(QStringList{QStringLiteral("Gene filter: ") + locations.at(i) + '|'}, whileComputing);
         EXPECT_TRUE(label->isVisibleTo(navigator.getWidget()));
         EXPECT_EQ(QStringLiteral("Gene filter: ") + locations.at(i), label->text());
         EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs ") + suffixes.at(i), countText());
