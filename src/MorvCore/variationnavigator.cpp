@@ -10,6 +10,12 @@ VariationNavigator::VariationNavigator(QObject* parent)
 
 VariationNavigator::~VariationNavigator() = default;
 
+void VariationNavigator::onSessionLoading(const QString&) {
+}
+
+void VariationNavigator::onSessionLoadFailed() {
+}
+
 QString VariationNavigator::getCurrentFilterName() const {
     return QLatin1String(AllVariantsFilter::kFilterName);
 }

@@ -17,6 +17,13 @@ class VariationNavigator : public QObject {
 public:
     ~VariationNavigator() override;
 
+    // A session file named `sessionName` is about to be opened, after the
+    // open session, if any, has closed; onSessionLoaded() or
+    // onSessionLoadFailed() follows. Nothing by default.
+    virtual void onSessionLoading(const QString& sessionName);
+    // The load announced by onSessionLoading() opened no session. Nothing by
+    // default.
+    virtual void onSessionLoadFailed();
     // The context's session has just been set to a newly loaded session.
     virtual void onSessionLoaded() = 0;
     // The context's session, if any, is about to be destroyed: it is still

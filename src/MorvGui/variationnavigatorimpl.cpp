@@ -138,6 +138,7 @@ void VariationNavigatorImpl::onSessionLoaded() {
     Session* session = AppContext::instance->getSession();
     RECOVERY_CHECK(session != nullptr, QStringLiteral("Session is NULL"), );
     if (widget != nullptr) {
+        loadingSession.clear();
         widget->attachSession(session);
         return;
     }
@@ -145,6 +146,8 @@ void VariationNavigatorImpl::onSessionLoaded() {
     QMainWindow* qMainWindow = mainWindow == nullptr ? nullptr : mainWindow->getQMainWindow();
     RECOVERY_CHECK(qMainWindow != nullptr, QStringLiteral("Main window is NULL"), );
     createDock(qMainWindow);
+    widget->showLoading(loadingSession);
+    loadingSession.clear();
     widget->attachSession(session);
     applyDockWidth(qMainWindow);
 }
@@ -206,6 +209,22 @@ bool VariationNavigatorImpl::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return VariationNavigator::eventFilter(watched, event);
+}
+
+// Before the first load the panel is yet to be made: it takes the name when
+// it is.
+void VariationNavigatorImpl::onSessionLoading(const QString& sessionName) {
+    loadingSession = sessionName;
+    if (widget != nullptr) {
+        widget->showLoading(sessionName);
+    }
+}
+
+void VariationNavigatorImpl::onSessionLoadFailed() {
+    loadingSession.clear();
+    if (widget != nullptr) {
+        widget->showLoading(QString());
+    }
 }
 
 void VariationNavigatorImpl::onSessionClosed() {

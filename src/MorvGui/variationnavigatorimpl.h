@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 #include "MorvCore/variationnavigator.h"
 
@@ -29,6 +30,10 @@ public:
     // Without a current session fails a recovery check with "Session is
     // NULL"; without a main window with "Main window is NULL".
     void onSessionLoaded() override;
+    // The count line says that the session loads, until it has loaded or
+    // failed to.
+    void onSessionLoading(const QString& sessionName) override;
+    void onSessionLoadFailed() override;
     // Empties the table; the panel stays.
     void onSessionClosed() override;
     QString getCurrentFilterName() const override;
@@ -56,6 +61,9 @@ private:
     QPointer<QDockWidget> dock;
     QPointer<VariationNavigatorWidget> widget;
     bool created = false;
+    // The session being loaded, named by onSessionLoading(); empty when none
+    // is.
+    QString loadingSession;
 };
 
 } // namespace Gix

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -34,6 +35,7 @@
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
@@ -154,6 +156,76 @@ QString tabSeparatedRows(const QAbstractItemModel& model, const QList<std::pair<
     return text;
 }
 
+// How the navigator words a filter's parameters: under the chooser, and
+// after the count of the rows they let through.
+struct ParametersWording {
+    QString label;
+    QString countSuffix;
+};
+
+// In the order of GeneFilter::locationNames(); each says what the location
+// lets through, as README defines it: "Any" passes every SNP, "Coding
+// region (CDS)" the SNPs in an exon inside the coding region, "Untranslated
+// region (UTR)" those in an exon outside it or of a transcript without one.
+QString geneLocationSuffix(int location) {
+    switch (location) {
+    case 0:
+        return VariationNavigatorWidget::tr("anywhere");
+    case 1:
+        return VariationNavigatorWidget::tr("in genes");
+    case 2:
+        return VariationNavigatorWidget::tr("in exons");
+    case 3:
+        return VariationNavigatorWidget::tr("in coding exons");
+    case 4:
+        return VariationNavigatorWidget::tr("in untranslated exons");
+    case 5:
+        return VariationNavigatorWidget::tr("in introns");
+    case 6:
+        return VariationNavigatorWidget::tr("outside genes");
+    default:
+        return QString();
+    }
+}
+
+ParametersWording geneWording(const GeneFilter* filter) {
+    const QString location = filter->getLocation();
+    const QString suffix = geneLocationSuffix(int(GeneFilter::locationNames().indexOf(location)));
+    return {location, suffix.isEmpty() ? VariationNavigatorWidget::tr("at location \"%1\"").arg(location) : suffix};
+}
+
+// Positions as the table shows them; an end at the largest position is no
+// end, a start at 0 no start.
+ParametersWording regionWording(const SimpleVariationFilter* filter) {
+    const QString chromosome = filter->getChromosome();
+    const QString start = SnpTableModel::groupedNumber(filter->getStartPos());
+    const QString end = SnpTableModel::groupedNumber(filter->getEndPos());
+    const bool openEnd = filter->getEndPos() == std::numeric_limits<qint64>::max();
+    const bool whole = openEnd && filter->getStartPos() == 0;
+    QString region;
+    if (chromosome.isEmpty()) {
+        region = whole     ? VariationNavigatorWidget::tr("the whole genome")
+                 : openEnd ? VariationNavigatorWidget::tr("every chromosome from %1").arg(start)
+                           : VariationNavigatorWidget::tr("positions %1-%2 of every chromosome").arg(start, end);
+    } else {
+        region = whole     ? chromosome
+                 : openEnd ? VariationNavigatorWidget::tr("%1 from %2").arg(chromosome, start)
+                           : VariationNavigatorWidget::tr("%1:%2-%3").arg(chromosome, start, end);
+    }
+    return {region, VariationNavigatorWidget::tr("in %1").arg(region)};
+}
+
+// Nothing for a filter without parameters.
+ParametersWording parametersWording(const VariationFilter* filter) {
+    if (const auto* gene = qobject_cast<const GeneFilter*>(filter)) {
+        return geneWording(gene);
+    }
+    if (const auto* region = qobject_cast<const SimpleVariationFilter*>(filter)) {
+        return regionWording(region);
+    }
+    return {};
+}
+
 } // namespace
 
 VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navigator, QWidget* parent)
@@ -200,6 +272,14 @@ void VariationNavigatorWidget::buildForm() {
     setupFilterButton->setObjectName(QStringLiteral("setupFilterButton"));
     setupFilterButton->setText(tr("Parameters"));
     horizontalLayout->addWidget(setupFilterButton);
+    // On a line of its own, right under the chooser: a region beside it
+    // would squeeze the chooser in a dock of the table's width.
+    filterParametersLabel = new QLabel(this);
+    filterParametersLabel->setObjectName(QStringLiteral("filterParametersLabel"));
+    filterParametersLabel->setFont(pointSizeFont(10));
+    filterParametersLabel->setWordWrap(true);
+    filterParametersLabel->setVisible(false);
+    verticalLayout->addWidget(filterParametersLabel);
 
     auto* searchLayout = new QHBoxLayout();
     searchLayout->setObjectName(QStringLiteral("searchLayout"));
@@ -277,8 +357,11 @@ void VariationNavigatorWidget::buildContextMenu() {
 }
 
 void VariationNavigatorWidget::attachSession(Session* session) {
+    // What was looked for belongs to the session before.
+    textFilterEdit->clear();
     runComputation(tr("Computing the variation filters..."),
                    [this, session](GixOpStatus& os) { controller->setSession(session, os); });
+    loadingSession.clear();
 
     // Filled once: the filters are registered at start-up. Each session
     // shows the filter it showed last, which the controller has taken; the
@@ -301,6 +384,7 @@ void VariationNavigatorWidget::attachSession(Session* session) {
     snpTableView->verticalHeader()->hide();
     snpTableView->show();
     textFilterEdit->setEnabled(true);
+    updateCountLabel();
     forgetSearch();
 }
 
@@ -315,7 +399,8 @@ void VariationNavigatorWidget::runComputation(const QString& label,
                                               const std::function<void(GixOpStatus&)>& compute) {
     // The rows go while the results are rewritten.
     model->setController(nullptr);
-    countLabel->clear();
+    computing = true;
+    updateCountLabel();
     ComputationProgressDialog progress(label, progressParent(this));
     progress.show();
     controller->setProgressHook([&progress](int percent) {
@@ -325,6 +410,7 @@ void VariationNavigatorWidget::runComputation(const QString& label,
     GixOpStatusImpl os;
     compute(os);
     controller->setProgressHook(nullptr);
+    computing = false;
     reportFailure(tr("The variation filters could not be computed; the views concerned show no SNPs."), os, this);
     model->setController(controller);
     updateCountLabel();
@@ -335,12 +421,30 @@ void VariationNavigatorWidget::detachSession() {
     controller->detachSession();
     model->resetModel();
     updateCountLabel();
+    textFilterEdit->clear();
     textFilterEdit->setEnabled(false);
     forgetSearch();
 }
 
+void VariationNavigatorWidget::showLoading(const QString& sessionName) {
+    loadingSession = sessionName;
+    updateCountLabel();
+}
+
 void VariationNavigatorWidget::updateCountLabel() {
-    if (!controller->hasSession() || controller->isComputing()) {
+    // The parameters being computed are those shown; their count is not
+    // known yet.
+    const ParametersWording wording =
+        controller->hasSession() ? parametersWording(controller->getCurrentFilter()) : ParametersWording();
+    filterParametersLabel->setText(
+        wording.label.isEmpty() ? QString()
+                                : tr("%1: %2").arg(controller->getCurrentFilterDisplayName(), wording.label));
+    filterParametersLabel->setVisible(!wording.label.isEmpty());
+    if (!loadingSession.isEmpty()) {
+        countLabel->setText(tr("Loading %1...").arg(loadingSession));
+        return;
+    }
+    if (!controller->hasSession() || computing || controller->isComputing()) {
         countLabel->clear();
         return;
     }
@@ -349,7 +453,9 @@ void VariationNavigatorWidget::updateCountLabel() {
         countLabel->setText(tr("not computed (of %1 SNPs)").arg(total));
         return;
     }
-    countLabel->setText(tr("%1 of %2 SNPs").arg(SnpTableModel::groupedNumber(controller->getRowCount()), total));
+    const QString rows = SnpTableModel::groupedNumber(controller->getRowCount());
+    countLabel->setText(wording.countSuffix.isEmpty() ? tr("%1 of %2 SNPs").arg(rows, total)
+                                                      : tr("%1 of %2 SNPs %3").arg(rows, total, wording.countSuffix));
 }
 
 void VariationNavigatorWidget::copySelectedRows() {

@@ -30,7 +30,9 @@ class VariationNavigatorImpl;
 // header was clicked. Enter in the search field selects the first row
 // found and, again, the next; a gene found offers its span as a region.
 // Made on the first session load and reused for every later one. Under the
-// table a line counts the view's rows against every SNP of the session.
+// chooser a label gives the current filter's parameters; under the table a
+// line counts the view's rows against every SNP of the session, naming the
+// parameters ("3 of 15 SNPs in introns"), or says which session loads.
 //
 // The table selects whole rows, several at a time. A double-click, Return
 // or Enter, or "Open report" in the rows' context menu opens the report of
@@ -58,6 +60,9 @@ public:
     // Empties the table and lets go of the session's stores; called before
     // the session closes.
     void detachSession();
+    // The count line names the session being loaded (empty: none), instead
+    // of the count of the session before it.
+    void showLoading(const QString& sessionName);
 
     // The variant of getSelectedRow(); empty when nothing is selected.
     QList<GixVariant> getSelectedVariants();
@@ -80,8 +85,9 @@ protected Q_SLOTS:
 private:
     void buildForm();
     void buildContextMenu();
-    // The rows the view offers against the session's SNPs; empty without a
-    // session and while the filters are computed.
+    // The current filter's parameters, and the rows the view offers against
+    // the session's SNPs: the count is empty without a session and while the
+    // filters are computed, unless a session loads.
     void updateCountLabel();
     void updateParametersButton();
     void sortRows(int column, Qt::SortOrder order);
@@ -103,6 +109,7 @@ private:
     QLabel* searchLabel = nullptr;
     QToolButton* showGeneButton = nullptr;
     QTableView* snpTableView = nullptr;
+    QLabel* filterParametersLabel = nullptr;
     QLabel* countLabel = nullptr;
     QMenu* contextMenu = nullptr;
     VariationNavigatorImpl* navigator;
@@ -112,6 +119,10 @@ private:
     QString searchedText;
     VariationFilterController::SearchResult searchResult;
     int matchIndex = -1;
+    // The session being loaded; empty when none is.
+    QString loadingSession;
+    // While runComputation() runs.
+    bool computing = false;
 };
 
 } // namespace Gix

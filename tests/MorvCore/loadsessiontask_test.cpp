@@ -37,7 +37,7 @@ TEST_F(LoadSessionTaskTest, LoadMakesTheSessionCurrentAndTellsTheNavigator) {
     ASSERT_NE(nullptr, currentSession());
     EXPECT_EQ(path, currentSession()->dbi()->getDbiId());
     EXPECT_EQ(genome, currentSession()->database()->dbi()->getDbiId());
-    EXPECT_EQ(QStringList{QStringLiteral("loaded ") + path}, navigator.calls);
+    EXPECT_EQ((QStringList{QStringLiteral("loading session.morvs"), QStringLiteral("loaded ") + path}), navigator.calls);
 }
 
 // Whatever fails, the context holds no session and the pool holds neither
@@ -77,13 +77,15 @@ TEST_F(LoadSessionTaskTest, FailedLoadLeavesNoSessionAndNoOpenDatabase) {
         {missing, QStringLiteral("%1: %2").arg(missing, openError(missing))},
     };
     for (const Case& c : cases) {
+        navigator.calls.clear();
         EXPECT_EQ(c.error, loadSession(c.path)) << c.path.toStdString();
         EXPECT_EQ(nullptr, currentSession()) << c.path.toStdString();
+        EXPECT_EQ((QStringList{QStringLiteral("loading ") + QFileInfo(c.path).fileName(), QStringLiteral("load failed")}),
+                  navigator.calls);
         for (const QString& file : {c.path, genome, session, otherGenome}) {
             EXPECT_FALSE(isOpenInPool(file)) << c.path.toStdString() << " left " << file.toStdString();
         }
     }
-    EXPECT_EQ(QStringList(), navigator.calls);
 }
 
 // A session another process is writing holds its lock for as long as it is
@@ -116,8 +118,10 @@ TEST_F(LoadSessionTaskTest, LoadWhileASessionIsOpenClosesTheOldOneFirst) {
     EXPECT_EQ(nullptr, currentSession());
     EXPECT_FALSE(isOpenInPool(second));
     EXPECT_FALSE(isOpenInPool(genome));
-    EXPECT_EQ((QStringList{QStringLiteral("loaded ") + first, QStringLiteral("closed ") + first,
-                           QStringLiteral("loaded ") + second, QStringLiteral("closed ") + second}),
+    EXPECT_EQ((QStringList{QStringLiteral("loading first.morvs"), QStringLiteral("loaded ") + first,
+                           QStringLiteral("loading second.morvs"), QStringLiteral("closed ") + first,
+                           QStringLiteral("loaded ") + second, QStringLiteral("loading genome.morvdb"),
+                           QStringLiteral("closed ") + second, QStringLiteral("load failed")}),
               navigator.calls);
 }
 
@@ -131,9 +135,14 @@ TEST_F(LoadSessionTaskTest, ConcurrentLoadsLeaveOneSessionAndReleaseTheOther) {
     ASSERT_NE(nullptr, currentSession());
     const QString kept = currentSession()->dbi()->getDbiId();
     const QString dropped = kept == first ? second : first;
+    // Each tells of its start, in whatever order the two were prepared.
+    const QStringList starts = navigator.calls.filter(QStringLiteral("loading "));
+    EXPECT_EQ(2, starts.size());
+    QStringList ends = navigator.calls;
+    ends.removeIf([](const QString& call) { return call.startsWith(QLatin1String("loading ")); });
     EXPECT_EQ((QStringList{QStringLiteral("loaded ") + dropped, QStringLiteral("closed ") + dropped,
                            QStringLiteral("loaded ") + kept}),
-              navigator.calls);
+              ends);
     EXPECT_FALSE(isOpenInPool(dropped));
 }
 
@@ -199,7 +208,8 @@ TEST_F(LoadSessionTaskTest, CloseReleasesTheSessionAndWithoutOneOnlyTellsTheNavi
     EXPECT_FALSE(isOpenInPool(genome));
 
     EXPECT_EQ(QString(), tasks.run(new CloseSessionTask()));
-    EXPECT_EQ((QStringList{QStringLiteral("loaded ") + path, QStringLiteral("closed ") + path, QStringLiteral("closed -")}),
+    EXPECT_EQ((QStringList{QStringLiteral("loading session.morvs"), QStringLiteral("loaded ") + path,
+                           QStringLiteral("closed ") + path, QStringLiteral("closed -")}),
               navigator.calls);
 }
 

@@ -24,6 +24,14 @@
 
 namespace Gix {
 
+void RecordingNavigator::onSessionLoading(const QString& sessionName) {
+    calls.append(QStringLiteral("loading ") + sessionName);
+}
+
+void RecordingNavigator::onSessionLoadFailed() {
+    calls.append(QStringLiteral("load failed"));
+}
+
 void RecordingNavigator::onSessionLoaded() {
     calls.append(QStringLiteral("loaded ") + currentSessionFile());
 }

@@ -20,10 +20,13 @@
 namespace Gix {
 
 // The navigator's calls, each with the session file the context holds at
-// that moment: "loaded <file>", "closed <file>" or "closed -" with none.
+// that moment: "loaded <file>", "closed <file>" or "closed -" with none;
+// and "loading <name>", "load failed".
 class RecordingNavigator : public VariationNavigator {
     Q_OBJECT
 public:
+    void onSessionLoading(const QString& sessionName) override;
+    void onSessionLoadFailed() override;
     void onSessionLoaded() override;
     void onSessionClosed() override;
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "GixPrivate/appcontextimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
@@ -69,7 +70,8 @@ const QString kGene = QStringLiteral("Gene filter");
 const QString kRegion = QStringLiteral("Region filter");
 
 // Watches the navigator's progress dialog: how it was shown, and whether
-// the main window repainted while the filters were computed.
+// the main window repainted while the filters were computed (counted only
+// with a controller; there is none before the first load).
 class ComputationWatcher : public QObject {
 public:
     ComputationWatcher(QWidget* mainWindow, const VariationFilterController* controller)
@@ -105,7 +107,7 @@ public:
                 }
             }
         } else if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-                   static_cast<QWidget*>(watched)->window() == mainWindow && controller->isComputing()) {
+                   static_cast<QWidget*>(watched)->window() == mainWindow && controller != nullptr && controller->isComputing()) {
             paintsWhileComputing++;
         }
         return false;
@@ -581,18 +583,140 @@ TEST_F(VariationNavigatorTest, CountLabelSetsTheViewsRowsAgainstEverySnpOfTheSes
     loadSession(createSession(QStringLiteral("many.morvs"), manySnps(1200)));
     EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
     filtersBox()->setCurrentText(kRegion);
-    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
+    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs in the whole genome"), countText());
     // Positions 1 and 2 hold every 17th SNP each, from the first and the
     // second on.
     runParametersDialog(kRegion, [](VariationFilterDialogController* dialog) {
         type(edit(dialog, "startPosEdit"), QStringLiteral("1"));
         type(edit(dialog, "endPosEdit"), QStringLiteral("2"));
     });
-    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs"), countText());
+    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs in positions 1-2 of every chromosome"), countText());
     filtersBox()->setCurrentText(kAll);
     EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
     filtersBox()->setCurrentText(kRegion);
-    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs"), countText());
+    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs in positions 1-2 of every chromosome"), countText());
+}
+
+// Under the chooser the parameters, in the count line what they let
+// through, for every gene location and the shapes a region takes.
+TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCount) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    QLabel* label = child<QLabel>("filterParametersLabel");
+    EXPECT_FALSE(label->isVisibleTo(navigator.getWidget()));
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    const auto shownRows = [this] { return QString::number(table()->model()->rowCount()); };
+
+    filtersBox()->setCurrentText(kGene);
+    VariationFilter* gene = filterRegistry.getFilter(kGene);
+    const QStringList locations = GeneFilter::locationNames();
+    const QStringList suffixes = {QStringLiteral("anywhere"),          QStringLiteral("in genes"),
+                                  QStringLiteral("in exons"),          QStringLiteral("in coding exons"),
+                                  QStringLiteral("in untranslated exons"), QStringLiteral("in introns"),
+                                  QStringLiteral("outside genes")};
+    ASSERT_EQ(suffixes.size(), locations.size());
+    // While a location is computed, it is shown and nothing is counted yet.
+    QStringList whileComputing;
+    ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
+    watcher.onShown = [this, label, &whileComputing] { whileComputing.append(label->text() + '|' + countText()); };
+    for (int i = 0; i < locations.size(); i++) {
+        SCOPED_TRACE(locations.at(i).toStdString());
+        gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), locations.at(i)}});
+        whileComputing.clear();
+        navigator.getWidget()->recomputeFilter(gene);
+        EXPECT_EQ(QStringList{QStringLiteral("Gene filter: ") + locations.at(i) + '|'}, whileComputing);
+        EXPECT_TRUE(label->isVisibleTo(navigator.getWidget()));
+        EXPECT_EQ(QStringLiteral("Gene filter: ") + locations.at(i), label->text());
+        EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs ") + suffixes.at(i), countText());
+    }
+
+    filtersBox()->setCurrentText(kRegion);
+    const qint64 noEnd = std::numeric_limits<qint64>::max();
+    const struct {
+        QString chromosome;
+        qint64 start;
+        qint64 end;
+        QString region;
+    } regions[] = {
+        {QString(), 0, noEnd, QStringLiteral("the whole genome")},
+        {QStringLiteral("chr21"), 9928614, 10012791, QStringLiteral("chr21:9,928,614-10,012,791")},
+        {QString(), 1, 8, QStringLiteral("positions 1-8 of every chromosome")},
+        {QStringLiteral("chr2"), 0, noEnd, QStringLiteral("chr2")},
+        {QStringLiteral("chr2"), 8, noEnd, QStringLiteral("chr2 from 8")},
+        {QString(), 8, noEnd, QStringLiteral("every chromosome from 8")},
+    };
+    for (const auto& region : regions) {
+        SCOPED_TRACE(region.region.toStdString());
+        regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kChromosomeParameter), region.chromosome},
+                                       {QLatin1String(SimpleVariationFilter::kStartPosParameter), region.start},
+                                       {QLatin1String(SimpleVariationFilter::kEndPosParameter), region.end}});
+        navigator.getWidget()->recomputeFilter(regionFilter());
+        EXPECT_EQ(QStringLiteral("Region filter: ") + region.region, label->text());
+        EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs in ") + region.region, countText());
+    }
+
+    filtersBox()->setCurrentText(kAll);
+    EXPECT_FALSE(label->isVisibleTo(navigator.getWidget()));
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+}
+
+// What the session before chose stays with it: the next session opens at
+// "All" with the filters' defaults and nothing looked for, and the count
+// line names the session while it loads.
+TEST_F(VariationNavigatorTest, EachSessionOpensWithItsOwnStateAndTheCountSaysWhileItLoads) {
+    {
+        // The first load makes the panel, which says so too.
+        QStringList countsWhileComputing;
+        ComputationWatcher watcher(mainWindow.getQMainWindow(), nullptr);
+        watcher.onShown = [this, &countsWhileComputing] { countsWhileComputing.append(countText()); };
+        ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+        EXPECT_EQ(QStringList{QStringLiteral("Loading vcf.morvs...")}, countsWhileComputing);
+    }
+    const QString first = filePath(QStringLiteral("vcf.morvs"));
+    VariationFilter* gene = filterRegistry.getFilter(kGene);
+    const QString intron = GeneFilter::locationNames().at(5);
+    filtersBox()->setCurrentText(kGene);
+    gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), intron}});
+    navigator.getWidget()->recomputeFilter(gene);
+    const QString introns = countText();
+    ASSERT_TRUE(introns.endsWith(QStringLiteral(" of 4 SNPs in introns"))) << introns.toStdString();
+    QLineEdit* field = child<QLineEdit>("textFilterEdit");
+    QTest::keyClicks(field, QStringLiteral("rs404"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(child<QLabel>("searchLabel")->isVisibleTo(navigator.getWidget()));
+
+    const QString second = createSession(QStringLiteral("second.morvs"), manySnps(7));
+    QStringList countsWhileLoading;
+    auto* load = new LoadSessionTask(second);
+    QObject::connect(load, &Task::si_stateChanged, load, [this, load, &countsWhileLoading] {
+        if (load->getState() == TaskState::Prepared) {
+            countsWhileLoading.append(countText());
+        }
+    });
+    ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
+    watcher.onShown = [this, &countsWhileLoading] { countsWhileLoading.append(countText()); };
+    ASSERT_EQ(QString(), tasks.run(load));
+    EXPECT_EQ(QStringList(2, QStringLiteral("Loading second.morvs...")), countsWhileLoading);
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("7 of 7 SNPs"), countText());
+    EXPECT_EQ(QString(), field->text());
+    EXPECT_FALSE(child<QLabel>("searchLabel")->isVisibleTo(navigator.getWidget()));
+    filtersBox()->setCurrentText(kGene);
+    EXPECT_EQ(QStringLiteral("Gene filter: Any"), child<QLabel>("filterParametersLabel")->text());
+    EXPECT_EQ(QStringLiteral("7 of 7 SNPs anywhere"), countText());
+
+    // Each session keeps its own.
+    QTest::keyClicks(field, QStringLiteral("rs1"));
+    loadSession(first);
+    EXPECT_EQ(kGene, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("Gene filter: Intron"), child<QLabel>("filterParametersLabel")->text());
+    EXPECT_EQ(introns, countText());
+    EXPECT_EQ(QString(), field->text());
+
+    // A load that fails leaves no word of loading behind.
+    const QString broken = writeFile(QStringLiteral("broken.morvs"), "not a session");
+    EXPECT_NE(QString(), tasks.run(new LoadSessionTask(broken)));
+    EXPECT_EQ(QString(), countText());
+    EXPECT_EQ(QString(), field->text());
 }
 
 // Clicked in another order than the table's, on different columns.
@@ -885,7 +1009,7 @@ TEST_F(NavigatorSearchTest, ShowOnlyThisGeneShowsTheGenesSnps) {
     ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
     EXPECT_EQ(kRegion, filtersBox()->currentText());
     EXPECT_EQ((QStringList{QStringLiteral("rsB"), QStringLiteral("rsC")}), column(0));
-    EXPECT_EQ(QStringLiteral("2 of 6 SNPs"), countText());
+    EXPECT_EQ(QStringLiteral("2 of 6 SNPs in chr1:2-10"), countText());
 }
 
 // A header click sorts by its column, a second reverses; a search then

@@ -133,6 +133,9 @@ VariationFilterController::VariationFilterController(VariationFilterRegistry* re
     const QList<VariationFilter*> filters = registry == nullptr ? QList<VariationFilter*>() : registry->getFilters();
     RECOVERY_CHECK(!filters.isEmpty(), QStringLiteral("NO filters found"), );
     currentFilter = filters.first();
+    for (const VariationFilter* filter : filters) {
+        defaultParameters.insert(filter->getFilterName(), filter->getParameters());
+    }
 }
 
 VariationFilterController::~VariationFilterController() = default;
@@ -267,8 +270,8 @@ void VariationFilterController::setSortOrder(std::optional<GixVariantSortKey> ke
 }
 
 // Read with statuses of their own: a session that stores nothing, or
-// cannot be read here, starts at the "All" filter with the parameters the
-// filters have.
+// cannot be read here, starts at the "All" filter with the default
+// parameters, whatever the session before it chose.
 void VariationFilterController::restoreViewState() {
     GixDbi* dbi = session->dbi();
     const QList<VariationFilter*> filters = registry->getFilters();
@@ -276,6 +279,7 @@ void VariationFilterController::restoreViewState() {
         GixOpStatusImpl readStatus;
         const QString stored = dbi->getProperty(
             QLatin1String(kParametersPropertyPrefix) + filter->getFilterName(), QString(), readStatus);
+        filter->setParameters(defaultParameters.value(filter->getFilterName()));
         if (!readStatus.hasError() && !stored.isEmpty()) {
             filter->setParameters(decodeParameters(stored));
         }

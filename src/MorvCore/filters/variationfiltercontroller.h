@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -108,13 +109,16 @@ public:
 
     // Starts with the registry's first filter (with untranslated names the
     // "All" filter); with none a recovery check fails with "NO filters
-    // found". The registry is not owned and must outlive the controller.
+    // found". The filters' parameters now are their defaults: a session that
+    // stores none for a filter gets them. The registry is not owned and must
+    // outlive the controller.
     explicit VariationFilterController(VariationFilterRegistry* registry, QObject* parent = nullptr);
     ~VariationFilterController() override;
 
     // Binds the session's stores, takes the filter shown last and every
     // filter's parameters as the session stores them (a session storing no
-    // current filter starts at the "All" filter), builds the search indexes
+    // current filter starts at the "All" filter, one storing no parameters
+    // for a filter at its defaults), builds the search indexes
     // of its imported tracks once, recomputes every registered filter whose
     // stored results do not answer its current parameters (replacing them),
     // and shows the current filter. Results that still answer are kept as
@@ -279,6 +283,8 @@ private:
     // Names of the filters whose stored results do not answer their current
     // parameters, since their computation failed.
     QSet<QString> unanswered;
+    // Each filter's parameters when the controller was made, by filter name.
+    QHash<QString, QVariantMap> defaultParameters;
     QList<TrackRows> tracks;
     int rowCount = 0;
     qint64 sessionVariantCount = 0;

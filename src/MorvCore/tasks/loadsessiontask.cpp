@@ -1,5 +1,7 @@
 #include "MorvCore/tasks/loadsessiontask.h"
 
+#include <QFileInfo>
+
 #include <memory>
 
 #include "GixCore/globals/gurl.h"
@@ -17,17 +19,24 @@ LoadSessionTask::LoadSessionTask(const QString& sessionUrl)
 }
 
 void LoadSessionTask::prepare() {
+    if (VariationNavigator* navigator = AppContext::instance->getVariationNavigator()) {
+        navigator->onSessionLoading(QFileInfo(sessionUrl).fileName());
+    }
     if (AppContext::instance->getSession() != nullptr) {
         addSubTask(new CloseSessionTask());
     }
 }
 
 Task::ReportResult LoadSessionTask::report() {
+    AppContextImpl* context = AppContextImpl::getApplicationContext();
+    VariationNavigator* navigator = context->getVariationNavigator();
     // A failed or canceled close leaves the old session as it was.
     if (hasError() || isCanceled()) {
+        if (navigator != nullptr) {
+            navigator->onSessionLoadFailed();
+        }
         return ReportDone;
     }
-    AppContextImpl* context = AppContextImpl::getApplicationContext();
     // Another load may have finished since this one was prepared; its
     // session is closed rather than lost.
     if (context->getSession() != nullptr) {
@@ -35,10 +44,13 @@ Task::ReportResult LoadSessionTask::report() {
     }
     std::unique_ptr<Session> session = Session::load(GUrl(sessionUrl), stateInfo);
     if (session == nullptr) {
+        if (navigator != nullptr) {
+            navigator->onSessionLoadFailed();
+        }
         return ReportDone;
     }
     context->setSession(session.release());
-    if (VariationNavigator* navigator = context->getVariationNavigator()) {
+    if (navigator != nullptr) {
         navigator->onSessionLoaded();
     }
     return ReportDone;

@@ -19,6 +19,9 @@
 #include "GixCore/dbi/filteredvarianttrack.h"
 #include "GixCore/dbi/filtertabledbi.h"
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
 #include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
@@ -155,14 +158,15 @@ protected:
         session.reset();
     }
 
-    // As a session stored before the parameters were: the filters' own
-    // parameters then decide.
-    static void forgetStoredParameters(const QString& path) {
-        sqlite3* handle = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(path).constData(), &handle));
-        EXPECT_EQ(SQLITE_OK, sqlite3_exec(handle, "DELETE FROM Meta WHERE name LIKE 'morv-filter-parameters:%'",
-                                          nullptr, nullptr, nullptr));
-        sqlite3_close(handle);
+    // As a session whose parameters were changed by another Morv that did
+    // not compute their results: the next attach takes them.
+    static void storeParameters(const QString& path, const QString& filterName, const QVariantMap& parameters) {
+        GixOpStatusImpl os;
+        GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), path), false, os);
+        ASSERT_EQ(QString(), os.getError());
+        connection.dbi->setProperty(QLatin1String(VariationFilterController::kParametersPropertyPrefix) + filterName,
+                                    VariationFilterController::encodeParameters(parameters), os);
+        ASSERT_EQ(QString(), os.getError());
     }
 
     static QByteArray fileBytes(const QString& path) {
@@ -222,12 +226,12 @@ TEST_F(VariationFilterControllerTest, CellsAndColumnsShowTheVariant) {
 // an intron of GENEA and in GENEB's first exon, before GENEB's coding
 // region; chr2:150 lies where chr1 has GENEA but chr2 has no gene.
 TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChromosome) {
-    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Exon")}});
     attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")}, {QStringLiteral("chr1"), 150, QStringLiteral("exon")},
                  {QStringLiteral("chr1"), 220, QStringLiteral("coding-intron")}, {QStringLiteral("chr1"), 300, QStringLiteral("both")},
                  {QStringLiteral("chr2"), 150, QStringLiteral("chr2-out")}, {QStringLiteral("chr2"), 1000, QStringLiteral("chr2-exon")}})});
-    // Computed at attach with the parameters set before it.
     show(kGene);
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Exon")}});
+    recompute();
     EXPECT_EQ((QStringList{QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:300 both"), QStringLiteral("chr2:1000 chr2-exon")}),
               rows());
 
@@ -278,9 +282,8 @@ TEST_F(VariationFilterControllerTest, ReattachingWithNothingChangedWritesNothing
 TEST_F(VariationFilterControllerTest, ReattachRecomputesTheFiltersWhoseInputsChanged) {
     attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
     const QString path = session->dbi()->getDbiId();
-    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 101}});
     reopen();
-    forgetStoredParameters(path);
+    storeParameters(path, QStringLiteral("SIMPLE_FILTER"), {{QStringLiteral("START_POS_PARAMETER"), 101}});
     {
         session = loadSession(path);
         CommitRecorder recorder(session->dbi());
@@ -317,11 +320,10 @@ TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 0}});
         attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
         const QString path = session->dbi()->getDbiId();
         reopen();
-        forgetStoredParameters(path);
+        storeParameters(path, QStringLiteral("SIMPLE_FILTER"), {{QStringLiteral("START_POS_PARAMETER"), 101}});
         sqlite3* reader = nullptr;
         rlimit sizeLimit{};
         getrlimit(RLIMIT_FSIZE, &sizeLimit);
@@ -338,7 +340,6 @@ TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTh
             setrlimit(RLIMIT_FSIZE, &sizeLimit);
         }
 
-        setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 101}});
         session = loadSession(path);
         GixOpStatusImpl os;
         controller.setSession(session.get(), os);
@@ -772,10 +773,11 @@ TEST_F(VariationFilterControllerTest, TwoFilesAreSearchedAndSortedAsOne) {
 // parameters, and knows nothing of the note that says what the results
 // answer: results it rewrote are computed again, not shown under the note.
 TEST_F(VariationFilterControllerTest, ResultsAnotherProgramRewroteAreComputedAgain) {
-    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Intron")}});
     attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")}, {QStringLiteral("chr1"), 150, QStringLiteral("exon")},
                  {QStringLiteral("chr1"), 220, QStringLiteral("intron")}})});
     show(kGene);
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Intron")}});
+    recompute();
     const QStringList introns = {QStringLiteral("chr1:220 intron")};
     ASSERT_EQ(introns, rows());
     const QString path = session->dbi()->getDbiId();
