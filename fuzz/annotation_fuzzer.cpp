@@ -63,6 +63,9 @@ void checkTranscript(const AnnotatedTranscript& transcript, AnnotationFormat for
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initFuzzContext();
     const QByteArray bytes = inputBytes(data, size);
+    if (startsAsGzip(bytes)) {
+        return 0;
+    }
     AnnotationFormats::detect(bytes, QStringLiteral("input.gtf.gz"));
     const qint64 lines = lineCount(bytes);
     for (AnnotationFormat format : {AnnotationFormat::Gtf, AnnotationFormat::Gff3, AnnotationFormat::Bed}) {

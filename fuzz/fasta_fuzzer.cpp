@@ -237,6 +237,9 @@ void compare(const QList<Record>& got, const Expected& expected, int chunkSize) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initFuzzContext();
     const QByteArray file = inputBytes(data, size);
+    if (startsAsGzip(file)) {
+        return 0;
+    }
     FastaParserSettings settings;
     if (size > 0 && data[size - 1] < 0xC0) {
         settings.chunkSize = data[size - 1] % 64 + 1;

@@ -36,7 +36,11 @@ void checkGene(const QList<FeatureWithKeys>& gene, qint64 record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initFuzzContext();
-    const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.gene"), inputBytes(data, size));
+    const QByteArray bytes = inputBytes(data, size);
+    if (startsAsGzip(bytes)) {
+        return 0;
+    }
+    const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.gene"), bytes);
     GixOpStatusImpl os;
     MorvGeneFormatReader reader(adapter.get());
     reader.readHeader(os);

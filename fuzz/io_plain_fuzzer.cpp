@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model.bytes = QByteArray(static_cast<int>(filler), 'N');
     }
     model.bytes.append(input.content);
+    if (startsAsGzip(model.bytes)) {
+        return 0;
+    }
 
     const std::unique_ptr<IOAdapter> adapter = openScratchInput(QStringLiteral("input.txt"), model.bytes);
     readPastFiller(*adapter, filler);

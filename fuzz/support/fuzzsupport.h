@@ -47,6 +47,13 @@ QByteArray fileBytes(const QString& path);
 // their own.
 std::unique_ptr<IOAdapter> openScratchInput(const QString& fileName, const QByteArray& bytes);
 
+// Whether a file of these bytes is read as gzip whatever its name, as one
+// starting with a gzip member is. The plain-text targets leave such inputs
+// to the gzip targets: their models read the bytes as text.
+inline bool startsAsGzip(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArrayView("\x1f\x8b", 2));
+}
+
 // A byte array over the fuzzer's input, for messages and comparisons.
 inline QByteArray inputBytes(const uint8_t* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));
