@@ -940,7 +940,7 @@ TEST_F(MorvToolTest, HelpAndVersion) {
     EXPECT_TRUE(help.out.contains(QStringLiteral("morv create-session OUT.morvs --db GENOME.morvdb")));
     const MorvRun version = runMorv({QStringLiteral("--version")}, dir.path());
     EXPECT_EQ(0, version.exitCode);
-    EXPECT_EQ(QStringLiteral("morv 0.1.0\n"), version.out);
+    EXPECT_EQ(QStringLiteral("morv " MORV_PROJECT_VERSION "\n"), version.out);
 }
 
 } // namespace
