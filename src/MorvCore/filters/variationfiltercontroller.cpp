@@ -30,6 +30,7 @@
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
 #include "MorvFormat/chromosomenameresolver.h"
+#include "MorvFormat/generecordkeys.h"
 
 namespace Gix {
 
@@ -881,7 +882,7 @@ void VariationFilterController::searchGene(const QString& name, SearchResult& re
         return;
     }
     QList<GixFeature> genes;
-    for (const char* key : {"note", "name"}) {
+    for (const char* key : {GeneRecordKeys::kNote, GeneRecordKeys::kName}) {
         GixFeatureQuery query;
         query.topLevelOnly = true;
         query.keyName = QLatin1String(key);
