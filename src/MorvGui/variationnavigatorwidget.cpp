@@ -165,7 +165,9 @@ VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navig
     buildContextMenu();
     connect(snpTableView, &QTableView::doubleClicked, navigator, &VariationNavigatorImpl::sl_onSnpSelectionChanged);
     connect(snpTableView, &QTableView::customContextMenuRequested, this, &VariationNavigatorWidget::showContextMenu);
-    connect(filtersBox, &QComboBox::currentTextChanged, this, &VariationNavigatorWidget::sl_filterNameChanged);
+    // The items show display names and carry the filters' ids.
+    connect(filtersBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { sl_filterNameChanged(filtersBox->itemData(index).toString()); });
     connect(setupFilterButton, &QToolButton::clicked, this, &VariationNavigatorWidget::sl_filterProperties);
     connect(textFilterEdit, &QLineEdit::returnPressed, this, &VariationNavigatorWidget::searchNext);
     connect(textFilterEdit, &QLineEdit::textEdited, this, &VariationNavigatorWidget::forgetSearch);
@@ -289,10 +291,15 @@ void VariationNavigatorWidget::attachSession(Session* session) {
         if (filtersBox->count() == 0) {
             VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
             if (registry != nullptr) {
-                filtersBox->addItems(registry->getFilterNames());
+                for (const QString& id : registry->getFilterIds()) {
+                    filtersBox->addItem(VariationFilterRegistry::displayName(id), id);
+                }
             }
         }
-        filtersBox->setCurrentText(controller->getCurrentFilterDisplayName());
+        const int shown = filtersBox->findData(controller->getCurrentFilterId());
+        if (shown >= 0) {
+            filtersBox->setCurrentIndex(shown);
+        }
     }
     updateParametersButton();
 
@@ -413,9 +420,9 @@ int VariationNavigatorWidget::getSelectedRow() const {
     return spans.isEmpty() ? -1 : spans.first().first;
 }
 
-void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) {
+void VariationNavigatorWidget::sl_filterNameChanged(const QString& filterId) {
     GixOpStatusImpl os;
-    controller->setCurrentFilter(currentName, os);
+    controller->setCurrentFilter(filterId, os);
     reportFailure(tr("The variation filter could not be shown."), os, this);
     updateParametersButton();
     model->resetModel();
@@ -499,18 +506,13 @@ void VariationNavigatorWidget::forgetSearch() {
 void VariationNavigatorWidget::showOnlySearchedGene() {
     VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
     RECOVERY_CHECK(registry != nullptr, QStringLiteral("VariationFilter registry is NULL"), );
-    QString regionName;
-    for (const QString& name : registry->getFilterNames()) {
-        if (registry->getFilter(name)->getFilterName() == QLatin1String(SimpleVariationFilter::kFilterName)) {
-            regionName = name;
-        }
-    }
-    RECOVERY_CHECK(!regionName.isEmpty(), QStringLiteral("No region filter"), );
-    VariationFilter* region = registry->getFilter(regionName);
+    const QString regionId = QLatin1String(VariationFilterRegistry::kRegionFilterId);
+    VariationFilter* region = registry->getFilter(regionId);
+    RECOVERY_CHECK(region != nullptr, QStringLiteral("No region filter"), );
     region->setParameters({{QLatin1String(SimpleVariationFilter::kChromosomeParameter), searchResult.chromosome},
                            {QLatin1String(SimpleVariationFilter::kStartPosParameter), searchResult.firstPosition},
                            {QLatin1String(SimpleVariationFilter::kEndPosParameter), searchResult.lastPosition}});
-    filtersBox->setCurrentText(regionName);
+    filtersBox->setCurrentIndex(filtersBox->findData(regionId));
     startRecompute(region);
 }
 

@@ -64,9 +64,12 @@
 namespace Gix {
 namespace {
 
+// The filters' display names, which the filter chooser shows, and their ids.
 const QString kAll = QStringLiteral("All");
 const QString kGene = QStringLiteral("Gene filter");
 const QString kRegion = QStringLiteral("Region filter");
+const QString kGeneId = QStringLiteral("gene");
+const QString kRegionId = QStringLiteral("region");
 
 // Watches the navigator's progress dialog: how it was shown, and whether
 // the main window repainted while the filters were computed.
@@ -204,7 +207,7 @@ protected:
     }
     QList<QDockWidget*> docks() const { return mainWindow.getQMainWindow()->findChildren<QDockWidget*>(); }
     SimpleVariationFilter* regionFilter() {
-        return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegion));
+        return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegionId));
     }
 
     QStringList comboItems(QComboBox* box) const {
@@ -374,7 +377,7 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     loadSession(filePath(QStringLiteral("vcf.morvs")));
     EXPECT_EQ(QStringLiteral("vcf.morvs - Morv"), mainWindow.getQMainWindow()->windowTitle());
     EXPECT_EQ(kGene, filtersBox()->currentText());
-    EXPECT_EQ(filterRegistry.getFilter(kGene), navigator.getWidget()->getController()->getCurrentFilter());
+    EXPECT_EQ(filterRegistry.getFilter(kGeneId), navigator.getWidget()->getController()->getCurrentFilter());
     EXPECT_TRUE(child<QToolButton>("setupFilterButton")->isEnabled());
     CloseSessionTask::closeCurrentSession();
     EXPECT_EQ(QStringLiteral("Morv"), mainWindow.getQMainWindow()->windowTitle());
@@ -397,7 +400,7 @@ class FirstOpenTest : public VariationNavigatorTest, public ::testing::WithParam
 TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
     const QString path = createSession(QStringLiteral("remembered.morvs"),
                                        testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
-    const QString geneFilter = filterRegistry.getFilter(kGene)->getFilterName();
+    const QString geneFilter = filterRegistry.getFilter(kGeneId)->getFilterName();
     {
         GixOpStatusImpl os;
         GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), path), false, os);
@@ -426,7 +429,7 @@ TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
     }
     ASSERT_TRUE(waitFor([this] { return AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
     EXPECT_EQ(kGene, filtersBox()->currentText());
-    EXPECT_EQ(filterRegistry.getFilter(kGene), controller()->getCurrentFilter());
+    EXPECT_EQ(filterRegistry.getFilter(kGeneId), controller()->getCurrentFilter());
     GixOpStatusImpl os;
     EXPECT_EQ(geneFilter, AppContext::instance->getSession()->dbi()->getProperty(
                               QLatin1String(VariationFilterController::kCurrentFilterProperty), QString(), os));
@@ -498,10 +501,11 @@ TEST_F(VariationNavigatorTest, GeneDialogShowsAndSetsTheLocation) {
     EXPECT_FALSE(outcome.stayedOpen);
     EXPECT_EQ(QStringLiteral("Any"), shownLocation);
     EXPECT_EQ(0, table()->model()->rowCount());
+    VariationFilter* geneFilter = filterRegistry.getFilter(kGeneId);
+    EXPECT_EQ(QStringLiteral("gene"), geneFilter->getParameters().value(QLatin1String(GeneFilter::kLocationParameter)));
 
     // The location is matched exactly: another case selects nothing.
-    VariationFilter* geneFilter = filterRegistry.getFilter(kGene);
-    geneFilter->setParameters({{QLatin1String(GeneFilter::kLocationParameter), QStringLiteral("gene")}});
+    geneFilter->setParameters({{QLatin1String(GeneFilter::kLocationParameter), QStringLiteral("GENE")}});
     std::unique_ptr<VariationFilterWidget> editor(geneFilter->createParametersWidget());
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ(-1, editor->widget()->findChild<QComboBox*>(QStringLiteral("locationCombo"))->currentIndex());

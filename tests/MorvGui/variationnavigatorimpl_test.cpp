@@ -189,7 +189,8 @@ TEST_F(NavigatorDockTest, ColumnsKeepTheirFitAcrossARecompute) {
     };
     const QList<int> fitted = widths();
     ASSERT_EQ(5, fitted.size());
-    navigator->getWidget()->recomputeFilter(filterRegistry.getFilter(QStringLiteral("Region filter")));
+    navigator->getWidget()->recomputeFilter(
+        filterRegistry.getFilter(QLatin1String(VariationFilterRegistry::kRegionFilterId)));
     QCoreApplication::processEvents();
     EXPECT_EQ(fitted, widths());
 }

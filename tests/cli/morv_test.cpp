@@ -128,7 +128,9 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
         }
     }
     EXPECT_TRUE(fileBytes(path("demo.morvs")) == sessionBefore) << "the session file changed";
-    for (const char* badFilter : {"gene:nearby", "region::1000-3000", "region:chr1:1000", "region:chr1:"}) {
+    // A location's label is the GUI's: the command line takes its word.
+    for (const char* badFilter :
+         {"gene:nearby", "gene:Intron", "region::1000-3000", "region:chr1:1000", "region:chr1:"}) {
         const MorvRun bad = runMorv(
             {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QLatin1String(badFilter)},
             dir.path());
