@@ -1,5 +1,7 @@
 #include "MorvFormat/annotatedtranscript.h"
 
+#include "MorvFormat/generecordkeys.h"
+
 namespace Gix {
 
 namespace {
@@ -20,23 +22,24 @@ QList<FeatureWithKeys> AnnotatedTranscript::toGeneRecord() const {
     QList<FeatureWithKeys> record;
     record.reserve(qsizetype(exons.size()) + 2);
     FeatureWithKeys gene = featureAt(strand, start, end);
-    gene.keys.append(GixFeatureKey(QStringLiteral("name"), transcriptId));
+    gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kName), transcriptId));
     if (!geneName.isEmpty()) {
-        gene.keys.append(GixFeatureKey(QStringLiteral("note"), geneName));
+        gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kNote), geneName));
         // The note of a gene format record is a description: this says the
         // note is the gene's name.
-        gene.keys.append(GixFeatureKey(QStringLiteral("gene"), geneName));
+        gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kGene), geneName));
     }
     if (!geneId.isEmpty()) {
-        gene.keys.append(GixFeatureKey(QStringLiteral("accession"), geneId));
+        gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kAccession), geneId));
     }
     if (!type.isEmpty()) {
-        gene.keys.append(GixFeatureKey(QStringLiteral("type"), type));
+        gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kType), type));
     }
     record.append(gene);
     if (hasCodingRegion()) {
         FeatureWithKeys coding = featureAt(strand, codingStart, codingEnd);
-        coding.keys.append(GixFeatureKey(QStringLiteral("name"), QStringLiteral("CDS")));
+        coding.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kName),
+                                           QLatin1String(GeneRecordKeys::kCodingRegionName)));
         record.append(coding);
     }
     for (const Interval& exon : exons) {

@@ -9,6 +9,7 @@
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "GixCore/util/terminatorsets.h"
+#include "MorvFormat/generecordkeys.h"
 
 namespace Gix {
 
@@ -398,11 +399,11 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(GixOpStatus& os) {
                 geneName = field.value;
                 geneNameLine = line;
             }
-            gene.keys.append(GixFeatureKey(QStringLiteral("name"), field.value));
+            gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kName), field.value));
         } else if (field.key == "DE") {
-            gene.keys.append(GixFeatureKey(QStringLiteral("note"), field.value));
+            gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kNote), field.value));
         } else if (field.key == "AC") {
-            gene.keys.append(GixFeatureKey(QStringLiteral("accession"), field.value));
+            gene.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kAccession), field.value));
         } else if (field.key == "LO") {
             // The first token is not read: files write anything there.
             const QStringList tokens = field.value.split(QLatin1Char(' '));
@@ -420,7 +421,8 @@ QList<FeatureWithKeys> MorvGeneFormatReader::readNextGene(GixOpStatus& os) {
             locationLine = line;
             FeatureWithKeys coding;
             coding.feature.location = GixFeatureLocation(strand, codingRegion);
-            coding.keys.append(GixFeatureKey(QStringLiteral("name"), QStringLiteral("CDS")));
+            coding.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kName),
+                                           QLatin1String(GeneRecordKeys::kCodingRegionName)));
             parts.append(coding);
             partLines.append(line);
         } else if (field.key == "EB") {

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/genelocation.h"
 #include "MorvGui/filterwidgetform.h"
 
 namespace Gix {
@@ -21,16 +22,18 @@ GeneFilterWidget::GeneFilterWidget(const QString& location, QWidget* parent)
     gridLayout->addWidget(label, 0, 0);
     locationCombo = new QComboBox(groupBox);
     locationCombo->setObjectName(QStringLiteral("locationCombo"));
-    locationCombo->addItems(GeneFilter::locationNames());
+    for (const GeneLocation each : GeneLocations::all()) {
+        locationCombo->addItem(GeneLocations::label(each), GeneLocations::word(each));
+    }
     gridLayout->addWidget(locationCombo, 0, 1);
     label->setBuddy(locationCombo);
     addClosingSpacer(gridLayout);
 
-    locationCombo->setCurrentIndex(locationCombo->findText(location, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    locationCombo->setCurrentIndex(locationCombo->findData(location));
 }
 
 QVariantMap GeneFilterWidget::getParameters() {
-    return {{QLatin1String(GeneFilter::kLocationParameter), locationCombo->currentText()}};
+    return {{QLatin1String(GeneFilter::kLocationParameter), locationCombo->currentData().toString()}};
 }
 
 bool GeneFilterWidget::validate(GixOpStatus&) {

@@ -36,6 +36,7 @@
 #include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
 #include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
@@ -167,31 +168,34 @@ struct ParametersWording {
 // lets through, as README defines it: "Any" passes every SNP, "Coding
 // region (CDS)" the SNPs in an exon inside the coding region, "Untranslated
 // region (UTR)" those in an exon outside it or of a transcript without one.
-QString geneLocationSuffix(int location) {
+QString geneLocationSuffix(GeneLocation location) {
     switch (location) {
-    case 0:
+    case GeneLocation::Any:
         return VariationNavigatorWidget::tr("anywhere");
-    case 1:
+    case GeneLocation::Gene:
         return VariationNavigatorWidget::tr("in genes");
-    case 2:
+    case GeneLocation::Exon:
         return VariationNavigatorWidget::tr("in exons");
-    case 3:
+    case GeneLocation::Cds:
         return VariationNavigatorWidget::tr("in coding exons");
-    case 4:
+    case GeneLocation::Utr:
         return VariationNavigatorWidget::tr("in untranslated exons");
-    case 5:
+    case GeneLocation::Intron:
         return VariationNavigatorWidget::tr("in introns");
-    case 6:
+    case GeneLocation::Intergenic:
         return VariationNavigatorWidget::tr("outside genes");
-    default:
-        return QString();
     }
+    return QString();
 }
 
+// The filter holds a word; the user reads its label.
 ParametersWording geneWording(const GeneFilter* filter) {
-    const QString location = filter->getLocation();
-    const QString suffix = geneLocationSuffix(int(GeneFilter::locationNames().indexOf(location)));
-    return {location, suffix.isEmpty() ? VariationNavigatorWidget::tr("at location \"%1\"").arg(location) : suffix};
+    const QString stored = filter->getLocation();
+    const std::optional<GeneLocation> location = GeneLocations::fromStored(stored);
+    if (!location.has_value()) {
+        return {stored, VariationNavigatorWidget::tr("at location \"%1\"").arg(stored)};
+    }
+    return {GeneLocations::label(*location), geneLocationSuffix(*location)};
 }
 
 // Positions as the table shows them; an end at the largest position is no
@@ -237,7 +241,9 @@ VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navig
     buildContextMenu();
     connect(snpTableView, &QTableView::doubleClicked, navigator, &VariationNavigatorImpl::sl_onSnpSelectionChanged);
     connect(snpTableView, &QTableView::customContextMenuRequested, this, &VariationNavigatorWidget::showContextMenu);
-    connect(filtersBox, &QComboBox::currentTextChanged, this, &VariationNavigatorWidget::sl_filterNameChanged);
+    // The items show display names and carry the filters' ids.
+    connect(filtersBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { sl_filterNameChanged(filtersBox->itemData(index).toString()); });
     connect(setupFilterButton, &QToolButton::clicked, this, &VariationNavigatorWidget::sl_filterProperties);
     connect(textFilterEdit, &QLineEdit::returnPressed, this, &VariationNavigatorWidget::searchNext);
     connect(textFilterEdit, &QLineEdit::textEdited, this, &VariationNavigatorWidget::forgetSearch);
@@ -372,10 +378,15 @@ void VariationNavigatorWidget::attachSession(Session* session) {
         if (filtersBox->count() == 0) {
             VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
             if (registry != nullptr) {
-                filtersBox->addItems(registry->getFilterNames());
+                for (const QString& id : registry->getFilterIds()) {
+                    filtersBox->addItem(VariationFilterRegistry::displayName(id), id);
+                }
             }
         }
-        filtersBox->setCurrentText(controller->getCurrentFilterDisplayName());
+        const int shown = filtersBox->findData(controller->getCurrentFilterId());
+        if (shown >= 0) {
+            filtersBox->setCurrentIndex(shown);
+        }
     }
     updateParametersButton();
 
@@ -519,9 +530,9 @@ int VariationNavigatorWidget::getSelectedRow() const {
     return spans.isEmpty() ? -1 : spans.first().first;
 }
 
-void VariationNavigatorWidget::sl_filterNameChanged(const QString& currentName) {
+void VariationNavigatorWidget::sl_filterNameChanged(const QString& filterId) {
     GixOpStatusImpl os;
-    controller->setCurrentFilter(currentName, os);
+    controller->setCurrentFilter(filterId, os);
     reportFailure(tr("The variation filter could not be shown."), os, this);
     updateParametersButton();
     model->resetModel();
@@ -605,18 +616,13 @@ void VariationNavigatorWidget::forgetSearch() {
 void VariationNavigatorWidget::showOnlySearchedGene() {
     VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
     RECOVERY_CHECK(registry != nullptr, QStringLiteral("VariationFilter registry is NULL"), );
-    QString regionName;
-    for (const QString& name : registry->getFilterNames()) {
-        if (registry->getFilter(name)->getFilterName() == QLatin1String(SimpleVariationFilter::kFilterName)) {
-            regionName = name;
-        }
-    }
-    RECOVERY_CHECK(!regionName.isEmpty(), QStringLiteral("No region filter"), );
-    VariationFilter* region = registry->getFilter(regionName);
+    const QString regionId = QLatin1String(VariationFilterRegistry::kRegionFilterId);
+    VariationFilter* region = registry->getFilter(regionId);
+    RECOVERY_CHECK(region != nullptr, QStringLiteral("No region filter"), );
     region->setParameters({{QLatin1String(SimpleVariationFilter::kChromosomeParameter), searchResult.chromosome},
                            {QLatin1String(SimpleVariationFilter::kStartPosParameter), searchResult.firstPosition},
                            {QLatin1String(SimpleVariationFilter::kEndPosParameter), searchResult.lastPosition}});
-    filtersBox->setCurrentText(regionName);
+    filtersBox->setCurrentIndex(filtersBox->findData(regionId));
     startRecompute(region);
 }
 

@@ -77,7 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected Q_SLOTS:
-    void sl_filterNameChanged(const QString& currentName);
+    // `filterId` as the filter registry knows it.
+    void sl_filterNameChanged(const QString& filterId);
     // Runs the current filter's parameters dialog; an accepted change is
     // recomputed by a RecomputeFilterTask.
     void sl_filterProperties();

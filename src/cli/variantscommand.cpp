@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixregion.h"
@@ -14,6 +15,7 @@
 #include "MorvCore/database.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfilterregistry.h"
@@ -27,15 +29,12 @@ namespace Gix {
 
 namespace {
 
-// The gene filter's seven locations, by the words the command line uses, in
-// the order of GeneFilter::locationNames().
-const char* const kLocationWords[] = {"any", "gene", "exon", "cds", "utr", "intron", "intergenic"};
-
 // Variants filtered between two looks for an interruption.
 constexpr int kVariantsBetweenChecks = 4096;
 
 struct FilterChoice {
-    QString displayName;
+    // As the filter registry knows it.
+    QString filterId;
     QVariantMap parameters;
     // The --filter text, for messages.
     QString text;
@@ -43,7 +42,7 @@ struct FilterChoice {
 
 bool parseFilter(const QString& text, FilterChoice& choice) {
     if (text == QLatin1String("all")) {
-        choice.displayName = QLatin1String(VariationFilterRegistry::kAllVariantsName);
+        choice.filterId = QLatin1String(VariationFilterRegistry::kAllVariantsId);
         return true;
     }
     if (text.startsWith(QLatin1String("region:"))) {
@@ -63,7 +62,7 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
         if (!startOk || !endOk) {
             return false;
         }
-        choice.displayName = QLatin1String(VariationFilterRegistry::kRegionFilterName);
+        choice.filterId = QLatin1String(VariationFilterRegistry::kRegionFilterId);
         choice.text = text;
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kStartPosParameter), start);
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kEndPosParameter), end);
@@ -71,14 +70,12 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
         return true;
     }
     if (text.startsWith(QLatin1String("gene:"))) {
-        const QString word = text.mid(5);
-        const QStringList locations = GeneFilter::locationNames();
-        for (int i = 0; i < static_cast<int>(std::size(kLocationWords)) && i < locations.size(); i++) {
-            if (word == QLatin1String(kLocationWords[i])) {
-                choice.displayName = QLatin1String(VariationFilterRegistry::kGeneFilterName);
-                choice.parameters.insert(QLatin1String(GeneFilter::kLocationParameter), locations.at(i));
-                return true;
-            }
+        // Only the words: a label is for the GUI's eyes.
+        const std::optional<GeneLocation> location = GeneLocations::fromWord(text.mid(5));
+        if (location.has_value()) {
+            choice.filterId = QLatin1String(VariationFilterRegistry::kGeneFilterId);
+            choice.parameters.insert(QLatin1String(GeneFilter::kLocationParameter), GeneLocations::word(*location));
+            return true;
         }
     }
     return false;
@@ -201,7 +198,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     QString outputPath;
     bool force = false;
     VariantListWriter::Format format = VariantListWriter::Format::Tsv;
-    FilterChoice choice{QLatin1String(VariationFilterRegistry::kAllVariantsName), QVariantMap(), QString()};
+    FilterChoice choice{QLatin1String(VariationFilterRegistry::kAllVariantsId), QVariantMap(), QString()};
     for (int i = 0; i < arguments.size(); i++) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--output-format")) {
@@ -233,9 +230,9 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     }
 
     VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
-    VariationFilter* filter = registry == nullptr ? nullptr : registry->getFilter(choice.displayName);
+    VariationFilter* filter = registry == nullptr ? nullptr : registry->getFilter(choice.filterId);
     if (filter == nullptr) {
-        return CliStatus::failure(QObject::tr("No filter %1").arg(choice.displayName));
+        return CliStatus::failure(QObject::tr("No filter %1").arg(choice.filterId));
     }
     if (!outputPath.isEmpty()) {
         const CliStatus notAnInput = OutputFile::checkNotAnInput(outputPath, {sessionPath});
@@ -251,7 +248,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     if (session == nullptr) {
         return CliStatus::failure(os.getError());
     }
-    if (choice.displayName == QLatin1String(VariationFilterRegistry::kRegionFilterName)) {
+    if (choice.filterId == QLatin1String(VariationFilterRegistry::kRegionFilterId)) {
         const CliStatus region = checkRegion(choice, *session);
         if (region.exitCode != CliStatus::kSuccess) {
             return region;

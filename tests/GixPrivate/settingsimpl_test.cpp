@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "GixCore/globals/cmdlineregistry.h"
+#include "GixCore/globals/version.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "GixPrivate/settingsimpl.h"
 #include "support/qtprinters.h"
@@ -63,8 +64,10 @@ TEST(SettingsImplTest, ValuesReachTheIniFile) {
 
 TEST(SettingsImplTest, VersionKeyAppendsTheProgramVersion) {
     ScopedUserSettings scoped;
-    EXPECT_EQ(QStringLiteral("window/0.1.0"), scoped.settings().toVersionKey(QStringLiteral("window")));
-    EXPECT_EQ(QStringLiteral("window//0.1.0/"), scoped.settings().toVersionKey(QStringLiteral("window/")));
+    const QString version = Version::appVersionText();
+    EXPECT_EQ(QStringLiteral("window/") + version, scoped.settings().toVersionKey(QStringLiteral("window")));
+    EXPECT_EQ(QStringLiteral("window//") + version + QStringLiteral("/"),
+              scoped.settings().toVersionKey(QStringLiteral("window/")));
 }
 
 // Selection of the settings file: each case runs in its own working directory

@@ -7,6 +7,7 @@
 #include "MorvCore/filters/genefilter.h"
 #include "MorvGui/genefilterwidget.h"
 #include "support/qtprinters.h"
+#include "support/scopedtranslator.h"
 
 namespace Gix {
 namespace {
@@ -19,8 +20,10 @@ QStringList itemTexts(const QComboBox* combo) {
     return texts;
 }
 
-TEST(GeneFilterWidgetTest, ListsTheSevenLocationsAndHandsBackTheChosenOne) {
-    GeneFilterWidget widget(QStringLiteral("Untranslated region (UTR)"));
+// Labels are shown, words handed back: the parameters a session stores are
+// the same whatever the language.
+TEST(GeneFilterWidgetTest, ListsTheSevenLocationsAndHandsBackTheChosenOnesWord) {
+    GeneFilterWidget widget(QStringLiteral("utr"));
     auto* locations = widget.findChild<QComboBox*>(QStringLiteral("locationCombo"));
     ASSERT_NE(nullptr, locations);
     EXPECT_EQ((QStringList{QStringLiteral("Any"), QStringLiteral("Gene"), QStringLiteral("Exon"),
@@ -33,10 +36,20 @@ TEST(GeneFilterWidgetTest, ListsTheSevenLocationsAndHandsBackTheChosenOne) {
     GixOpStatusImpl os;
     EXPECT_TRUE(widget.validate(os));
     const QVariantMap parameters = widget.getParameters();
-    EXPECT_EQ(QStringLiteral("Intergenic"), parameters.value(QLatin1String(GeneFilter::kLocationParameter)).toString());
+    EXPECT_EQ(QStringLiteral("intergenic"), parameters.value(QLatin1String(GeneFilter::kLocationParameter)).toString());
     GeneFilter filter;
     filter.setParameters(parameters);
-    EXPECT_EQ(QStringLiteral("Intergenic"), filter.getLocation());
+    EXPECT_EQ(QStringLiteral("intergenic"), filter.getLocation());
+}
+
+TEST(GeneFilterWidgetTest, TranslatedLabelsHandBackTheSameWords) {
+    const ScopedTranslator spanish({{"Gix::GeneFilter", "Intron", QStringLiteral("Intrón")}});
+    GeneFilterWidget widget(QStringLiteral("intron"));
+    auto* locations = widget.findChild<QComboBox*>(QStringLiteral("locationCombo"));
+    ASSERT_NE(nullptr, locations);
+    EXPECT_EQ(QStringLiteral("Intrón"), locations->currentText());
+    EXPECT_EQ(QStringLiteral("intron"),
+              widget.getParameters().value(QLatin1String(GeneFilter::kLocationParameter)).toString());
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "GixPrivate/taskschedulerimpl.h"
 #include "MorvCore/createsessionsettings.h"
 #include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
@@ -65,9 +66,12 @@
 namespace Gix {
 namespace {
 
+// The filters' display names, which the filter chooser shows, and their ids.
 const QString kAll = QStringLiteral("All");
 const QString kGene = QStringLiteral("Gene filter");
 const QString kRegion = QStringLiteral("Region filter");
+const QString kGeneId = QStringLiteral("gene");
+const QString kRegionId = QStringLiteral("region");
 
 // Watches the navigator's progress dialog: how it was shown, and whether
 // the main window repainted while the filters were computed (counted only
@@ -206,7 +210,7 @@ protected:
     }
     QList<QDockWidget*> docks() const { return mainWindow.getQMainWindow()->findChildren<QDockWidget*>(); }
     SimpleVariationFilter* regionFilter() {
-        return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegion));
+        return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegionId));
     }
 
     QStringList comboItems(QComboBox* box) const {
@@ -376,7 +380,7 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     loadSession(filePath(QStringLiteral("vcf.morvs")));
     EXPECT_EQ(QStringLiteral("vcf.morvs - Morv"), mainWindow.getQMainWindow()->windowTitle());
     EXPECT_EQ(kGene, filtersBox()->currentText());
-    EXPECT_EQ(filterRegistry.getFilter(kGene), navigator.getWidget()->getController()->getCurrentFilter());
+    EXPECT_EQ(filterRegistry.getFilter(kGeneId), navigator.getWidget()->getController()->getCurrentFilter());
     EXPECT_TRUE(child<QToolButton>("setupFilterButton")->isEnabled());
     CloseSessionTask::closeCurrentSession();
     EXPECT_EQ(QStringLiteral("Morv"), mainWindow.getQMainWindow()->windowTitle());
@@ -399,7 +403,7 @@ class FirstOpenTest : public VariationNavigatorTest, public ::testing::WithParam
 TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
     const QString path = createSession(QStringLiteral("remembered.morvs"),
                                        testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
-    const QString geneFilter = filterRegistry.getFilter(kGene)->getFilterName();
+    const QString geneFilter = filterRegistry.getFilter(kGeneId)->getFilterName();
     {
         GixOpStatusImpl os;
         GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), path), false, os);
@@ -428,7 +432,7 @@ TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
     }
     ASSERT_TRUE(waitFor([this] { return AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
     EXPECT_EQ(kGene, filtersBox()->currentText());
-    EXPECT_EQ(filterRegistry.getFilter(kGene), controller()->getCurrentFilter());
+    EXPECT_EQ(filterRegistry.getFilter(kGeneId), controller()->getCurrentFilter());
     GixOpStatusImpl os;
     EXPECT_EQ(geneFilter, AppContext::instance->getSession()->dbi()->getProperty(
                               QLatin1String(VariationFilterController::kCurrentFilterProperty), QString(), os));
@@ -500,10 +504,11 @@ TEST_F(VariationNavigatorTest, GeneDialogShowsAndSetsTheLocation) {
     EXPECT_FALSE(outcome.stayedOpen);
     EXPECT_EQ(QStringLiteral("Any"), shownLocation);
     EXPECT_EQ(0, table()->model()->rowCount());
+    VariationFilter* geneFilter = filterRegistry.getFilter(kGeneId);
+    EXPECT_EQ(QStringLiteral("gene"), geneFilter->getParameters().value(QLatin1String(GeneFilter::kLocationParameter)));
 
     // The location is matched exactly: another case selects nothing.
-    VariationFilter* geneFilter = filterRegistry.getFilter(kGene);
-    geneFilter->setParameters({{QLatin1String(GeneFilter::kLocationParameter), QStringLiteral("gene")}});
+    geneFilter->setParameters({{QLatin1String(GeneFilter::kLocationParameter), QStringLiteral("GENE")}});
     std::unique_ptr<VariationFilterWidget> editor(geneFilter->createParametersWidget());
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ(-1, editor->widget()->findChild<QComboBox*>(QStringLiteral("locationCombo"))->currentIndex());
@@ -601,14 +606,14 @@ TEST_F(VariationNavigatorTest, CountLabelSetsTheViewsRowsAgainstEverySnpOfTheSes
 // through, for every gene location and the shapes a region takes.
 TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCount) {
     ASSERT_NO_FATAL_FAILURE(loadVcfSession());
-    QLabel* label = child<QLabel>("filterParametersLabel");
-    EXPECT_FALSE(label->isVisibleTo(navigator.getWidget()));
+    QLabel* parametersLabel = child<QLabel>("filterParametersLabel");
+    EXPECT_FALSE(parametersLabel->isVisibleTo(navigator.getWidget()));
     EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
     const auto shownRows = [this] { return QString::number(table()->model()->rowCount()); };
 
     filtersBox()->setCurrentText(kGene);
-    VariationFilter* gene = filterRegistry.getFilter(kGene);
-    const QStringList locations = GeneFilter::locationNames();
+    VariationFilter* gene = filterRegistry.getFilter(kGeneId);
+    const QList<GeneLocation> locations = GeneLocations::all();
     const QStringList suffixes = {QStringLiteral("anywhere"),          QStringLiteral("in genes"),
                                   QStringLiteral("in exons"),          QStringLiteral("in coding exons"),
                                   QStringLiteral("in untranslated exons"), QStringLiteral("in introns"),
@@ -617,15 +622,18 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
     // While a location is computed, it is shown and nothing is counted yet.
     QStringList whileComputing;
     ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
-    watcher.onShown = [this, label, &whileComputing] { whileComputing.append(label->text() + '|' + countText()); };
+    watcher.onShown = [this, parametersLabel, &whileComputing] {
+        whileComputing.append(parametersLabel->text() + '|' + countText());
+    };
     for (int i = 0; i < locations.size(); i++) {
-        SCOPED_TRACE(locations.at(i).toStdString());
-        gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), locations.at(i)}});
+        const QString label = GeneLocations::label(locations.at(i));
+        SCOPED_TRACE(label.toStdString());
+        gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), GeneLocations::word(locations.at(i))}});
         whileComputing.clear();
         navigator.getWidget()->recomputeFilter(gene);
-        EXPECT_EQ(QStringList{QStringLiteral("Gene filter: ") + locations.at(i) + '|'}, whileComputing);
-        EXPECT_TRUE(label->isVisibleTo(navigator.getWidget()));
-        EXPECT_EQ(QStringLiteral("Gene filter: ") + locations.at(i), label->text());
+        EXPECT_EQ(QStringList{QStringLiteral("Gene filter: ") + label + '|'}, whileComputing);
+        EXPECT_TRUE(parametersLabel->isVisibleTo(navigator.getWidget()));
+        EXPECT_EQ(QStringLiteral("Gene filter: ") + label, parametersLabel->text());
         EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs ") + suffixes.at(i), countText());
     }
 
@@ -650,12 +658,12 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
                                        {QLatin1String(SimpleVariationFilter::kStartPosParameter), region.start},
                                        {QLatin1String(SimpleVariationFilter::kEndPosParameter), region.end}});
         navigator.getWidget()->recomputeFilter(regionFilter());
-        EXPECT_EQ(QStringLiteral("Region filter: ") + region.region, label->text());
+        EXPECT_EQ(QStringLiteral("Region filter: ") + region.region, parametersLabel->text());
         EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs in ") + region.region, countText());
     }
 
     filtersBox()->setCurrentText(kAll);
-    EXPECT_FALSE(label->isVisibleTo(navigator.getWidget()));
+    EXPECT_FALSE(parametersLabel->isVisibleTo(navigator.getWidget()));
     EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
 }
 
@@ -672,8 +680,8 @@ TEST_F(VariationNavigatorTest, EachSessionOpensWithItsOwnStateAndTheCountSaysWhi
         EXPECT_EQ(QStringList{QStringLiteral("Loading vcf.morvs...")}, countsWhileComputing);
     }
     const QString first = filePath(QStringLiteral("vcf.morvs"));
-    VariationFilter* gene = filterRegistry.getFilter(kGene);
-    const QString intron = GeneFilter::locationNames().at(5);
+    VariationFilter* gene = filterRegistry.getFilter(kGeneId);
+    const QString intron = GeneLocations::word(GeneLocation::Intron);
     filtersBox()->setCurrentText(kGene);
     gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), intron}});
     navigator.getWidget()->recomputeFilter(gene);

@@ -26,6 +26,7 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/cmdlineregistry.h"
 #include "GixCore/globals/gurl.h"
+#include "GixCore/globals/version.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "MorvCore/createsessionsettings.h"
 #include "MorvCore/filters/variationfilterregistry.h"
@@ -188,7 +189,8 @@ TEST_F(NavigatorDockTest, ColumnsKeepTheirFitAcrossARecompute) {
     };
     const QList<int> fitted = widths();
     ASSERT_EQ(5, fitted.size());
-    navigator->getWidget()->recomputeFilter(filterRegistry.getFilter(QStringLiteral("Region filter")));
+    navigator->getWidget()->recomputeFilter(
+        filterRegistry.getFilter(QLatin1String(VariationFilterRegistry::kRegionFilterId)));
     QCoreApplication::processEvents();
     EXPECT_EQ(fitted, widths());
 }
@@ -350,7 +352,7 @@ TEST_F(MainWindowSessionTest, ClosingOrChangingTheSessionClosesItsReports) {
 
 TEST_F(MainWindowSessionTest, AboutNamesTheProductAndWhatItRunsOn) {
     const QString text = AboutDialogController::aboutText();
-    for (const QString& part : {QStringLiteral("Morv 0.1.0"), QStringLiteral("Qt ") + QLatin1String(qVersion()),
+    for (const QString& part : {QStringLiteral("Morv ") + Version::appVersionText(), QStringLiteral("Qt ") + QLatin1String(qVersion()),
                                 QStringLiteral("SQLite ") + sqliteLibraryVersion(), QStringLiteral("Licence: "),
                                 QStringLiteral("Project home: ")}) {
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();

@@ -128,7 +128,9 @@ TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {
         }
     }
     EXPECT_TRUE(fileBytes(path("demo.morvs")) == sessionBefore) << "the session file changed";
-    for (const char* badFilter : {"gene:nearby", "region::1000-3000", "region:chr1:1000", "region:chr1:"}) {
+    // A location's label is the GUI's: the command line takes its word.
+    for (const char* badFilter :
+         {"gene:nearby", "gene:Intron", "region::1000-3000", "region:chr1:1000", "region:chr1:"}) {
         const MorvRun bad = runMorv(
             {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QLatin1String(badFilter)},
             dir.path());
@@ -940,7 +942,7 @@ TEST_F(MorvToolTest, HelpAndVersion) {
     EXPECT_TRUE(help.out.contains(QStringLiteral("morv create-session OUT.morvs --db GENOME.morvdb")));
     const MorvRun version = runMorv({QStringLiteral("--version")}, dir.path());
     EXPECT_EQ(0, version.exitCode);
-    EXPECT_EQ(QStringLiteral("morv 0.1.0\n"), version.out);
+    EXPECT_EQ(QStringLiteral("morv " MORV_PROJECT_VERSION "\n"), version.out);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/version.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "dbi_sqlite/sqlitequery.h"
@@ -169,7 +170,7 @@ TEST(SQLiteDbiTest, NewFileCarriesTheSchemaAndTheApplicationVersion) {
     }
 
     GixOpStatusImpl status;
-    EXPECT_EQ(QStringLiteral("0.1.0"), db.dbi().getProperty(kVersionProperty, QString(), status));
+    EXPECT_EQ(Version::appVersionText(), db.dbi().getProperty(kVersionProperty, QString(), status));
     EXPECT_FALSE(status.hasError());
 }
 
@@ -276,18 +277,27 @@ TEST(SQLiteDbiTest, OpensAndClosesOnlyFromTheRightState) {
     EXPECT_TRUE(recorder.texts().contains(QStringLiteral("SQLite: initialized: %1\n").arg(path)));
 }
 
+// Stamped with a version one patch, minor or major above the program's, or
+// with the program's own or an older one.
 TEST(SQLiteDbiTest, NewerDatabaseVersionIsWarnedAboutOnceAndStillOpens) {
-    const QString warning = QStringLiteral("Warning! Database of version 0.1.0 was created with a newer Morv version: %1. "
-                                           "Not all database features are supported!");
+    const QString warning = QStringLiteral("Warning! Database of version %1 was created with a newer Morv version: %2. "
+                                           "Not all database features are supported!")
+                                .arg(Version::appVersionText());
+    const Version app = Version::appVersion();
+    const auto text = [](int major, int minor, int patch) {
+        return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
+    };
     struct Case {
         QString stored;
         bool newer;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("0.2.0"), true},
-        {QStringLiteral("1.0.0."), true},
-        {QStringLiteral("0.1.0"), false},
-        {QStringLiteral("0.0.9."), false},
+        {text(app.major, app.minor, app.patch + 1), true},
+        {text(app.major, app.minor + 1, 0), true},
+        {text(app.major + 1, 0, 0), true},
+        {text(app.major, app.minor, app.patch + 1) + QStringLiteral("-dev"), true},
+        {Version::appVersionText(), false},
+        {text(0, 0, 0), false},
     };
     for (const Case& c : cases) {
         TemporarySQLiteDbi db;

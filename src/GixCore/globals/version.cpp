@@ -6,7 +6,8 @@ namespace Gix {
 
 namespace {
 
-const char* const kAppVersionText = "0.1.0";
+// The build sets it from the version of the CMake project, its only source.
+const char* const kAppVersionText = MORV_VERSION_TEXT;
 
 } // namespace
 
@@ -42,6 +43,14 @@ Version Version::parseVersion(const QString& text) {
             break;
         }
         digits.clear();
+    }
+    // A number that ends the text counts as well: "1.2.3" has patch 3.
+    if (position == text.length() && numbersStored < 3 && !digits.isEmpty()) {
+        bool ok = false;
+        const int number = digits.toInt(&ok);
+        if (ok) {
+            *numbers[numbersStored] = number;
+        }
     }
     version.suffix = text.mid(position);
     version.isDevVersion = version.suffix.contains(QLatin1String("dev"));

@@ -6,14 +6,16 @@ namespace Gix {
 
 class Version {
 public:
-    // The program's version, parsed from "0.1.0".
+    // The program's version: the version of the CMake project it was built
+    // from ("0.1.0"), parsed.
     static Version appVersion();
     static QString appVersionText();
 
-    // Reads up to three dot-separated numbers from the start of `text`. A number
-    // is stored only when a non-digit follows it, so "0.1.0" yields 0, 1 and
-    // the default patch 0; the rest of the text from where the scan stopped
-    // is the suffix.
+    // Reads up to three dot-separated numbers from the start of `text`, the
+    // last one ended by a non-digit or by the end of the text: "1.2.3"
+    // yields 1, 2 and 3, "2.x" yields 2 and the suffix "x". The rest of the
+    // text from where the scan stopped is the suffix; a number that does not
+    // fit an int ends the scan there.
     static Version parseVersion(const QString& text);
 
     bool operator==(const Version& other) const;

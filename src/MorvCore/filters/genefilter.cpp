@@ -1,7 +1,5 @@
 #include "MorvCore/filters/genefilter.h"
 
-#include <iterator>
-
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -11,23 +9,18 @@
 namespace Gix {
 
 GeneFilter::GeneFilter(QObject* parent)
-    : VariationFilter(parent), location(locationNames().first()) {
+    : VariationFilter(parent), locationText(GeneLocations::word(GeneLocation::Any)) {
 }
 
 GeneFilter::~GeneFilter() = default;
 
-QStringList GeneFilter::locationNames() {
-    return {tr("Any"), tr("Gene"), tr("Exon"), tr("Coding region (CDS)"), tr("Untranslated region (UTR)"),
-            tr("Intron"), tr("Intergenic")};
-}
-
 // Only the start position is looked at, never the end position.
 bool GeneFilter::checkVariant(const GixVariant& variant, GixOpStatus& os) {
-    if (place == Place::Any) {
+    if (location == GeneLocation::Any) {
         return true;
     }
     RECOVERY_CHECK(featureDbi != nullptr, QStringLiteral("Feature dbi is NULL"), false);
-    if (place == Place::Unknown || os.isCanceledOrFailed()) {
+    if (!location.has_value() || os.isCanceledOrFailed()) {
         return false;
     }
     if (index == nullptr) {
@@ -39,21 +32,20 @@ bool GeneFilter::checkVariant(const GixVariant& variant, GixOpStatus& os) {
         index = std::move(loaded);
     }
     const GenePlaceIndex::Places places = index->placesAt(variant.startPos);
-    switch (place) {
-    case Place::Gene:
+    switch (*location) {
+    case GeneLocation::Gene:
         return places.inGene;
-    case Place::Intergenic:
+    case GeneLocation::Intergenic:
         return !places.inGene;
-    case Place::Exon:
+    case GeneLocation::Exon:
         return places.inExon;
-    case Place::CodingExon:
+    case GeneLocation::Cds:
         return places.inCodingExon;
-    case Place::UntranslatedExon:
+    case GeneLocation::Utr:
         return places.inUntranslatedExon;
-    case Place::Intron:
+    case GeneLocation::Intron:
         return places.inIntron;
-    case Place::Any:
-    case Place::Unknown:
+    case GeneLocation::Any:
         break;
     }
     return false;
@@ -64,7 +56,7 @@ QString GeneFilter::getFilterName() const {
 }
 
 VariationFilterWidget* GeneFilter::createParametersWidget() {
-    return VariationFilterWidget::create(getFilterName(), {{QLatin1String(kLocationParameter), location}});
+    return VariationFilterWidget::create(getFilterName(), getParameters());
 }
 
 void GeneFilter::setParameters(const QVariantMap& parameters) {
@@ -72,15 +64,18 @@ void GeneFilter::setParameters(const QVariantMap& parameters) {
     if (!parameters.contains(key)) {
         return;
     }
-    location = parameters.value(key).toString();
-    const qsizetype index = locationNames().indexOf(location);
-    const Place places[] = {Place::Any, Place::Gene, Place::Exon, Place::CodingExon, Place::UntranslatedExon,
-                            Place::Intron, Place::Intergenic};
-    place = index < 0 || index >= qsizetype(std::size(places)) ? Place::Unknown : places[index];
+    const QString text = parameters.value(key).toString();
+    location = GeneLocations::fromStored(text);
+    locationText = location.has_value() ? GeneLocations::word(*location) : text;
 }
 
 QVariantMap GeneFilter::getParameters() const {
-    return {{QLatin1String(kLocationParameter), location}};
+    return {{QLatin1String(kLocationParameter), locationText}};
+}
+
+QVariantMap GeneFilter::getFormerParameters() const {
+    return {{QLatin1String(kLocationParameter),
+             location.has_value() ? GeneLocations::formerLabel(*location) : locationText}};
 }
 
 void GeneFilter::setGenomeScope(GixFeatureDbi* newFeatureDbi, const GixDataId& newSequenceId) {

@@ -5,18 +5,11 @@
 #include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/dbi/gixfeaturekey.h"
 #include "GixCore/globals/gixopstatus.h"
+#include "MorvFormat/generecordkeys.h"
 
 namespace Gix {
 
 namespace {
-
-const char* const kNameKey = "name";
-const char* const kAccessionKey = "accession";
-const char* const kNoteKey = "note";
-const char* const kTypeKey = "type";
-const char* const kGeneKey = "gene";
-// The value of the key "name" that marks a gene's coding region.
-const char* const kCodingRegionName = "CDS";
 
 // The value of the last key called `name`: a later key of a name overrides
 // an earlier one.
@@ -33,11 +26,11 @@ QString keyValue(const QList<GixFeatureKey>& keys, const char* name) {
 } // namespace
 
 void setGeneKeys(const QList<GixFeatureKey>& keys, GeneInfo& info) {
-    info.name = keyValue(keys, kNameKey);
-    info.accession = keyValue(keys, kAccessionKey);
-    info.note = keyValue(keys, kNoteKey);
-    info.type = keyValue(keys, kTypeKey);
-    info.geneName = keyValue(keys, kGeneKey);
+    info.name = keyValue(keys, GeneRecordKeys::kName);
+    info.accession = keyValue(keys, GeneRecordKeys::kAccession);
+    info.note = keyValue(keys, GeneRecordKeys::kNote);
+    info.type = keyValue(keys, GeneRecordKeys::kType);
+    info.geneName = keyValue(keys, GeneRecordKeys::kGene);
 }
 
 // One key query for the whole sequence instead of reading the keys of every
@@ -45,8 +38,8 @@ void setGeneKeys(const QList<GixFeatureKey>& keys, GeneInfo& info) {
 QSet<qint64> codingRegionIds(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, GixOpStatus& os) {
     GixFeatureQuery query;
     query.sequenceId = sequenceId;
-    query.keyName = QLatin1String(kNameKey);
-    query.keyValue = QLatin1String(kCodingRegionName);
+    query.keyName = QLatin1String(GeneRecordKeys::kName);
+    query.keyValue = QLatin1String(GeneRecordKeys::kCodingRegionName);
     query.keyValueCompareOp = GixComparisonOp::Equal;
     QSet<qint64> ids;
     std::unique_ptr<GixDbiIterator<GixFeature>> features = featureDbi->getFeatures(query, os);

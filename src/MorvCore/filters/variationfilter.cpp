@@ -12,6 +12,10 @@ QVariantMap VariationFilter::getParameters() const {
     return QVariantMap();
 }
 
+QVariantMap VariationFilter::getFormerParameters() const {
+    return getParameters();
+}
+
 void VariationFilter::setGenomeScope(GixFeatureDbi*, const GixDataId&) {
 }
 

@@ -36,8 +36,14 @@ public:
     virtual VariationFilterWidget* createParametersWidget() = 0;
     virtual void setParameters(const QVariantMap& parameters) = 0;
     // Every parameter the answers of checkVariant() depend on, under the
-    // keys setParameters() takes; empty for a filter without any.
+    // keys setParameters() takes, as stable words and numbers (never
+    // translated text); empty for a filter without any.
     virtual QVariantMap getParameters() const;
+    // The parameters as sessions stored them before they stored stable
+    // words (the gene filter's location as its untranslated label), so that
+    // results stored then are still known for what they answer;
+    // getParameters() for a filter whose stored form never changed.
+    virtual QVariantMap getFormerParameters() const;
 
     // Where the variants of the following checkVariant() calls lie: among
     // the genes of `featureDbi` (a genome database's feature store, not

@@ -30,6 +30,7 @@
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
 #include "MorvFormat/chromosomenameresolver.h"
+#include "MorvFormat/generecordkeys.h"
 
 namespace Gix {
 
@@ -189,9 +190,8 @@ void VariationFilterController::setSession(Session* newSession, GixOpStatus& os)
     indexForSearches(initialTracks);
     QList<std::pair<VariationFilter*, QString>> due;
     for (VariationFilter* filter : registry->getFilters()) {
-        const QString note = resultsNote(filter, inputs);
-        if (storesResults(filter) && !storesResultsFor(filter, note)) {
-            due.append({filter, note});
+        if (storesResults(filter) && !storesResultsFor(filter, inputs)) {
+            due.append({filter, resultsNote(filter, filter->getParameters(), inputs)});
         }
     }
     if (!due.isEmpty()) {
@@ -238,8 +238,8 @@ void VariationFilterController::detachSession() {
 
 // While the filters run, the choice is only noted: the refresh at the end
 // shows it.
-void VariationFilterController::setCurrentFilter(const QString& displayName, GixOpStatus& os) {
-    VariationFilter* filter = registry == nullptr ? nullptr : registry->getFilter(displayName);
+void VariationFilterController::setCurrentFilter(const QString& filterId, GixOpStatus& os) {
+    VariationFilter* filter = registry == nullptr ? nullptr : registry->getFilter(filterId);
     RECOVERY_CHECK(filter != nullptr, QStringLiteral("No filter with the name found"), );
     currentFilter = filter;
     if (!isComputing()) {
@@ -248,16 +248,13 @@ void VariationFilterController::setCurrentFilter(const QString& displayName, Gix
     }
 }
 
+QString VariationFilterController::getCurrentFilterId() const {
+    return registry == nullptr || currentFilter == nullptr ? QString() : registry->idOf(currentFilter);
+}
+
 QString VariationFilterController::getCurrentFilterDisplayName() const {
-    if (registry == nullptr || currentFilter == nullptr) {
-        return QString();
-    }
-    for (const QString& name : registry->getFilterNames()) {
-        if (registry->getFilter(name) == currentFilter) {
-            return name;
-        }
-    }
-    return QString();
+    const QString id = getCurrentFilterId();
+    return id.isEmpty() ? QString() : VariationFilterRegistry::displayName(id);
 }
 
 void VariationFilterController::setSortOrder(std::optional<GixVariantSortKey> key, bool descending,
@@ -339,7 +336,7 @@ void VariationFilterController::recomputeFilter(VariationFilter* filter, GixOpSt
     // The filter's tracks, which the rows may come from, are about to go.
     clearRows();
     startComputation(initialTracks, 1);
-    applyFilter(filter, initialTracks, resultsNote(filter, inputs), os);
+    applyFilter(filter, initialTracks, resultsNote(filter, filter->getParameters(), inputs), os);
     if (finishComputation()) {
         return;
     }
@@ -353,15 +350,15 @@ bool VariationFilterController::hasCurrentResults() const {
     return session != nullptr && currentFilter != nullptr && !unanswered.contains(currentFilter->getFilterName());
 }
 
-QString VariationFilterController::resultsNote(const VariationFilter* filter, const QString& inputs) {
-    QStringList parameters;
-    const QVariantMap values = filter->getParameters();
-    for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        parameters.append(value.key() + QLatin1Char('=') + value.value().toString());
+QString VariationFilterController::resultsNote(const VariationFilter* filter, const QVariantMap& parameters,
+                                               const QString& inputs) {
+    QStringList texts;
+    for (auto value = parameters.cbegin(); value != parameters.cend(); ++value) {
+        texts.append(value.key() + QLatin1Char('=') + value.value().toString());
     }
     return QStringLiteral("results %1; filter %2; parameters %3; %4")
         .arg(kResultsVersion)
-        .arg(filter->getFilterName(), parameters.join(QLatin1Char('&')), inputs);
+        .arg(filter->getFilterName(), texts.join(QLatin1Char('&')), inputs);
 }
 
 // The imported tracks never change once stored, and a genome database is
@@ -392,12 +389,21 @@ QString VariationFilterController::describeInputs(const QList<GixVariantTrack>& 
 }
 
 // The tracks are read only when the note matches up to them: a filter due
-// anyway costs no reads.
-bool VariationFilterController::storesResultsFor(const VariationFilter* filter, const QString& note) const {
+// anyway costs no reads. Results noted with the former parameters answer
+// the same question and stay as they are: showing a session writes nothing,
+// and the next computation of the filter notes the stable words.
+bool VariationFilterController::storesResultsFor(const VariationFilter* filter, const QString& inputs) const {
     GixOpStatusImpl readStatus;
     const QString stored = session->dbi()->getProperty(
         QLatin1String(kResultsPropertyPrefix) + filter->getFilterName(), QString(), readStatus);
-    if (readStatus.hasError() || !stored.startsWith(note)) {
+    if (readStatus.hasError()) {
+        return false;
+    }
+    QString note = resultsNote(filter, filter->getParameters(), inputs);
+    if (!stored.startsWith(note)) {
+        note = resultsNote(filter, filter->getFormerParameters(), inputs);
+    }
+    if (!stored.startsWith(note)) {
         return false;
     }
     const QString results = describeResults(filter->getFilterName(), readStatus);
@@ -885,7 +891,7 @@ void VariationFilterController::searchGene(const QString& name, SearchResult& re
         return;
     }
     QList<GixFeature> genes;
-    for (const char* key : {"note", "name"}) {
+    for (const char* key : {GeneRecordKeys::kNote, GeneRecordKeys::kName}) {
         GixFeatureQuery query;
         query.topLevelOnly = true;
         query.keyName = QLatin1String(key);

@@ -135,12 +135,14 @@ public:
     // computation it stops it (see ProgressHook).
     void detachSession();
 
-    // Shows the filter registered under `displayName`, from the results
-    // computed before, and notes it in the session as the filter shown last.
-    // An unknown name fails a recovery check with "No
-    // filter with the name found" and changes nothing.
-    void setCurrentFilter(const QString& displayName, GixOpStatus& os);
-    // The name the current filter is registered under; empty without one.
+    // Shows the filter registered under `filterId` ("all", "region",
+    // "gene"), from the results computed before, and notes it in the
+    // session as the filter shown last. An unknown id fails a recovery check
+    // with "No filter with the name found" and changes nothing.
+    void setCurrentFilter(const QString& filterId, GixOpStatus& os);
+    // The id the current filter is registered under; empty without one.
+    QString getCurrentFilterId() const;
+    // The current filter's display name, translated; empty without one.
     QString getCurrentFilterDisplayName() const;
 
     // Orders the rows by `key` (nullopt: the table order), reversed when
@@ -225,9 +227,9 @@ private:
     // Counts one variant filtered and calls the progress hook when it is
     // due; true when the computation is to stop.
     bool variantFiltered();
-    // What the results of `filter` answer, over the imported tracks as
-    // `inputs` describes them.
-    static QString resultsNote(const VariationFilter* filter, const QString& inputs);
+    // What the results of `filter` answer, with `parameters`, over the
+    // imported tracks as `inputs` describes them.
+    static QString resultsNote(const VariationFilter* filter, const QVariantMap& parameters, const QString& inputs);
     // The imported tracks, each with its count of variants, and the genome
     // database's file; `variantCount` gets the sum of the counts.
     QString describeInputs(const QList<GixVariantTrack>& initialTracks, qint64& variantCount,
@@ -235,9 +237,11 @@ private:
     // The tracks the session lists under `filterName`, each with its count
     // of variants: what the stored note ties the results to.
     QString describeResults(const QString& filterName, GixOpStatus& os) const;
-    // Whether the session stores `note` for `filter`, for the tracks it
-    // holds as the filter's results; false when that cannot be read.
-    bool storesResultsFor(const VariationFilter* filter, const QString& note) const;
+    // Whether the session notes, for the tracks it holds as the results of
+    // `filter`, that they answer its parameters (or its former parameters,
+    // VariationFilter::getFormerParameters()) over `inputs`; false when
+    // that cannot be read.
+    bool storesResultsFor(const VariationFilter* filter, const QString& inputs) const;
     // Recomputes `filter` and stores `note` with its results, or marks its
     // view as unanswered on a failure.
     void applyFilter(VariationFilter* filter, const QList<GixVariantTrack>& initialTracks, const QString& note,

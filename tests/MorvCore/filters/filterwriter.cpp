@@ -19,6 +19,7 @@
 #include "GixCore/globals/gurl.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
@@ -55,12 +56,13 @@ int main(int argc, char** argv) {
     VariationFilterRegistry::registerBuiltInFilters();
 
     const qint64 start = arguments.at(3).toLongLong();
-    const QString regionName = QStringLiteral("Region filter");
+    const QString regionName = QLatin1String(VariationFilterRegistry::kRegionFilterId);
+    const QString geneName = QLatin1String(VariationFilterRegistry::kGeneFilterId);
     filterRegistry.getFilter(regionName)->setParameters(
         {{QLatin1String(SimpleVariationFilter::kStartPosParameter), start}});
-    filterRegistry.getFilter(QStringLiteral("Gene filter"))
-        ->setParameters({{QLatin1String(GeneFilter::kLocationParameter),
-                          GeneFilter::locationNames().value(arguments.at(4).toInt())}});
+    filterRegistry.getFilter(geneName)->setParameters(
+        {{QLatin1String(GeneFilter::kLocationParameter),
+          GeneLocations::word(GeneLocations::all().value(arguments.at(4).toInt()))}});
 
     GixOpStatusImpl os;
     std::unique_ptr<Session> session = Session::load(GUrl(arguments.at(1)), os);
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     // The session remembers the parameters its results answer: new ones
     // reach an attach only as stored ones.
     if (arguments.at(2) == QLatin1String("attach")) {
-        for (const QString& name : {regionName, QStringLiteral("Gene filter")}) {
+        for (const QString& name : {regionName, geneName}) {
             const VariationFilter* filter = filterRegistry.getFilter(name);
             session->dbi()->setProperty(
                 QLatin1String(VariationFilterController::kParametersPropertyPrefix) + filter->getFilterName(),

@@ -13,6 +13,7 @@
 #include "GixCore/globals/gurl.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/genelocation.h"
 #include "MorvCore/tasks/importfeaturestask.h"
 #include "filterstest.h"
 #include "support/logrecorder.h"
@@ -28,13 +29,13 @@ struct PlaceCase {
     QStringList passes;
 };
 
-const QString kAny = QStringLiteral("Any");
-const QString kGene = QStringLiteral("Gene");
-const QString kExon = QStringLiteral("Exon");
-const QString kCds = QStringLiteral("Coding region (CDS)");
-const QString kUtr = QStringLiteral("Untranslated region (UTR)");
-const QString kIntron = QStringLiteral("Intron");
-const QString kIntergenic = QStringLiteral("Intergenic");
+const QString kAny = QStringLiteral("any");
+const QString kGene = QStringLiteral("gene");
+const QString kExon = QStringLiteral("exon");
+const QString kCds = QStringLiteral("cds");
+const QString kUtr = QStringLiteral("utr");
+const QString kIntron = QStringLiteral("intron");
+const QString kIntergenic = QStringLiteral("intergenic");
 
 class GeneFilterTest : public FiltersTest {
 protected:
@@ -51,7 +52,8 @@ protected:
 
     static QStringList passingLocations(GixDbi* genomeDbi, const QString& chromosome, qint64 position) {
         QStringList passing;
-        for (const QString& location : GeneFilter::locationNames()) {
+        for (const GeneLocation each : GeneLocations::all()) {
+            const QString location = GeneLocations::word(each);
             GeneFilter filter;
             filter.setParameters({{QStringLiteral("LOCATION_PARAMETER"), location}});
             filter.setGenomeScope(genomeDbi->getFeatureDbi(), sequenceId(genomeDbi, chromosome));
@@ -70,7 +72,11 @@ protected:
 };
 
 TEST_F(GeneFilterTest, LocationsListInTheirOrderAndStartAtAny) {
-    EXPECT_EQ((QStringList{kAny, kGene, kExon, kCds, kUtr, kIntron, kIntergenic}), GeneFilter::locationNames());
+    QStringList words;
+    for (const GeneLocation each : GeneLocations::all()) {
+        words.append(GeneLocations::word(each));
+    }
+    EXPECT_EQ((QStringList{kAny, kGene, kExon, kCds, kUtr, kIntron, kIntergenic}), words);
     GeneFilter filter;
     EXPECT_EQ(kAny, filter.getLocation());
     EXPECT_EQ(QStringLiteral("GENE_FILTER"), filter.getFilterName());
@@ -200,9 +206,10 @@ TEST_F(GeneFilterTest, AnyNeverTouchesStorageAndTheOthersNeedAFeatureStore) {
 
 TEST_F(GeneFilterTest, UnknownLocationPassesNothingAndAbsentKeyKeepsTheLocation) {
     GeneFilter filter;
-    filter.setParameters({{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("exon")}});
+    filter.setParameters({{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("EXON")}});
     filter.setParameters({});
-    EXPECT_EQ(QStringLiteral("exon"), filter.getLocation());
+    EXPECT_EQ(QStringLiteral("EXON"), filter.getLocation());
+    EXPECT_EQ(QStringLiteral("EXON"), filter.getParameters().value(QStringLiteral("LOCATION_PARAMETER")));
     filter.setGenomeScope(genome.dbi->getFeatureDbi(), sequenceId(genome.dbi, QStringLiteral("chr1")));
     for (qint64 position : {99, 100, 220}) {
         GixVariant variant;

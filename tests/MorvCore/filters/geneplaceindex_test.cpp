@@ -51,12 +51,12 @@ const std::vector<BedInterval> kCodingBed = {
 constexpr qint64 kFirstPosition = 0;
 constexpr qint64 kLastPosition = 1001;
 
-const QString kGene = QStringLiteral("Gene");
-const QString kExon = QStringLiteral("Exon");
-const QString kCds = QStringLiteral("Coding region (CDS)");
-const QString kUtr = QStringLiteral("Untranslated region (UTR)");
-const QString kIntron = QStringLiteral("Intron");
-const QString kIntergenic = QStringLiteral("Intergenic");
+const QString kGene = QStringLiteral("gene");
+const QString kExon = QStringLiteral("exon");
+const QString kCds = QStringLiteral("cds");
+const QString kUtr = QStringLiteral("utr");
+const QString kIntron = QStringLiteral("intron");
+const QString kIntergenic = QStringLiteral("intergenic");
 
 // Whether a part of `gene` in `parts` holds the position.
 bool partHolds(const std::vector<BedInterval>& parts, const BedInterval& gene, qint64 position) {
@@ -65,11 +65,10 @@ bool partHolds(const std::vector<BedInterval>& parts, const BedInterval& gene, q
     });
 }
 
-// By brute force over the BED lines: "Intron" when some gene holds the
+// By brute force over the BED lines: intron when some gene holds the
 // position and none of that gene's exons does, whatever another gene has
-// there; "Coding region (CDS)" and "Untranslated region (UTR)" when an exon
-// of some gene holds it, inside or outside that gene's coding region;
-// "Intergenic" when no gene holds it.
+// there; cds and utr when an exon of some gene holds it, inside or outside
+// that gene's coding region; intergenic when no gene holds it.
 bool bedPasses(const QString& location, qint64 position) {
     bool inGene = false;
     bool inExon = false;

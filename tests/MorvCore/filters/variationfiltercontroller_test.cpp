@@ -35,13 +35,15 @@
 #include "filterstest.h"
 #include "support/logrecorder.h"
 #include "support/qtprinters.h"
+#include "support/scopedtranslator.h"
 
 namespace Gix {
 namespace {
 
-const QString kAll = QStringLiteral("All");
-const QString kRegion = QStringLiteral("Region filter");
-const QString kGene = QStringLiteral("Gene filter");
+// The filters' ids.
+const QString kAll = QStringLiteral("all");
+const QString kRegion = QStringLiteral("region");
+const QString kGene = QStringLiteral("gene");
 
 // `count` variants on `chromosome` at positions 1, 2 ... with the ids
 // <prefix>0, <prefix>1 ...
@@ -100,13 +102,13 @@ protected:
         ASSERT_EQ(QString(), os.getError());
     }
 
-    void setParameters(const QString& displayName, const QVariantMap& parameters) {
-        filterRegistry.getFilter(displayName)->setParameters(parameters);
+    void setParameters(const QString& filterId, const QVariantMap& parameters) {
+        filterRegistry.getFilter(filterId)->setParameters(parameters);
     }
 
-    void show(const QString& displayName) {
+    void show(const QString& filterId) {
         GixOpStatusImpl os;
-        controller.setCurrentFilter(displayName, os);
+        controller.setCurrentFilter(filterId, os);
         EXPECT_EQ(QString(), os.getError());
     }
 
@@ -196,7 +198,7 @@ TEST_F(VariationFilterControllerTest, AllViewShowsTheVariantsOfEveryImportedFile
                  {QStringLiteral("chr1"), 7, QStringLiteral("f1c")}}),
             vcf({{QStringLiteral("chr2"), 8, QStringLiteral("f2a")}}),
             vcf({{QStringLiteral("chr1"), 9, QStringLiteral("f3a")}, {QStringLiteral("chr1"), 10, QStringLiteral("f3b")}})});
-    EXPECT_EQ(kAll, filterRegistry.getFilterNames().first());
+    EXPECT_EQ(kAll, filterRegistry.getFilterIds().first());
     EXPECT_EQ(filterRegistry.getFilter(kAll), controller.getCurrentFilter());
     EXPECT_EQ((QStringList{QStringLiteral("chr1:5 f1a"), QStringLiteral("chr1:7 f1c"), QStringLiteral("chr2:6 f1b"),
                            QStringLiteral("chr2:8 f2a"), QStringLiteral("chr1:9 f3a"), QStringLiteral("chr1:10 f3b")}),
@@ -230,22 +232,22 @@ TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChro
                  {QStringLiteral("chr1"), 220, QStringLiteral("coding-intron")}, {QStringLiteral("chr1"), 300, QStringLiteral("both")},
                  {QStringLiteral("chr2"), 150, QStringLiteral("chr2-out")}, {QStringLiteral("chr2"), 1000, QStringLiteral("chr2-exon")}})});
     show(kGene);
-    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Exon")}});
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("exon")}});
     recompute();
     EXPECT_EQ((QStringList{QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:300 both"), QStringLiteral("chr2:1000 chr2-exon")}),
               rows());
 
     const QMap<QString, QStringList> expected = {
-        {QStringLiteral("Any"),
+        {QStringLiteral("any"),
          {QStringLiteral("chr1:99 out"), QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:220 coding-intron"),
           QStringLiteral("chr1:300 both"), QStringLiteral("chr2:150 chr2-out"), QStringLiteral("chr2:1000 chr2-exon")}},
-        {QStringLiteral("Gene"),
+        {QStringLiteral("gene"),
          {QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both"),
           QStringLiteral("chr2:1000 chr2-exon")}},
-        {QStringLiteral("Intron"), {QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both")}},
-        {QStringLiteral("Coding region (CDS)"), {QStringLiteral("chr1:150 exon"), QStringLiteral("chr2:1000 chr2-exon")}},
-        {QStringLiteral("Untranslated region (UTR)"), {QStringLiteral("chr1:300 both")}},
-        {QStringLiteral("Intergenic"), {QStringLiteral("chr1:99 out"), QStringLiteral("chr2:150 chr2-out")}},
+        {QStringLiteral("intron"), {QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both")}},
+        {QStringLiteral("cds"), {QStringLiteral("chr1:150 exon"), QStringLiteral("chr2:1000 chr2-exon")}},
+        {QStringLiteral("utr"), {QStringLiteral("chr1:300 both")}},
+        {QStringLiteral("intergenic"), {QStringLiteral("chr1:99 out"), QStringLiteral("chr2:150 chr2-out")}},
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), it.key()}});
@@ -471,13 +473,18 @@ TEST_F(VariationFilterControllerTest, ComputationRefusesToStartAnotherFromItsPro
 }
 
 
+// A display name is for the eyes: the filters go by their ids.
 TEST_F(VariationFilterControllerTest, UnknownFilterNameLeavesTheCurrentFilter) {
     LogRecorder log;
     GixOpStatusImpl os;
     VariationFilter* before = controller.getCurrentFilter();
     controller.setCurrentFilter(QStringLiteral("Nothing"), os);
+    controller.setCurrentFilter(QStringLiteral("Gene filter"), os);
     EXPECT_EQ(before, controller.getCurrentFilter());
-    EXPECT_EQ(1, log.recoveryChecks().filter(QStringLiteral("No filter with the name found")).size());
+    EXPECT_EQ(2, log.recoveryChecks().filter(QStringLiteral("No filter with the name found")).size());
+    show(kGene);
+    EXPECT_EQ(kGene, controller.getCurrentFilterId());
+    EXPECT_EQ(QStringLiteral("Gene filter"), controller.getCurrentFilterDisplayName());
 }
 
 TEST_F(VariationFilterControllerTest, ClosedSessionGivesNoRowsAndIsNeverReadAgain) {
@@ -732,8 +739,100 @@ TEST_F(VariationFilterControllerTest, SessionKeepsItsFilterAndParameters) {
     controller.setSession(session.get(), os);
     EXPECT_EQ(QString(), os.getError());
     EXPECT_TRUE(recorder.commits.isEmpty());
-    EXPECT_EQ(kRegion, controller.getCurrentFilterDisplayName());
+    EXPECT_EQ(kRegion, controller.getCurrentFilterId());
     EXPECT_EQ(100, filterRegistry.getFilter(kRegion)->getParameters().value(QStringLiteral("START_POS_PARAMETER")));
+    EXPECT_EQ(shown, rows());
+}
+
+// A session stored the gene filter's location as its label before it
+// stored words. Such a session opens with its location and its results,
+// which answer it as they did: the open writes nothing, and the next
+// computation stores the word.
+TEST_F(VariationFilterControllerTest, SessionStoringFormerLabelsOpensWithItsParametersAndResults) {
+    attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")}, {QStringLiteral("chr1"), 150, QStringLiteral("exon")},
+                 {QStringLiteral("chr1"), 220, QStringLiteral("intron")}})});
+    show(kGene);
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("intron")}});
+    recompute();
+    const QStringList introns = {QStringLiteral("chr1:220 intron")};
+    ASSERT_EQ(introns, rows());
+    const QString path = session->dbi()->getDbiId();
+    reopen();
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(path).constData(), &handle));
+        EXPECT_EQ(SQLITE_OK,
+                  sqlite3_exec(handle,
+                               "UPDATE Meta SET value = replace(value, 'LOCATION_PARAMETER=intron', "
+                               "'LOCATION_PARAMETER=Intron') WHERE name IN ('morv-filter-parameters:GENE_FILTER', "
+                               "'morv-filter-results:GENE_FILTER')",
+                               nullptr, nullptr, nullptr));
+        EXPECT_EQ(2, sqlite3_changes(handle));
+        sqlite3_close(handle);
+    }
+    // As after another session.
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("any")}});
+    show(kAll);
+
+    session = loadSession(path);
+    {
+        GixOpStatusImpl readStatus;
+        ASSERT_EQ(QStringLiteral("LOCATION_PARAMETER=Intron"),
+                  session->dbi()->getProperty(QStringLiteral("morv-filter-parameters:GENE_FILTER"), QString(),
+                                              readStatus));
+    }
+    {
+        CommitRecorder recorder(session->dbi());
+        GixOpStatusImpl os;
+        controller.setSession(session.get(), os);
+        EXPECT_EQ(QString(), os.getError());
+        EXPECT_TRUE(recorder.commits.isEmpty());
+    }
+    EXPECT_EQ(kGene, controller.getCurrentFilterId());
+    EXPECT_EQ(QStringLiteral("intron"), static_cast<GeneFilter*>(filterRegistry.getFilter(kGene))->getLocation());
+    EXPECT_TRUE(controller.hasCurrentResults());
+    EXPECT_EQ(introns, rows());
+
+    recompute();
+    EXPECT_EQ(introns, rows());
+    GixOpStatusImpl os;
+    EXPECT_EQ(QStringLiteral("LOCATION_PARAMETER=intron"),
+              session->dbi()->getProperty(QStringLiteral("morv-filter-parameters:GENE_FILTER"), QString(), os));
+    const QString note = session->dbi()->getProperty(QStringLiteral("morv-filter-results:GENE_FILTER"), QString(), os);
+    EXPECT_TRUE(note.contains(QStringLiteral("parameters LOCATION_PARAMETER=intron;"))) << note.toStdString();
+    EXPECT_EQ(QString(), os.getError());
+}
+
+// What a session stores is the same in every language: written while the
+// labels are shown in Spanish, it opens as it was with them in English.
+TEST_F(VariationFilterControllerTest, SessionWrittenInOneLanguageOpensInAnother) {
+    QString path;
+    QStringList shown;
+    {
+        const ScopedTranslator spanish(
+            {{"Gix::GeneFilter", "Exon", QStringLiteral("Exón")},
+             {"Gix::VariationFilterRegistry", "Gene filter", QStringLiteral("Filtro de genes")}});
+        attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")},
+                     {QStringLiteral("chr1"), 150, QStringLiteral("exon")}})});
+        show(kGene);
+        setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("exon")}});
+        recompute();
+        EXPECT_EQ(QStringLiteral("Filtro de genes"), controller.getCurrentFilterDisplayName());
+        shown = rows();
+        EXPECT_EQ(QStringList{QStringLiteral("chr1:150 exon")}, shown);
+        path = session->dbi()->getDbiId();
+        reopen();
+    }
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("any")}});
+    show(kAll);
+    session = loadSession(path);
+    CommitRecorder recorder(session->dbi());
+    GixOpStatusImpl os;
+    controller.setSession(session.get(), os);
+    EXPECT_EQ(QString(), os.getError());
+    EXPECT_TRUE(recorder.commits.isEmpty());
+    EXPECT_EQ(QStringLiteral("Gene filter"), controller.getCurrentFilterDisplayName());
+    EXPECT_EQ(QStringLiteral("exon"), static_cast<GeneFilter*>(filterRegistry.getFilter(kGene))->getLocation());
     EXPECT_EQ(shown, rows());
 }
 
@@ -776,7 +875,7 @@ TEST_F(VariationFilterControllerTest, ResultsAnotherProgramRewroteAreComputedAga
     attach({vcf({{QStringLiteral("chr1"), 99, QStringLiteral("out")}, {QStringLiteral("chr1"), 150, QStringLiteral("exon")},
                  {QStringLiteral("chr1"), 220, QStringLiteral("intron")}})});
     show(kGene);
-    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("Intron")}});
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("intron")}});
     recompute();
     const QStringList introns = {QStringLiteral("chr1:220 intron")};
     ASSERT_EQ(introns, rows());
@@ -810,7 +909,7 @@ TEST_F(VariationFilterControllerTest, ResultsAnotherProgramRewroteAreComputedAga
     GixOpStatusImpl os;
     controller.setSession(session.get(), os);
     EXPECT_EQ(QString(), os.getError());
-    EXPECT_EQ(kGene, controller.getCurrentFilterDisplayName());
+    EXPECT_EQ(kGene, controller.getCurrentFilterId());
     EXPECT_EQ(introns, rows());
     EXPECT_EQ(1, storedVariants(QStringLiteral("GENE_FILTER")));
 }

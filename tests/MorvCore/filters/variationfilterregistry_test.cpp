@@ -11,26 +11,50 @@
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "support/logrecorder.h"
 #include "support/qtprinters.h"
+#include "support/scopedtranslator.h"
 
 namespace Gix {
 namespace {
 
-TEST(VariationFilterRegistryTest, BuiltInFiltersAreListedByDisplayName) {
+// Ids are words of their own; the display names are for the eyes.
+TEST(VariationFilterRegistryTest, BuiltInFiltersAreListedById) {
     VariationFilterRegistry registry;
     AppContextImpl::getApplicationContext()->setVariationFilterRegistry(&registry);
     VariationFilterRegistry::registerBuiltInFilters();
     AppContextImpl::getApplicationContext()->setVariationFilterRegistry(nullptr);
 
+    const QStringList ids = {QStringLiteral("all"), QStringLiteral("gene"), QStringLiteral("region")};
+    EXPECT_EQ(ids, registry.getFilterIds());
+    QStringList displayNames;
+    for (const QString& id : ids) {
+        displayNames.append(VariationFilterRegistry::displayName(id));
+        EXPECT_EQ(id, registry.idOf(registry.getFilter(id)));
+    }
     EXPECT_EQ((QStringList{QStringLiteral("All"), QStringLiteral("Gene filter"), QStringLiteral("Region filter")}),
-              registry.getFilterNames());
+              displayNames);
     QStringList storedNames;
     for (const VariationFilter* filter : registry.getFilters()) {
         storedNames.append(filter->getFilterName());
     }
     EXPECT_EQ((QStringList{QStringLiteral("Default"), QStringLiteral("GENE_FILTER"), QStringLiteral("SIMPLE_FILTER")}),
               storedNames);
-    EXPECT_NE(nullptr, qobject_cast<GeneFilter*>(registry.getFilter(QStringLiteral("Gene filter"))));
-    EXPECT_EQ(nullptr, registry.getFilter(QStringLiteral("gene filter")));
+    EXPECT_NE(nullptr, qobject_cast<GeneFilter*>(registry.getFilter(QStringLiteral("gene"))));
+    EXPECT_EQ(nullptr, registry.getFilter(QStringLiteral("Gene filter")));
+    EXPECT_EQ(QString(), registry.idOf(nullptr));
+}
+
+TEST(VariationFilterRegistryTest, DisplayNamesAreTranslatedAndIdsAreNot) {
+    const ScopedTranslator spanish(
+        {{"Gix::VariationFilterRegistry", "Region filter", QStringLiteral("Filtro de región")}});
+    VariationFilterRegistry registry;
+    AppContextImpl::getApplicationContext()->setVariationFilterRegistry(&registry);
+    VariationFilterRegistry::registerBuiltInFilters();
+    AppContextImpl::getApplicationContext()->setVariationFilterRegistry(nullptr);
+    EXPECT_EQ((QStringList{QStringLiteral("all"), QStringLiteral("gene"), QStringLiteral("region")}),
+              registry.getFilterIds());
+    EXPECT_EQ(QStringLiteral("Filtro de región"), VariationFilterRegistry::displayName(QStringLiteral("region")));
+    EXPECT_EQ(QStringLiteral("All"), VariationFilterRegistry::displayName(QStringLiteral("all")));
+    EXPECT_EQ(QStringLiteral("other"), VariationFilterRegistry::displayName(QStringLiteral("other")));
 }
 
 TEST(VariationFilterRegistryTest, TakenNameKeepsTheFirstFilterAndHandsTheSecondBack) {
@@ -43,7 +67,7 @@ TEST(VariationFilterRegistryTest, TakenNameKeepsTheFirstFilterAndHandsTheSecondB
     std::unique_ptr<VariationFilter> returned = registry.registerFilter(QStringLiteral("All"), std::move(second));
     EXPECT_EQ(rejected, returned.get());
     EXPECT_EQ(kept, registry.getFilter(QStringLiteral("All")));
-    EXPECT_EQ(QStringList{QStringLiteral("All")}, registry.getFilterNames());
+    EXPECT_EQ(QStringList{QStringLiteral("All")}, registry.getFilterIds());
 }
 
 TEST(VariationFilterRegistryTest, RegistrationWithoutARegistryIsARecoveryCheck) {

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace Gix {
+
+// The keys of a gene record as the annotation readers store it in a genome
+// database's feature store: the gene feature (one transcript) carries them,
+// its coding region is the child feature whose key kName has the value
+// kCodingRegionName. Databases keep these words, so they never change.
+namespace GeneRecordKeys {
+
+// The record's name: the gene format's GN; the transcript id of a GTF,
+// GFF3 or BED transcript.
+inline constexpr char kName[] = "name";
+// The gene format's description (DE); for a GTF, GFF3 or BED transcript, the
+// name of its gene.
+inline constexpr char kNote[] = "note";
+// The gene format's AC; a GTF or GFF3 gene id.
+inline constexpr char kAccession[] = "accession";
+// The name of the transcript's gene, where the reader knows one: it tells a
+// note that names the gene from a description.
+inline constexpr char kGene[] = "gene";
+// The transcript's type as its file gives it ("protein_coding",
+// "retained_intron").
+inline constexpr char kType[] = "type";
+// The value of kName that marks the coding region among a gene's children.
+inline constexpr char kCodingRegionName[] = "CDS";
+
+} // namespace GeneRecordKeys
+
+} // namespace Gix
