@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "GixCore/dbi/buffereddbiiterator.h"
 #include "GixCore/dbi/filteredvarianttrack.h"
@@ -123,12 +124,9 @@ public:
         scanFrom = 0;
         for (;;) {
             bool lineBreakFound = false;
-            const qint64 length = readStep(lineBreakFound);
-            if (adapter->hasReadError()) {
-                return LineResult::ReadError;
-            }
-            if (IOAdapterUtils::holdsBinaryData(step.constData(), length)) {
-                return LineResult::Binary;
+            qint64 length = 0;
+            if (const std::optional<LineResult> failed = readCheckedStep(length, lineBreakFound)) {
+                return *failed;
             }
             if (length == 0) {
                 break;
@@ -161,14 +159,24 @@ private:
         return std::max<qint64>(length, 0);
     }
 
+    // A read step, or what ends the line instead: a read error, or bytes
+    // that are no text.
+    std::optional<LineResult> readCheckedStep(qint64& length, bool& lineBreakFound) {
+        length = readStep(lineBreakFound);
+        if (adapter->hasReadError()) {
+            return LineResult::ReadError;
+        }
+        if (IOAdapterUtils::holdsBinaryData(step.constData(), length)) {
+            return LineResult::Binary;
+        }
+        return std::nullopt;
+    }
+
     LineResult dropRestOfLine() {
         for (bool lineBreakFound = false; !lineBreakFound;) {
-            const qint64 length = readStep(lineBreakFound);
-            if (adapter->hasReadError()) {
-                return LineResult::ReadError;
-            }
-            if (IOAdapterUtils::holdsBinaryData(step.constData(), length)) {
-                return LineResult::Binary;
+            qint64 length = 0;
+            if (const std::optional<LineResult> failed = readCheckedStep(length, lineBreakFound)) {
+                return *failed;
             }
             if (length == 0) {
                 break;
