@@ -1,5 +1,6 @@
 #include "MorvFormat/variantlistwriter.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -59,6 +60,27 @@ bool VariantListWriter::isReadableVcfChromosome(const QString& name) {
     return !name.isEmpty() && std::none_of(name.begin(), name.end(), [](QChar c) {
         return c == QLatin1Char(',') || c == QLatin1Char('<') || c == QLatin1Char('>') || c.isSpace();
     });
+}
+
+bool VariantListWriter::checkVcfChromosomes(const QList<Contig>& genome, const QStringList& written, GixOpStatus& os) {
+    for (const QString& name : written) {
+        if (!name.isEmpty() && !isReadableVcfChromosome(name)) {
+            os.setError(QCoreApplication::translate("VariantListWriter",
+                                                    "Chromosome \"%1\" cannot be written as VCF: a VCF chromosome "
+                                                    "name holds no white space, comma or angle bracket")
+                            .arg(name));
+            return false;
+        }
+    }
+    for (const Contig& contig : genome) {
+        if (!isValidContigName(contig.name)) {
+            os.addWarning(QCoreApplication::translate("VariantListWriter",
+                                                      "Chromosome \"%1\" is no valid VCF contig name; its SNPs are "
+                                                      "written without a ##contig line")
+                              .arg(contig.name));
+        }
+    }
+    return true;
 }
 
 VariantListWriter::VariantListWriter(Format format, QTextStream& out)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace Gix {
@@ -47,6 +48,12 @@ public:
     // and white space breaks the columns. A name that is readable but no
     // valid contig ID has records and no ##contig line.
     static bool isReadableVcfChromosome(const QString& name);
+    // Before a VCF is written: an error on `os` when one of the `written`
+    // chromosomes is no readable VCF CHROM, as the file would be unreadable
+    // from its first record there, and a warning per genome chromosome that
+    // the header cannot name. False on the error.
+    [[nodiscard]] static bool checkVcfChromosomes(const QList<Contig>& genome, const QStringList& written,
+                                                  GixOpStatus& os);
 
     // `out` is not owned and must outlive the writer.
     VariantListWriter(Format format, QTextStream& out);

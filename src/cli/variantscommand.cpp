@@ -170,23 +170,15 @@ CliStatus checkVcfChromosomes(Session& session) {
     if (os.hasError()) {
         return CliStatus::failure(os.getError());
     }
+    QStringList written;
     for (const GixVariantTrack& track : tracks) {
-        const QString name = genome == nullptr ? QString() : genome->sequenceName(track.sequence);
-        if (!name.isEmpty() && !VariantListWriter::isReadableVcfChromosome(name)) {
-            return CliStatus::failure(QObject::tr("Chromosome \"%1\" cannot be written as VCF: a VCF chromosome name "
-                                                  "holds no white space, comma or angle bracket")
-                                          .arg(name));
-        }
+        written.append(genome == nullptr ? QString() : genome->sequenceName(track.sequence));
     }
-    for (const VariantListWriter::Contig& contig : contigs) {
-        if (!VariantListWriter::isValidContigName(contig.name)) {
-            std::fprintf(stderr, "morv: warning: %s\n",
-                         QObject::tr("Chromosome \"%1\" is no valid VCF contig name; its SNPs are written without a "
-                                     "##contig line")
-                             .arg(contig.name)
-                             .toLocal8Bit()
-                             .constData());
-        }
+    if (!VariantListWriter::checkVcfChromosomes(contigs, written, os)) {
+        return CliStatus::failure(os.getError());
+    }
+    for (const QString& warning : os.getWarnings()) {
+        std::fprintf(stderr, "morv: warning: %s\n", warning.toLocal8Bit().constData());
     }
     return CliStatus::success();
 }

@@ -9,6 +9,7 @@
 
 #include "GixCore/globals/appcontext.h"
 #include "MorvCore/tasks/closesessiontask.h"
+#include "MorvCore/tasks/createsessiontask.h"
 #include "MorvCore/tasks/exportvariantstask.h"
 #include "morvcoretest.h"
 #include "support/qtprinters.h"
@@ -101,6 +102,32 @@ TEST_F(ExportVariantsTaskTest, ExportThatCannotWriteSaysWhyAndLeavesTheTarget) {
                                                           QStringLiteral("Default"))));
     EXPECT_EQ(target, QFileInfo(link).symLinkTarget());
     EXPECT_TRUE(fileBytes(target).startsWith("##fileformat=VCFv4.2\n"));
+}
+
+// The window's export holds to what `morv variants` does: SNPs on a
+// chromosome no VCF reader takes as CHROM fail the VCF export naming it, and
+// a chromosome the header cannot name is warned about while its SNPs are
+// written. Another format writes either.
+TEST_F(ExportVariantsTaskTest, VcfExportRefusesChromosomesNoVcfReaderTakes) {
+    const QString genome = filePath(QStringLiteral("names.morvdb"));
+    const QList<ChromosomeInput> chromosomes = {
+        {QStringLiteral("a,b"), GUrl(testDataPath(QStringLiteral("genome/chr1.fa"))), {}},
+        {QStringLiteral("*c"), GUrl(testDataPath(QStringLiteral("genome/chr2.fa"))), {}},
+    };
+    ASSERT_EQ(QString(), createDatabase(genome, chromosomes));
+    const QString calls = writeFile(QStringLiteral("calls.vcf"), "a,b\t1\trs1\tA\tG\n*c\t1\trs2\tA\tG\n");
+    const QString session = filePath(QStringLiteral("names.morvs"));
+    ASSERT_EQ(QString(), tasks.run(new CreateSessionTask(sessionSettings(session, genome, {calls}))));
+    ASSERT_EQ(QString(), loadSession(session));
+
+    const QString vcf = filePath(QStringLiteral("out.vcf"));
+    EXPECT_TRUE(tasks.run(new ExportVariantsTask(vcf, VariantListWriter::Format::Vcf, QStringLiteral("Default")))
+                    .startsWith(QStringLiteral("Chromosome \"a,b\" cannot be written as VCF: ")));
+    EXPECT_FALSE(QFile::exists(vcf));
+    const QString bed = filePath(QStringLiteral("out.bed"));
+    EXPECT_EQ(QString(),
+              tasks.run(new ExportVariantsTask(bed, VariantListWriter::Format::Bed, QStringLiteral("Default"))));
+    EXPECT_TRUE(fileBytes(bed).contains("a,b\t0\t1\trs1\n"));
 }
 
 } // namespace

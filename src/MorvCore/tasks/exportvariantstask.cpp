@@ -69,6 +69,11 @@ void ExportVariantsTask::run() {
         chromosomeOf.insert(track.id, chromosomes.last());
         total += counts.last();
     }
+    const QList<VariantListWriter::Contig> contigs = VariantListWriter::genomeContigs(genomeConnection.dbi, stateInfo);
+    if (format == VariantListWriter::Format::Vcf && !stateInfo.isCanceledOrFailed() &&
+        !VariantListWriter::checkVcfChromosomes(contigs, chromosomes, stateInfo)) {
+        return;
+    }
     if (selection.rows.isEmpty()) {
         selection.rows.append({0, int(std::min<qint64>(total, std::numeric_limits<int>::max())) - 1});
     }
@@ -95,7 +100,7 @@ void ExportVariantsTask::run() {
     if (file != nullptr) {
         QTextStream out(file.get());
         VariantListWriter writer(format, out);
-        writer.writeHeader(VariantListWriter::genomeContigs(genomeConnection.dbi, stateInfo));
+        writer.writeHeader(contigs);
         for (const auto& [first, last] : std::as_const(selection.rows)) {
             if (stateInfo.isCanceledOrFailed() || file->hasFailed()) {
                 break;
