@@ -8,14 +8,9 @@
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvGui/newdatabasewizard.h"
+#include "MorvGui/recentfileskeys.h"
 
 namespace Gix {
-
-namespace {
-
-const QLatin1String kRecentDatabasesKey("database/recent/");
-
-} // namespace
 
 NewDatabaseWizardTaskProgressPage::NewDatabaseWizardTaskProgressPage(NewDatabaseWizard* wizard)
     : TaskProgressPage(wizard, NewDatabaseWizard::tr("Creating new database"), tr("Starting database creation task")),
@@ -65,7 +60,7 @@ bool NewDatabaseWizardTaskProgressPage::onTaskFinished(Task* task) {
         return false;
     }
     setStatusText(withWarnings(tr("Success. New database is created: %1").arg(urlText), task));
-    appendToRecentList(kRecentDatabasesKey, urlText);
+    appendToRecentList(RecentFilesKeys::kDatabases, urlText);
     return true;
 }
 

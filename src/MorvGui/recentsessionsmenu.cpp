@@ -6,12 +6,12 @@
 
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/settings.h"
+#include "MorvGui/recentfileskeys.h"
 
 namespace Gix {
 
 namespace {
 
-const QLatin1String kRecentSessionsKey("session/recent/");
 constexpr int kAcceleratedEntries = 9;
 
 } // namespace
@@ -27,7 +27,7 @@ RecentSessionsMenu::RecentSessionsMenu(QWidget* parent, std::function<void(const
 
 QStringList RecentSessionsMenu::mostRecentFirst(int limit) {
     Settings* settings = AppContext::instance->getSettings();
-    const QStringList stored = settings == nullptr ? QStringList() : settings->getValue(kRecentSessionsKey).toStringList();
+    const QStringList stored = settings == nullptr ? QStringList() : settings->getValue(RecentFilesKeys::kSessions).toStringList();
     QStringList recent;
     for (auto it = stored.crbegin(); it != stored.crend() && recent.size() < limit; ++it) {
         if (!it->isEmpty()) {
@@ -42,13 +42,13 @@ void RecentSessionsMenu::noteOpened(const QString& path) {
     if (settings == nullptr || path.isEmpty()) {
         return;
     }
-    QStringList stored = settings->getValue(kRecentSessionsKey).toStringList();
+    QStringList stored = settings->getValue(RecentFilesKeys::kSessions).toStringList();
     if (!stored.isEmpty() && stored.constLast() == path) {
         return;
     }
     stored.removeAll(path);
     stored.append(path);
-    settings->setValue(kRecentSessionsKey, stored);
+    settings->setValue(RecentFilesKeys::kSessions, stored);
 }
 
 void RecentSessionsMenu::rebuild() {

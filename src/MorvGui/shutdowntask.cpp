@@ -12,14 +12,9 @@
 #include "MorvGui/cancelalltask.h"
 #include "MorvGui/closewindowstask.h"
 #include "MorvGui/mainwindowimpl.h"
+#include "MorvGui/recentfileskeys.h"
 
 namespace Gix {
-
-namespace {
-
-const QLatin1String kRecentSessionsKey("session/recent/");
-
-} // namespace
 
 ShutdownTask::ShutdownTask(MainWindowImpl* mainWindow)
     : Task(tr("Shutdown"), TaskFlag::NoRunStage), mainWindow(mainWindow) {
@@ -61,9 +56,9 @@ void ShutdownTask::recordSessionlessExit() {
     if (settings == nullptr) {
         return;
     }
-    QStringList recent = settings->getValue(kRecentSessionsKey).toStringList();
+    QStringList recent = settings->getValue(RecentFilesKeys::kSessions).toStringList();
     recent.prepend(QString());
-    settings->setValue(kRecentSessionsKey, recent);
+    settings->setValue(RecentFilesKeys::kSessions, recent);
 }
 
 QList<Task*> ShutdownTask::onSubTaskFinished(Task* subtask) {

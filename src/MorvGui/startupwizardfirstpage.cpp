@@ -13,15 +13,10 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/lastuseddirhelper.h"
 #include "GixCore/globals/settings.h"
+#include "MorvGui/recentfileskeys.h"
 #include "MorvGui/startupwizard.h"
 
 namespace Gix {
-
-namespace {
-
-const QLatin1String kRecentSessionsKey("session/recent/");
-
-} // namespace
 
 StartupWizardFirstPage::StartupWizardFirstPage(StartupWizard* wizard) : QWizardPage(wizard), startupWizard(wizard) {
     setTitle(tr("Welcome to %1").arg(QStringLiteral("Morv")));
@@ -58,7 +53,7 @@ StartupWizardFirstPage::StartupWizardFirstPage(StartupWizard* wizard) : QWizardP
     layout->addLayout(listRow);
 
     Settings* settings = AppContext::instance->getSettings();
-    QStringList recent = settings == nullptr ? QStringList() : settings->getValue(kRecentSessionsKey).toStringList();
+    QStringList recent = settings == nullptr ? QStringList() : settings->getValue(RecentFilesKeys::kSessions).toStringList();
     recent.removeAll(QString());
     for (const QString& path : recent) {
         if (QFileInfo::exists(path)) {

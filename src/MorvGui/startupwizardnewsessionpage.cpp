@@ -24,6 +24,7 @@
 #include "MorvFormat/inputfilekind.h"
 #include "MorvFormat/variationreaderregistry.h"
 #include "MorvGui/overwritequestion.h"
+#include "MorvGui/recentfileskeys.h"
 #include "MorvGui/startupwizard.h"
 #include "MorvGui/startupwizardfirstpage.h"
 #include "MorvGui/wizardfilenames.h"
@@ -32,7 +33,6 @@ namespace Gix {
 
 namespace {
 
-const QLatin1String kRecentDatabasesKey("database/recent/");
 const QLatin1String kDatabaseExtension("morvdb");
 const QLatin1String kDatabaseDirDomain("db");
 const QLatin1String kSessionSuffix(".morvs");
@@ -203,7 +203,7 @@ void StartupWizardNewSessionPage::proposeSessionFileBeside(const QString& snpPat
 void StartupWizardNewSessionPage::selectMostRecentDatabase() {
     Settings* settings = AppContext::instance->getSettings();
     const QStringList recent =
-        settings == nullptr ? QStringList() : settings->getValue(kRecentDatabasesKey).toStringList();
+        settings == nullptr ? QStringList() : settings->getValue(RecentFilesKeys::kDatabases).toStringList();
     dbCombo->addItems(recent);
     // Entries are appended as databases are made or chosen: the last is the latest.
     for (qsizetype index = recent.size() - 1; index >= 0; --index) {

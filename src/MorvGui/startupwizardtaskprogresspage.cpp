@@ -9,15 +9,10 @@
 #include "GixCore/globals/taskerrorpath.h"
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/tasks/createsessiontask.h"
+#include "MorvGui/recentfileskeys.h"
 #include "MorvGui/startupwizard.h"
 
 namespace Gix {
-
-namespace {
-
-const QLatin1String kRecentSessionsKey("session/recent/");
-
-} // namespace
 
 StartupWizardTaskProgressPage::StartupWizardTaskProgressPage(StartupWizard* wizard)
     : TaskProgressPage(wizard, StartupWizard::tr("Creating new session"), tr("Starting session creation task")),
@@ -85,7 +80,7 @@ bool StartupWizardTaskProgressPage::onTaskFinished(Task* task) {
         showFailure(tr("Session creation failed: %1!").arg(sessionReplacement->commitError()), QString());
     } else {
         setStatusText(withWarnings(tr("Success. New session is created!"), task));
-        appendToRecentList(kRecentSessionsKey, startupWizard->settings().sessionUrl.getURLString());
+        appendToRecentList(RecentFilesKeys::kSessions, startupWizard->settings().sessionUrl.getURLString());
         return true;
     }
     startupWizard->setCreationFailed(true);
