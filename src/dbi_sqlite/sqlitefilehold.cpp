@@ -33,9 +33,11 @@ struct HeldFiles {
     std::map<FileKey, HeldFile> files;
 };
 
+// Never destroyed: a connection that a static object owns closes after the
+// statics of this file are gone, at the exit of the process.
 HeldFiles& heldFiles() {
-    static HeldFiles held;
-    return held;
+    static HeldFiles* const held = new HeldFiles;
+    return *held;
 }
 
 // 0, or why `path` is no regular file to hold.
