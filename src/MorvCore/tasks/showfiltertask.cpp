@@ -34,15 +34,19 @@ void ShowFilterTask::run() {
     if (reordered != nullptr) {
         phase = Phase::Sorting;
         view = reordered->sorted(sortKey, descending, stateInfo);
-        sessionVariantCount = 0;
         return;
     }
-    GixDbi* session = sessionConnection.dbi;
-    GixDbi* genome = genomeConnection.dbi;
-    if (session == nullptr || filter == nullptr) {
+    if (sessionConnection.dbi == nullptr || filter == nullptr) {
         stateInfo.setError(tr("No session is open"));
         return;
     }
+    show();
+    Database::nameFileInError(sessionConnection.dbi->getDbiId(), stateInfo);
+}
+
+void ShowFilterTask::show() {
+    GixDbi* session = sessionConnection.dbi;
+    GixDbi* genome = genomeConnection.dbi;
     const QString inputs = SessionFilterState::describeInputs(session, genome, sessionVariantCount, stateInfo);
     if (stateInfo.isCanceledOrFailed()) {
         return;
@@ -64,7 +68,6 @@ void ShowFilterTask::run() {
     }
     // Last: a canceled task leaves the file as it was.
     SessionFilterState::storeCurrentFilter(session, filterName, stateInfo);
-    Database::nameFileInError(session->getDbiId(), stateInfo);
     if (!stateInfo.isCanceledOrFailed()) {
         view = std::move(made);
     }

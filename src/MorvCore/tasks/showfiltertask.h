@@ -52,6 +52,8 @@ Q_SIGNALS:
     void si_reported();
 
 private:
+    void show();
+
     GixDbiConnection sessionConnection;
     GixDbiConnection genomeConnection;
     std::unique_ptr<VariationFilter> filter;

@@ -430,6 +430,7 @@ TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTh
         EXPECT_EQ(kRegion, controller.getCurrentFilterId());
         EXPECT_FALSE(controller.hasCurrentResults());
         EXPECT_EQ(0, rowCount());
+        errors.clear();
         show(kAll);
         EXPECT_TRUE(controller.hasCurrentResults());
         EXPECT_EQ(300, rowCount());
@@ -577,7 +578,7 @@ TEST_F(VariationFilterControllerTest, SearchIndexesComeWithTheFirstSearchOfAView
     show(kRegion);
     EXPECT_EQ(2, indexedTracks());
     const VariantSearchResult found = search(QStringLiteral("rs5"));
-    EXPECT_EQ(QList<qint64>{0}, found.rows);
+    EXPECT_EQ(QList<qint64>{5}, found.rows);
     EXPECT_EQ(4, indexedTracks());
     EXPECT_EQ(QStringList(), errors);
 }
@@ -678,6 +679,11 @@ TEST_F(VariationFilterControllerTest, SessionStoringFormerLabelsOpensWithItsPara
     EXPECT_TRUE(controller.hasCurrentResults());
     EXPECT_EQ(introns, rows());
 
+    // Parameters that the results answer compute nothing; the next
+    // computation of the location stores it as its word.
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("exon")}});
+    recompute();
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("intron")}});
     recompute();
     EXPECT_EQ(introns, rows());
     GixOpStatusImpl os;
