@@ -315,8 +315,9 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
               tableText());
 }
 
-// A session another process reads cannot take the filters' results: the
-// user is told which file and why, and the views not computed stay empty.
+// A session another process reads cannot take a filter's results: the
+// user is told which file and why when the filter is chosen, and its view
+// stays empty.
 TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) {
     const QString path =
         createSession(QStringLiteral("locked.morvs"), testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
@@ -324,6 +325,10 @@ TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) 
     ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr));
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Meta", nullptr, nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(loadSession(path));
+    // "All" stores nothing of its own.
+    EXPECT_EQ(4, table()->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    choose(kRegion);
     QMessageBox* box = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QLatin1String("navigatorErrorBox") && widget->isVisible()) {
@@ -333,7 +338,6 @@ TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) 
     ASSERT_NE(nullptr, box);
     EXPECT_TRUE(box->text().contains(path)) << box->text().toStdString();
     EXPECT_TRUE(box->text().contains(QStringLiteral("open in another Morv window"))) << box->text().toStdString();
-    choose(kRegion);
     EXPECT_EQ(0, table()->model()->rowCount());
     EXPECT_EQ(QStringLiteral("not computed (of 4 SNPs)"), countText());
     choose(kAll);

@@ -66,11 +66,17 @@ void ShowFilterTask::show() {
     if (made == nullptr || stateInfo.isCanceledOrFailed()) {
         return;
     }
-    // Last: a canceled task leaves the file as it was.
-    SessionFilterState::storeCurrentFilter(session, filterName, stateInfo);
-    if (!stateInfo.isCanceledOrFailed()) {
-        view = std::move(made);
+    // Last: a canceled task leaves the file as it was. A file that cannot
+    // note the choice still shows it.
+    if (stateInfo.isCanceled()) {
+        return;
     }
+    GixOpStatusImpl noteStatus;
+    SessionFilterState::storeCurrentFilter(session, filterName, noteStatus);
+    if (noteStatus.hasError()) {
+        coreLog.error(tr("Cannot note the filter shown in %1: %2").arg(session->getDbiId(), noteStatus.getError()));
+    }
+    view = std::move(made);
 }
 
 Task::ReportResult ShowFilterTask::report() {
