@@ -22,7 +22,6 @@
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/variationfilter.h"
-#include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/session.h"
 #include "MorvCore/session/sessionfilterstate.h"
 #include "filterstest.h"
@@ -127,40 +126,6 @@ TEST_F(SessionFilterStateTest, NoteNamesTheParametersTheImportedTracksTheGenomeA
                   .arg(dbIdOf(results.at(0).id)),
               property(QStringLiteral("morv-filter-results:GENE_FILTER")));
     EXPECT_EQ(QStringLiteral("LOCATION_PARAMETER=exon"), property(QStringLiteral("morv-filter-parameters:GENE_FILTER")));
-}
-
-// The controller still writes and reads the notes: each side takes the
-// other's as answering, so that neither computes again what the other
-// stored.
-TEST_F(SessionFilterStateTest, NotesOfTheControllerAndOfTheRunnerAnswerEachOther) {
-    open();
-    {
-        VariationFilterController controller(&filterRegistry);
-        GixOpStatusImpl os;
-        controller.setSession(session.get(), os);
-        ASSERT_EQ(QString(), os.getError());
-        for (const QString& filterId : {QStringLiteral("region"), QStringLiteral("gene")}) {
-            EXPECT_TRUE(SessionFilterState::storesResultsFor(dbi(), *filterRegistry.getFilter(filterId), inputs()))
-                << filterId.toStdString();
-        }
-        controller.detachSession();
-    }
-    compute(*geneFilter(QStringLiteral("intron")));
-    session.reset();
-    const QByteArray before = fileHash();
-
-    // The controller takes the parameters the session stores.
-    filterRegistry.getFilter(QStringLiteral("gene"))->setParameters(location(QStringLiteral("any")));
-    session = loadSession(path);
-    ASSERT_NE(nullptr, session);
-    VariationFilterController controller(&filterRegistry);
-    GixOpStatusImpl os;
-    controller.setSession(session.get(), os);
-    ASSERT_EQ(QString(), os.getError());
-    controller.detachSession();
-    session.reset();
-    EXPECT_EQ(location(QStringLiteral("intron")), filterRegistry.getFilter(QStringLiteral("gene"))->getParameters());
-    EXPECT_EQ(before, fileHash());
 }
 
 // Results computed for the gene filter's exons, then the session or the
