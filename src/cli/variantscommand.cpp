@@ -20,6 +20,9 @@
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "MorvCore/session/sessionfilterstate.h"
+#include "MorvCore/view/variantrowwriter.h"
+#include "MorvCore/view/variantview.h"
 #include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/variantlistwriter.h"
 #include "cli/interruption.h"
@@ -86,7 +89,7 @@ constexpr int kVariantsBetweenChecks = 4096;
 // stops soon however few variants pass.
 class ListingStatus : public GixOpStatusImpl {
 public:
-    explicit ListingStatus(const VariantListWriter& writer) : writer(writer) {}
+    explicit ListingStatus(const VariantRowWriter& writer) : writer(writer) {}
 
     void setProgress(int progress) override {
         GixOpStatusImpl::setProgress(progress);
@@ -96,16 +99,17 @@ public:
     }
 
 private:
-    const VariantListWriter& writer;
+    const VariantRowWriter& writer;
 };
 
 // Writes each passing variant with the chromosome of its track.
 class PrintingSink : public FilterRunSink {
 public:
-    explicit PrintingSink(VariantListWriter& writer) : writer(writer) {}
+    explicit PrintingSink(VariantRowWriter& writer) : writer(writer) {}
 
-    void beginTrack(const GixVariantTrack&, const QString& trackChromosome, GixOpStatus&) override {
-        chromosome = trackChromosome;
+    void beginTrack(const GixVariantTrack& track, const QString& chromosome, GixOpStatus&) override {
+        row.track = track;
+        row.chromosome = chromosome;
     }
 
     // Looking for an interruption lets pending events run: not at every
@@ -115,7 +119,8 @@ public:
             os.setCanceled(true);
             return;
         }
-        writer.write(chromosome, variant);
+        row.variant = variant;
+        writer.write(row);
     }
 
     void endTrack(GixOpStatus& os) override {
@@ -125,17 +130,19 @@ public:
     }
 
 private:
-    VariantListWriter& writer;
-    QString chromosome;
+    VariantRowWriter& writer;
+    VariantRow row;
     qint64 written = 0;
 };
 
 // Prints what `filter` lets through in the navigator's row order (track
-// after track, each in insertion order), as the filter controller would
-// list it, but without storing the results: a look must not change the
-// session file. True when interrupted; a failed write ends the listing too,
-// for the caller to report.
-bool listPassingVariants(Session& session, VariationFilter* filter, VariantListWriter& writer, GixOpStatus& os) {
+// after track, each in insertion order), without storing anything: a look
+// must not change the session file. Results the session stores that still
+// answer the filter are read as they are, through their view (the "All"
+// view is the imported tracks themselves); otherwise the filter runs over
+// the imported tracks. True when interrupted; a failed write ends the
+// listing too, for the caller to report.
+bool listPassingVariants(Session& session, VariationFilter* filter, VariantRowWriter& writer, GixOpStatus& os) {
     Database* genome = session.database();
     GixDbi* genomeDbi = genome == nullptr ? nullptr : genome->dbi();
     writer.writeHeader(VariantListWriter::genomeContigs(genomeDbi, os));
@@ -143,8 +150,34 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantListW
         return false;
     }
     ListingStatus listing(writer);
-    PrintingSink sink(writer);
-    FilterRunner::run(*filter, session.dbi(), genomeDbi, sink, listing);
+    const QString filterName = filter->getFilterName();
+    bool stored = !SessionFilterState::storesResults(filterName);
+    if (!stored) {
+        qint64 variantCount = 0;
+        const QString inputs = SessionFilterState::describeInputs(session.dbi(), genomeDbi, variantCount, listing);
+        stored = !listing.hasError() && SessionFilterState::storesResultsFor(session.dbi(), *filter, inputs);
+    }
+    if (stored && !listing.isCanceledOrFailed()) {
+        const std::unique_ptr<VariantView> view =
+            VariantView::open(session.getConnection(), genome == nullptr ? GixDbiConnection() : genome->getConnection(),
+                              filterName, std::nullopt, false, listing);
+        if (view != nullptr) {
+            view->readRows(
+                0, view->rowCount(),
+                [&writer, &listing](qint64 row, const VariantRow& variantRow) {
+                    if (writer.hasFailed() || ((row + 1) % kVariantsBetweenChecks == 0 && Interruption::requested())) {
+                        listing.setCanceled(true);
+                        return false;
+                    }
+                    writer.write(variantRow);
+                    return true;
+                },
+                listing);
+        }
+    } else if (!listing.isCanceledOrFailed()) {
+        PrintingSink sink(writer);
+        FilterRunner::run(*filter, session.dbi(), genomeDbi, sink, listing);
+    }
     if (listing.hasError()) {
         os.setError(listing.getError());
         return false;
@@ -286,7 +319,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
 
     if (outputPath.isEmpty()) {
         // Standard output's writes are checked where it is finished.
-        VariantListWriter writer(format, out);
+        VariantRowWriter writer(format, out);
         const bool interrupted = listPassingVariants(*session, filter, writer, os);
         if (os.hasError()) {
             return CliStatus::failure(os.getError());
@@ -310,7 +343,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         return opened;
     }
     QTextStream fileOut(output.listing());
-    VariantListWriter writer(format, fileOut);
+    VariantRowWriter writer(format, fileOut);
     const bool interrupted = listPassingVariants(*session, filter, writer, os);
     fileOut.flush();
     if (os.hasError()) {

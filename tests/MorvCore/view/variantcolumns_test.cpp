@@ -93,8 +93,7 @@ TEST(VariantColumnsTest, TsvListsTheColumnsAsBeforeAndOtherFormatsAreTheListWrit
                          "chr1\trs5\t5\tA\tG\n"
                          "chr2\t\t17\tT\t\n"),
               written(VariantListWriter::Format::Tsv, rows));
-    for (const VariantListWriter::Format format :
-         {VariantListWriter::Format::Tsv, VariantListWriter::Format::Vcf, VariantListWriter::Format::Bed}) {
+    for (const VariantListWriter::Format format : {VariantListWriter::Format::Vcf, VariantListWriter::Format::Bed}) {
         QByteArray bytes;
         QTextStream out(&bytes);
         VariantListWriter writer(format, out);
