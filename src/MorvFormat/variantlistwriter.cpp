@@ -90,7 +90,7 @@ VariantListWriter::VariantListWriter(Format format, QTextStream& out)
 void VariantListWriter::writeHeader(const QList<Contig>& contigs) {
     switch (format) {
     case Format::Tsv:
-        out << "chromosome\tpublic_id\tposition\tref\tobserved\n";
+        // Written from the variant columns, which this layer does not know.
         break;
     case Format::Vcf:
         out << "##fileformat=VCFv4.2\n";
@@ -111,8 +111,6 @@ void VariantListWriter::write(const QString& chromosome, const GixVariant& varia
     const QString ref = alleleText(variant.refData);
     switch (format) {
     case Format::Tsv:
-        out << chromosome << '\t' << variant.publicId << '\t' << variant.startPos << '\t' << ref << '\t'
-            << alleleText(variant.obsData) << '\n';
         break;
     case Format::Vcf:
         out << chromosome << '\t' << variant.startPos << '\t' << orDot(variant.publicId) << '\t' << orDot(ref) << '\t'

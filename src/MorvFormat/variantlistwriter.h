@@ -13,8 +13,8 @@ class GixVariant;
 
 // Writes a list of SNPs, one chromosome's after another in the order given,
 // as text another tool reads:
-//   TSV  a header line "chromosome public_id position ref observed", then a
-//        line per SNP (the navigator's columns);
+//   TSV  the navigator's columns, which VariantRowWriter writes: this writer
+//        writes nothing for it;
 //   VCF  VCF 4.2: "##fileformat=VCFv4.2", a "##contig" line per chromosome
 //        of the genome with its length, the column line, and per SNP CHROM POS
 //        ID REF ALT with "." for QUAL FILTER INFO and for what Morv holds no
@@ -22,8 +22,8 @@ class GixVariant;
 //   BED  per SNP the chromosome, the 0-based start, the end (the span of the
 //        REF, at least one base; a record's own end where it has one) and the
 //        id as name.
-// The command line and the navigator's export share it, so both write the
-// same bytes for the same rows.
+// The command line and the navigator's export share it (through
+// VariantRowWriter), so both write the same bytes for the same rows.
 class VariantListWriter {
 public:
     enum class Format { Tsv, Vcf, Bed };

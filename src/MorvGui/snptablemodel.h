@@ -1,21 +1,29 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCache>
 
-#include "MorvCore/filters/variationfiltercontroller.h"
+#include <memory>
+
+#include "MorvCore/view/variantview.h"
 
 namespace Gix {
 
-// The navigator's table: the rows of the filter controller, with the
-// controller's columns followed by "Chromosome", the name of the sequence
-// of the row's track. Empty until a controller is set; not editable, not
-// sortable.
+// The navigator's table: the rows of a variant view under the columns of
+// VariantColumns::all(). Empty without a view; not editable, not sortable
+// (the navigator sorts through its controller).
+//
+// Rows are read from the view on this thread a window of 200 at a time into
+// a cache of 800: a miss below the previous miss reads the row and the 199
+// before it, any other miss the row and the 199 after it, so that scrolling
+// either way keeps hitting the cache.
 class SnpTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // After the controller's columns.
-    static constexpr int kChromosomeColumn = VariationFilterController::kColumnCount;
+    static constexpr int kWindowSize = 200;
+    static constexpr int kCacheCapacity = 800;
     static constexpr int kPositionColumn = 1;
+    static constexpr int kChromosomeColumn = 4;
 
     // `value` with the locale's digit grouping, which the C locale leaves
     // out by default.
@@ -23,11 +31,12 @@ public:
 
     explicit SnpTableModel(QObject* parent = nullptr);
 
-    // Not owned; must outlive the model or be replaced first.
-    void setController(VariationFilterController* controller);
-    // Tells the views that every row and column may have changed: after the
-    // controller's rows were reread.
-    void resetModel();
+    // Shows `view` (null: no rows) from its first row.
+    void setView(std::shared_ptr<const VariantView> view);
+    std::shared_ptr<const VariantView> getView() const { return view; }
+    // The row's variant, track and chromosome; an empty row outside the
+    // rows or when it cannot be read (the error is logged).
+    VariantRow rowAt(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,7 +44,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    VariationFilterController* controller = nullptr;
+    void readWindow(int row) const;
+
+    std::shared_ptr<const VariantView> view;
+    int rows = 0;
+    mutable QCache<int, VariantRow> cache{kCacheCapacity};
+    mutable int lastMissRow = 0;
 };
 
 } // namespace Gix

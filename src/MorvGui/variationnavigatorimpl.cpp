@@ -21,6 +21,7 @@
 #include "GixCore/globals/settings.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/view/variantview.h"
 #include "MorvGui/mainwindow.h"
 #include "MorvGui/mwmdimanager.h"
 #include "MorvGui/singlesnpreportwindow.h"
@@ -149,7 +150,6 @@ void VariationNavigatorImpl::onSessionLoaded() {
     widget->showLoading(loadingSession);
     loadingSession.clear();
     widget->attachSession(session);
-    applyDockWidth(qMainWindow);
 }
 
 void VariationNavigatorImpl::createDock(QMainWindow* qMainWindow) {
@@ -168,8 +168,17 @@ void VariationNavigatorImpl::createDock(QMainWindow* qMainWindow) {
     // first model, and each time a computation takes the rows away and gives
     // them back; a model reset that keeps the columns keeps the widths.
     // Queued: the header hears of a new model before the view can read it.
+    // The dock takes its width once, from the first rows it shows: they
+    // come from a task, after the dock is made.
     connect(
-        table->horizontalHeader(), &QHeaderView::sectionCountChanged, table, [table] { fitColumns(table); },
+        table->horizontalHeader(), &QHeaderView::sectionCountChanged, table,
+        [this, table, qMainWindow] {
+            fitColumns(table);
+            if (!dockWidthApplied && table->horizontalHeader()->count() > 0) {
+                dockWidthApplied = true;
+                applyDockWidth(qMainWindow);
+            }
+        },
         Qt::QueuedConnection);
 
     qMainWindow->addDockWidget(Qt::LeftDockWidgetArea, dock);
@@ -233,17 +242,18 @@ void VariationNavigatorImpl::onSessionClosed() {
     }
 }
 
+// What the table lists, whatever is being computed meanwhile.
 QString VariationNavigatorImpl::getCurrentFilterName() const {
-    const VariationFilter* filter = widget == nullptr ? nullptr : widget->getController()->getCurrentFilter();
-    return filter == nullptr ? VariationNavigator::getCurrentFilterName() : filter->getFilterName();
+    const std::shared_ptr<const VariantView> view = widget == nullptr ? nullptr : widget->getModel()->getView();
+    return view == nullptr ? VariationNavigator::getCurrentFilterName() : view->filterName();
 }
 
 VariantRowSelection VariationNavigatorImpl::getCurrentOrder() const {
-    if (widget == nullptr) {
+    const std::shared_ptr<const VariantView> view = widget == nullptr ? nullptr : widget->getModel()->getView();
+    if (view == nullptr) {
         return VariationNavigator::getCurrentOrder();
     }
-    const VariationFilterController* controller = widget->getController();
-    return VariantRowSelection{controller->getSortKey(), controller->isSortDescending(), {}};
+    return VariantRowSelection{view->sortKey(), view->isDescending(), {}};
 }
 
 VariationNavigatorWidget* VariationNavigatorImpl::getWidget() const {
@@ -261,10 +271,8 @@ void VariationNavigatorImpl::sl_onSnpSelectionChanged() {
     MainWindow* mainWindow = AppContext::instance->getMainWindow();
     MWMDIManager* mdiManager = mainWindow == nullptr ? nullptr : mainWindow->getMDIManager();
     RECOVERY_CHECK(mdiManager != nullptr, QStringLiteral("MDI manager is NULL"), );
-    const int row = widget->getSelectedRow();
-    VariationFilterController* controller = widget->getController();
-    mdiManager->addMDIWindow(
-        new SingleSnpReportWindow(variants.first(), controller->getTrack(row), controller->getChromosomeName(row)));
+    const VariantRow row = widget->getModel()->rowAt(widget->getSelectedRow());
+    mdiManager->addMDIWindow(new SingleSnpReportWindow(row.variant, row.track, row.chromosome));
 }
 
 } // namespace Gix

@@ -61,6 +61,7 @@ private:
     QPointer<QDockWidget> dock;
     QPointer<VariationNavigatorWidget> widget;
     bool created = false;
+    bool dockWidthApplied = false;
     // The session being loaded, named by onSessionLoading(); empty when none
     // is.
     QString loadingSession;

@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,7 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QTableView>
@@ -30,10 +28,8 @@
 #include <utility>
 
 #include "GixCore/globals/appcontext.h"
-#include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
-#include "GixCore/globals/taskscheduler.h"
 #include "MorvCore/filters/allvariantsfilter.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/genelocation.h"
@@ -42,9 +38,10 @@
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/filters/variationfilterwidget.h"
+#include "MorvCore/view/variantcolumns.h"
+#include "MorvCore/view/variantview.h"
 #include "MorvGui/exportvariantsdialog.h"
 #include "MorvGui/mainwindow.h"
-#include "MorvGui/recomputefiltertask.h"
 #include "MorvGui/snptablemodel.h"
 #include "MorvGui/variationfilterdialogcontroller.h"
 #include "MorvGui/variationnavigatorimpl.h"
@@ -63,32 +60,6 @@ QFont pointSizeFont(int pointSize, bool italic = false) {
 // Pixels above and below a row's text.
 constexpr int kRowPadding = 6;
 
-// The controller reports its share done in percent.
-constexpr int kProgressMaximum = 100;
-
-// A progress dialog that the user cannot close: hiding it would end its
-// modality and let input reach the main window in the middle of a
-// computation. It goes when its owner destroys it.
-class ComputationProgressDialog : public QProgressDialog {
-public:
-    ComputationProgressDialog(const QString& label, QWidget* parent)
-        : QProgressDialog(label, QString(), 0, kProgressMaximum, parent) {
-        setObjectName(QStringLiteral("filterProgressDialog"));
-        setWindowTitle(VariationNavigatorWidget::tr("Variation Navigator"));
-        setWindowModality(Qt::ApplicationModal);
-        setCancelButton(nullptr);
-        setAutoReset(false);
-        setAutoClose(false);
-        setMinimumDuration(0);
-    }
-
-    // Escape.
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
-};
-
 // Over the main window; over the panel's own window without one.
 QWidget* progressParent(QWidget* panel) {
     MainWindow* mainWindow = AppContext::instance->getMainWindow();
@@ -97,16 +68,13 @@ QWidget* progressParent(QWidget* panel) {
 }
 
 // The controller reports storage errors (a full disk, a file another
-// process holds) only on the status, naming the session file; an empty
-// table alone would read as "no SNP passes". Not modal for the caller: the
-// box opens and the navigator goes on.
-void reportFailure(const QString& what, const GixOpStatus& os, QWidget* panel) {
-    if (!os.hasError()) {
-        return;
-    }
-    coreLog.error(QStringLiteral("%1: %2").arg(what, os.getError()));
+// process holds) naming the session file; an empty table alone would read
+// as "no SNP passes". Not modal for the caller: the box opens and the
+// navigator goes on.
+void reportFailure(const QString& what, const QString& error, QWidget* panel) {
+    coreLog.error(QStringLiteral("%1: %2").arg(what, error));
     auto* box = new QMessageBox(QMessageBox::Critical, VariationNavigatorWidget::tr("Variation Navigator"),
-                                what + QLatin1Char('\n') + os.getError(), QMessageBox::Ok, progressParent(panel));
+                                what + QLatin1Char('\n') + error, QMessageBox::Ok, progressParent(panel));
     box->setObjectName(QStringLiteral("navigatorErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -250,6 +218,14 @@ VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navig
     connect(showGeneButton, &QToolButton::clicked, this, &VariationNavigatorWidget::showOnlySearchedGene);
     connect(snpTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             &VariationNavigatorWidget::sortRows);
+    connect(cancelButton, &QToolButton::clicked, controller, &VariationFilterController::cancel);
+    connect(controller, &VariationFilterController::viewChanged, this, &VariationNavigatorWidget::showView);
+    connect(controller, &VariationFilterController::activityChanged, this,
+            &VariationNavigatorWidget::updateCountLabel);
+    connect(controller, &VariationFilterController::searchFinished, this,
+            &VariationNavigatorWidget::showSearchResult);
+    connect(controller, &VariationFilterController::failed, this,
+            [this](const QString& what, const QString& error) { reportFailure(what, error, this); });
 }
 
 void VariationNavigatorWidget::buildForm() {
@@ -334,10 +310,24 @@ void VariationNavigatorWidget::buildForm() {
     header->setSortIndicatorShown(true);
     verticalLayout->addWidget(snpTableView);
 
+    auto* countLayout = new QHBoxLayout();
+    countLayout->setObjectName(QStringLiteral("countLayout"));
+    verticalLayout->addLayout(countLayout);
     countLabel = new QLabel(this);
     countLabel->setObjectName(QStringLiteral("countLabel"));
     countLabel->setFont(pointSizeFont(10));
-    verticalLayout->addWidget(countLabel);
+    countLayout->addWidget(countLabel, 1);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("computationProgressBar"));
+    progressBar->setRange(0, 100);
+    progressBar->setMaximumWidth(120);
+    progressBar->setVisible(false);
+    countLayout->addWidget(progressBar);
+    cancelButton = new QToolButton(this);
+    cancelButton->setObjectName(QStringLiteral("cancelComputationButton"));
+    cancelButton->setText(tr("Cancel"));
+    cancelButton->setVisible(false);
+    countLayout->addWidget(cancelButton);
 }
 
 // The shortcuts are shown only; the table's event filter handles the keys,
@@ -365,72 +355,61 @@ void VariationNavigatorWidget::buildContextMenu() {
 void VariationNavigatorWidget::attachSession(Session* session) {
     // What was looked for belongs to the session before.
     textFilterEdit->clear();
-    runComputation(tr("Computing the variation filters..."),
-                   [this, session](GixOpStatus& os) { controller->setSession(session, os); });
+    forgetSearch();
     loadingSession.clear();
-
-    // Filled once: the filters are registered at start-up. Each session
-    // shows the filter it showed last, which the controller has taken; the
-    // first item that filling makes current is no choice of the user's and
-    // must not replace it.
-    {
+    // Filled once: the filters are registered at start-up.
+    if (filtersBox->count() == 0) {
         const QSignalBlocker blocker(filtersBox);
-        if (filtersBox->count() == 0) {
-            VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
-            if (registry != nullptr) {
-                for (const QString& id : registry->getFilterIds()) {
-                    filtersBox->addItem(VariationFilterRegistry::displayName(id), id);
-                }
+        VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
+        if (registry != nullptr) {
+            for (const QString& id : registry->getFilterIds()) {
+                filtersBox->addItem(VariationFilterRegistry::displayName(id), id);
             }
         }
+    }
+    snpTableView->setModel(model);
+    snpTableView->verticalHeader()->hide();
+    snpTableView->show();
+    textFilterEdit->setEnabled(true);
+    controller->setSession(session);
+}
+
+// Each session shows the filter it showed last, which the controller has
+// taken: setting the chooser to it is no choice of the user's. After a
+// cancel the chooser and the header go back to what the rows answer.
+void VariationNavigatorWidget::showView() {
+    {
+        const QSignalBlocker blocker(filtersBox);
         const int shown = filtersBox->findData(controller->getCurrentFilterId());
         if (shown >= 0) {
             filtersBox->setCurrentIndex(shown);
         }
     }
+    {
+        QHeaderView* header = snpTableView->horizontalHeader();
+        const QSignalBlocker blocker(header);
+        const std::optional<GixVariantSortKey> key = controller->getSortKey();
+        int column = -1;
+        for (int index = 0; key.has_value() && index < VariantColumns::all().size(); index++) {
+            if (VariantColumns::all().at(index).sortKey == key) {
+                column = index;
+            }
+        }
+        header->setSortIndicator(column, controller->isSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
     updateParametersButton();
-
-    model->resetModel();
-    snpTableView->setModel(model);
-    snpTableView->verticalHeader()->hide();
-    snpTableView->show();
-    textFilterEdit->setEnabled(true);
+    if (model->getView() != controller->getView()) {
+        // A new order or view is read from its first row.
+        model->setView(controller->getView());
+        snpTableView->scrollToTop();
+        forgetSearch();
+    }
     updateCountLabel();
-    forgetSearch();
-}
-
-void VariationNavigatorWidget::recomputeFilter(VariationFilter* filter) {
-    runComputation(tr("Computing the variation filter..."),
-                   [this, filter](GixOpStatus& os) { controller->recomputeFilter(filter, os); });
-}
-
-// The dialog is shown at once and the hook lets the events run, so the main
-// window repaints while its input is blocked by the dialog.
-void VariationNavigatorWidget::runComputation(const QString& label,
-                                              const std::function<void(GixOpStatus&)>& compute) {
-    // The rows go while the results are rewritten.
-    model->setController(nullptr);
-    computing = true;
-    updateCountLabel();
-    ComputationProgressDialog progress(label, progressParent(this));
-    progress.show();
-    controller->setProgressHook([&progress](int percent) {
-        progress.setValue(percent);
-        QCoreApplication::processEvents();
-    });
-    GixOpStatusImpl os;
-    compute(os);
-    controller->setProgressHook(nullptr);
-    computing = false;
-    reportFailure(tr("The variation filters could not be computed; the views concerned show no SNPs."), os, this);
-    model->setController(controller);
-    updateCountLabel();
-    forgetSearch();
 }
 
 void VariationNavigatorWidget::detachSession() {
     controller->detachSession();
-    model->resetModel();
+    model->setView(nullptr);
     updateCountLabel();
     textFilterEdit->clear();
     textFilterEdit->setEnabled(false);
@@ -443,28 +422,55 @@ void VariationNavigatorWidget::showLoading(const QString& sessionName) {
 }
 
 void VariationNavigatorWidget::updateCountLabel() {
-    // The parameters being computed are those shown; their count is not
-    // known yet.
     const ParametersWording wording =
         controller->hasSession() ? parametersWording(controller->getCurrentFilter()) : ParametersWording();
-    filterParametersLabel->setText(
-        wording.label.isEmpty() ? QString()
-                                : tr("%1: %2").arg(controller->getCurrentFilterDisplayName(), wording.label));
+    const QString filterText = wording.label.isEmpty()
+                                   ? controller->getCurrentFilterDisplayName()
+                                   : tr("%1: %2").arg(controller->getCurrentFilterDisplayName(), wording.label);
+    filterParametersLabel->setText(wording.label.isEmpty() ? QString() : filterText);
     filterParametersLabel->setVisible(!wording.label.isEmpty());
+    using Activity = VariationFilterController::Activity;
+    const Activity activity = controller->hasSession() ? controller->getActivity() : Activity::None;
+    // Only a computation knows its share done; the others run one store
+    // call each.
+    progressBar->setVisible(activity != Activity::None);
+    progressBar->setRange(0, activity == Activity::Computing ? 100 : 0);
+    progressBar->setValue(controller->getProgress());
+    cancelButton->setVisible(activity != Activity::None);
     if (!loadingSession.isEmpty()) {
         countLabel->setText(tr("Loading %1...").arg(loadingSession));
         return;
     }
-    if (!controller->hasSession() || computing || controller->isComputing()) {
+    if (!controller->hasSession()) {
         countLabel->clear();
         return;
     }
+    switch (activity) {
+    case Activity::Opening:
+        countLabel->setText(tr("Opening %1...").arg(filterText));
+        return;
+    case Activity::Computing:
+        countLabel->setText(tr("Computing %1...").arg(filterText));
+        return;
+    case Activity::Sorting:
+        countLabel->setText(tr("Sorting..."));
+        return;
+    case Activity::Indexing:
+        countLabel->setText(tr("Indexing the SNPs for searches..."));
+        return;
+    case Activity::Searching:
+        countLabel->setText(tr("Searching..."));
+        return;
+    case Activity::None:
+        break;
+    }
+    const std::shared_ptr<const VariantView> view = controller->getView();
     const QString total = SnpTableModel::groupedNumber(controller->getSessionVariantCount());
-    if (!controller->hasCurrentResults()) {
+    if (view == nullptr || !controller->hasCurrentResults()) {
         countLabel->setText(tr("not computed (of %1 SNPs)").arg(total));
         return;
     }
-    const QString rows = SnpTableModel::groupedNumber(controller->getRowCount());
+    const QString rows = SnpTableModel::groupedNumber(view->rowCount());
     countLabel->setText(wording.countSuffix.isEmpty() ? tr("%1 of %2 SNPs").arg(rows, total)
                                                       : tr("%1 of %2 SNPs %3").arg(rows, total, wording.countSuffix));
 }
@@ -514,7 +520,7 @@ QList<GixVariant> VariationNavigatorWidget::getSelectedVariants() {
     if (row < 0) {
         return {};
     }
-    return {controller->getVariant(row)};
+    return {model->rowAt(row).variant};
 }
 
 int VariationNavigatorWidget::getSelectedRow() const {
@@ -531,34 +537,19 @@ int VariationNavigatorWidget::getSelectedRow() const {
 }
 
 void VariationNavigatorWidget::sl_filterNameChanged(const QString& filterId) {
-    GixOpStatusImpl os;
-    controller->setCurrentFilter(filterId, os);
-    reportFailure(tr("The variation filter could not be shown."), os, this);
+    controller->setCurrentFilter(filterId);
     updateParametersButton();
-    model->resetModel();
-    snpTableView->scrollToTop();
     updateCountLabel();
-    forgetSearch();
 }
 
 void VariationNavigatorWidget::sortRows(int column, Qt::SortOrder order) {
-    static const GixVariantSortKey keys[] = {GixVariantSortKey::PublicId, GixVariantSortKey::StartPos,
-                                             GixVariantSortKey::RefData, GixVariantSortKey::ObsData,
-                                             GixVariantSortKey::TrackRank};
+    const QList<VariantColumn>& columns = VariantColumns::all();
     std::optional<GixVariantSortKey> key;
-    if (column >= 0 && column < int(std::size(keys))) {
-        key = keys[column];
+    if (column >= 0 && column < columns.size()) {
+        key = columns.at(column).sortKey;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    GixOpStatusImpl os;
-    controller->setSortOrder(key, order == Qt::DescendingOrder, os);
-    model->resetModel();
-    // A new order is read from its first row, as a new view is.
-    snpTableView->scrollToTop();
-    QGuiApplication::restoreOverrideCursor();
-    reportFailure(tr("The SNPs could not be sorted."), os, this);
+    controller->setSortOrder(key, order == Qt::DescendingOrder);
     updateCountLabel();
-    forgetSearch();
 }
 
 // A new text is looked up; the same text again goes to its next match,
@@ -570,15 +561,25 @@ void VariationNavigatorWidget::searchNext() {
         return;
     }
     if (text != searchedText) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        GixOpStatusImpl os;
-        searchResult = controller->search(text, os);
-        QGuiApplication::restoreOverrideCursor();
-        reportFailure(tr("The search failed."), os, this);
-        searchedText = text;
-        matchIndex = -1;
+        controller->search(text);
+        return;
     }
-    using Kind = VariationFilterController::SearchResult::Kind;
+    goToNextMatch();
+}
+
+// A result for a text edited since is no answer.
+void VariationNavigatorWidget::showSearchResult(const QString& text, const VariantSearchResult& result) {
+    if (text != textFilterEdit->text().trimmed()) {
+        return;
+    }
+    searchedText = text;
+    searchResult = result;
+    matchIndex = -1;
+    goToNextMatch();
+}
+
+void VariationNavigatorWidget::goToNextMatch() {
+    using Kind = VariantSearchResult::Kind;
     const bool gene = searchResult.kind == Kind::Gene;
     showGeneButton->setVisible(gene && !searchResult.chromosome.isEmpty());
     const QString geneText = gene ? tr("%1 (%2:%3-%4)")
@@ -596,7 +597,7 @@ void VariationNavigatorWidget::searchNext() {
                           (searchResult.truncated ? QStringLiteral("+") : QString());
     const QString match = tr("%1 of %2").arg(SnpTableModel::groupedNumber(matchIndex + 1), count);
     searchLabel->setText(gene ? tr("%1: SNP %2").arg(geneText, match) : tr("Match %1").arg(match));
-    const QModelIndex index = model->index(searchResult.rows.at(matchIndex), 0);
+    const QModelIndex index = model->index(int(searchResult.rows.at(matchIndex)), 0);
     snpTableView->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     snpTableView->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -605,7 +606,7 @@ void VariationNavigatorWidget::searchNext() {
 // The rows found belong to the view they were found in.
 void VariationNavigatorWidget::forgetSearch() {
     searchedText.clear();
-    searchResult = VariationFilterController::SearchResult();
+    searchResult = VariantSearchResult();
     matchIndex = -1;
     searchLabel->clear();
     searchLabel->setVisible(false);
@@ -622,22 +623,25 @@ void VariationNavigatorWidget::showOnlySearchedGene() {
     region->setParameters({{QLatin1String(SimpleVariationFilter::kChromosomeParameter), searchResult.chromosome},
                            {QLatin1String(SimpleVariationFilter::kStartPosParameter), searchResult.firstPosition},
                            {QLatin1String(SimpleVariationFilter::kEndPosParameter), searchResult.lastPosition}});
-    filtersBox->setCurrentIndex(filtersBox->findData(regionId));
-    startRecompute(region);
+    {
+        const QSignalBlocker blocker(filtersBox);
+        filtersBox->setCurrentIndex(filtersBox->findData(regionId));
+    }
+    controller->recomputeFilter(region);
 }
 
 void VariationNavigatorWidget::exportSelectedRows() {
     const QItemSelectionModel* selection = snpTableView->selectionModel();
-    const VariationFilter* filter = controller->getCurrentFilter();
-    if (selection == nullptr || !selection->hasSelection() || filter == nullptr) {
+    const std::shared_ptr<const VariantView> view = model->getView();
+    if (selection == nullptr || !selection->hasSelection() || view == nullptr) {
         return;
     }
-    VariantRowSelection rows{controller->getSortKey(), controller->isSortDescending(),
-                             selectedRowSpans(selection->selection())};
+    // The rows as the table lists them, whatever is being computed.
+    VariantRowSelection rows{view->sortKey(), view->isDescending(), selectedRowSpans(selection->selection())};
     QString path;
     VariantListWriter::Format format = VariantListWriter::Format::Vcf;
     if (ExportVariantsDialog::ask(this, path, format)) {
-        ExportVariantsDialog::start(path, format, filter->getFilterName(), rows, progressParent(this));
+        ExportVariantsDialog::start(path, format, view->filterName(), rows, progressParent(this));
     }
 }
 
@@ -659,16 +663,7 @@ void VariationNavigatorWidget::sl_filterProperties() {
         return;
     }
     filter->setParameters(dialog.getParameters());
-    startRecompute(filter);
-}
-
-void VariationNavigatorWidget::startRecompute(VariationFilter* filter) {
-    TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
-    if (scheduler == nullptr) {
-        recomputeFilter(filter);
-        return;
-    }
-    scheduler->registerTopLevelTask(new RecomputeFilterTask(this, filter));
+    controller->recomputeFilter(filter);
 }
 
 } // namespace Gix

@@ -3,12 +3,11 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-
 #include "GixCore/dbi/gixvariant.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 
 class QComboBox;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -41,22 +40,18 @@ class VariationNavigatorImpl;
 // through the controller's cache; "Export selected..." writes them to a file
 // in the table's order.
 //
-// While the filters are computed, a modal progress dialog stands over the
-// main window, which keeps repainting; the table shows no rows meanwhile.
-// Computations run inside a task's report stage (the session load's, or a
-// RecomputeFilterTask's), so that no session close or shutdown can start
-// while the events go on.
+// Filters are computed, sorted and searched by the controller's tasks on
+// worker threads: meanwhile the window takes input, the table keeps the view
+// before, and the count line says what is being done with its progress and
+// a Cancel button beside it.
 class VariationNavigatorWidget : public QWidget {
     Q_OBJECT
 public:
     VariationNavigatorWidget(VariationNavigatorImpl* navigator, QWidget* parent);
 
-    // Recomputes every filter over the session's tracks and shows the
-    // current filter's rows. The session is not owned.
+    // Shows the session's current filter, computing it when its stored
+    // results do not answer. The session is not owned.
     void attachSession(Session* session);
-    // Recomputes `filter` after its parameters changed and shows the current
-    // filter's rows.
-    void recomputeFilter(VariationFilter* filter);
     // Empties the table and lets go of the session's stores; called before
     // the session closes.
     void detachSession();
@@ -70,6 +65,7 @@ public:
     // when nothing is selected.
     int getSelectedRow() const;
     VariationFilterController* getController() const { return controller; }
+    SnpTableModel* getModel() const { return model; }
     QTableView* getSnpTableView() const { return snpTableView; }
 
 protected:
@@ -80,29 +76,29 @@ protected Q_SLOTS:
     // `filterId` as the filter registry knows it.
     void sl_filterNameChanged(const QString& filterId);
     // Runs the current filter's parameters dialog; an accepted change is
-    // recomputed by a RecomputeFilterTask.
+    // computed and shown.
     void sl_filterProperties();
 
 private:
     void buildForm();
     void buildContextMenu();
     // The current filter's parameters, and the rows the view offers against
-    // the session's SNPs: the count is empty without a session and while the
-    // filters are computed, unless a session loads.
+    // the session's SNPs, or what the controller is doing, or which session
+    // loads.
     void updateCountLabel();
+    // The controller's view, filter and order, shown.
+    void showView();
+    void showSearchResult(const QString& text, const VariantSearchResult& result);
+    void goToNextMatch();
     void updateParametersButton();
     void sortRows(int column, Qt::SortOrder order);
     void searchNext();
     void forgetSearch();
     void showOnlySearchedGene();
     void exportSelectedRows();
-    void startRecompute(VariationFilter* filter);
     void copySelectedRows();
     // Over a row only: elsewhere there is nothing to act on.
     void showContextMenu(const QPoint& position);
-    // Runs `compute`, a controller call that computes filters, under the
-    // progress dialog, then shows the controller's rows again.
-    void runComputation(const QString& label, const std::function<void(GixOpStatus&)>& compute);
 
     QComboBox* filtersBox = nullptr;
     QToolButton* setupFilterButton = nullptr;
@@ -112,18 +108,18 @@ private:
     QTableView* snpTableView = nullptr;
     QLabel* filterParametersLabel = nullptr;
     QLabel* countLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QToolButton* cancelButton = nullptr;
     QMenu* contextMenu = nullptr;
     VariationNavigatorImpl* navigator;
     VariationFilterController* controller;
     SnpTableModel* model;
     // The text searchResult answers; empty when no search stands.
     QString searchedText;
-    VariationFilterController::SearchResult searchResult;
+    VariantSearchResult searchResult;
     int matchIndex = -1;
     // The session being loaded; empty when none is.
     QString loadingSession;
-    // While runComputation() runs.
-    bool computing = false;
 };
 
 } // namespace Gix

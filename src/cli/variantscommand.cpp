@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "GixCore/dbi/gixdbi.h"
-#include "GixCore/dbi/gixregion.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/database.h"
+#include "MorvCore/filters/filterrunner.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/genelocation.h"
@@ -20,6 +20,9 @@
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "MorvCore/session/sessionfilterstate.h"
+#include "MorvCore/view/variantrowwriter.h"
+#include "MorvCore/view/variantview.h"
 #include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/variantlistwriter.h"
 #include "cli/interruption.h"
@@ -28,9 +31,6 @@
 namespace Gix {
 
 namespace {
-
-// Variants filtered between two looks for an interruption.
-constexpr int kVariantsBetweenChecks = 4096;
 
 struct FilterChoice {
     // As the filter registry knows it.
@@ -81,45 +81,108 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
     return false;
 }
 
+// Passing variants written between two looks for an interruption.
+constexpr int kVariantsBetweenChecks = 4096;
+
+// The status of a listing: each progress report looks for an interruption
+// and a failed writer and cancels the run on either, so that the listing
+// stops soon however few variants pass.
+class ListingStatus : public GixOpStatusImpl {
+public:
+    explicit ListingStatus(const VariantRowWriter& writer) : writer(writer) {}
+
+    void setProgress(int progress) override {
+        GixOpStatusImpl::setProgress(progress);
+        if (!isCanceled() && (writer.hasFailed() || Interruption::requested())) {
+            setCanceled(true);
+        }
+    }
+
+private:
+    const VariantRowWriter& writer;
+};
+
+// Writes each passing variant with the chromosome of its track.
+class PrintingSink : public FilterRunSink {
+public:
+    explicit PrintingSink(VariantRowWriter& writer) : writer(writer) {}
+
+    void beginTrack(const GixVariantTrack& track, const QString& chromosome, GixOpStatus&) override {
+        row.track = track;
+        row.chromosome = chromosome;
+    }
+
+    // Looking for an interruption lets pending events run: not at every
+    // variant.
+    void add(const GixVariant& variant, GixOpStatus& os) override {
+        if (writer.hasFailed() || (++written % kVariantsBetweenChecks == 0 && Interruption::requested())) {
+            os.setCanceled(true);
+            return;
+        }
+        row.variant = variant;
+        writer.write(row);
+    }
+
+    void endTrack(GixOpStatus& os) override {
+        if (writer.hasFailed()) {
+            os.setCanceled(true);
+        }
+    }
+
+private:
+    VariantRowWriter& writer;
+    VariantRow row;
+    qint64 written = 0;
+};
+
 // Prints what `filter` lets through in the navigator's row order (track
-// after track, each in insertion order), as the filter controller would
-// list it, but without storing the results: a look must not change the
-// session file. True when interrupted; a failed write ends the listing too,
-// for the caller to report.
-bool listPassingVariants(Session& session, VariationFilter* filter, VariantListWriter& writer, GixOpStatus& os) {
-    GixDbi* dbi = session.dbi();
-    GixVariantDbi* variantDbi = dbi == nullptr ? nullptr : dbi->getVariantDbi();
-    FilterTableDbi* filterTableDbi = dbi == nullptr ? nullptr : dbi->getFilterTableDbi();
-    const QList<GixVariantTrack> tracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
+// after track, each in insertion order), without storing anything: a look
+// must not change the session file. Results the session stores that still
+// answer the filter are read as they are, through their view (the "All"
+// view is the imported tracks themselves); otherwise the filter runs over
+// the imported tracks. True when interrupted; a failed write ends the
+// listing too, for the caller to report.
+bool listPassingVariants(Session& session, VariationFilter* filter, VariantRowWriter& writer, GixOpStatus& os) {
+    Database* genome = session.database();
+    GixDbi* genomeDbi = genome == nullptr ? nullptr : genome->dbi();
+    writer.writeHeader(VariantListWriter::genomeContigs(genomeDbi, os));
     if (os.isCanceledOrFailed()) {
         return false;
     }
-    Database* genome = session.database();
-    GixFeatureDbi* featureDbi = genome == nullptr || genome->dbi() == nullptr ? nullptr : genome->dbi()->getFeatureDbi();
-    writer.writeHeader(VariantListWriter::genomeContigs(genome == nullptr ? nullptr : genome->dbi(), os));
-    qint64 seen = 0;
-    bool interrupted = false;
-    for (const GixVariantTrack& track : tracks) {
-        const QString chromosome = genome == nullptr ? QString() : genome->sequenceName(track.sequence);
-        filter->setGenomeScope(featureDbi, track.sequence);
-        std::unique_ptr<GixDbiIterator<GixVariant>> variants = variantDbi->getVariants(track.id, GixRegion::whole(), os);
-        while (variants != nullptr && !os.isCanceledOrFailed() && variants->hasNext()) {
-            if (++seen % kVariantsBetweenChecks == 0 && (Interruption::requested() || writer.hasFailed())) {
-                interrupted = !writer.hasFailed();
-                break;
-            }
-            const GixVariant variant = variants->next();
-            if (os.isCanceledOrFailed() || !filter->checkVariant(variant, os) || os.isCanceledOrFailed()) {
-                continue;
-            }
-            writer.write(chromosome, variant);
-        }
-        filter->setGenomeScope(nullptr, GixDataId());
-        if (interrupted || os.isCanceledOrFailed() || writer.hasFailed()) {
-            break;
-        }
+    ListingStatus listing(writer);
+    const QString filterName = filter->getFilterName();
+    bool stored = !SessionFilterState::storesResults(filterName);
+    if (!stored) {
+        qint64 variantCount = 0;
+        const QString inputs = SessionFilterState::describeInputs(session.dbi(), genomeDbi, variantCount, listing);
+        stored = !listing.hasError() && SessionFilterState::storesResultsFor(session.dbi(), *filter, inputs);
     }
-    return interrupted;
+    if (stored && !listing.isCanceledOrFailed()) {
+        const std::unique_ptr<VariantView> view =
+            VariantView::open(session.getConnection(), genome == nullptr ? GixDbiConnection() : genome->getConnection(),
+                              filterName, std::nullopt, false, listing);
+        if (view != nullptr) {
+            view->readRows(
+                0, view->rowCount(),
+                [&writer, &listing](qint64 row, const VariantRow& variantRow) {
+                    if (writer.hasFailed() || ((row + 1) % kVariantsBetweenChecks == 0 && Interruption::requested())) {
+                        listing.setCanceled(true);
+                        return false;
+                    }
+                    writer.write(variantRow);
+                    return true;
+                },
+                listing);
+        }
+    } else if (!listing.isCanceledOrFailed()) {
+        PrintingSink sink(writer);
+        FilterRunner::run(*filter, session.dbi(), genomeDbi, sink, listing);
+    }
+    if (listing.hasError()) {
+        os.setError(listing.getError());
+        return false;
+    }
+    return listing.isCanceled() && !writer.hasFailed();
 }
 
 // A region that can hold nothing is a slip: a start after its end, or a
@@ -256,7 +319,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
 
     if (outputPath.isEmpty()) {
         // Standard output's writes are checked where it is finished.
-        VariantListWriter writer(format, out);
+        VariantRowWriter writer(format, out);
         const bool interrupted = listPassingVariants(*session, filter, writer, os);
         if (os.hasError()) {
             return CliStatus::failure(os.getError());
@@ -280,7 +343,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         return opened;
     }
     QTextStream fileOut(output.listing());
-    VariantListWriter writer(format, fileOut);
+    VariantRowWriter writer(format, fileOut);
     const bool interrupted = listPassingVariants(*session, filter, writer, os);
     fileOut.flush();
     if (os.hasError()) {

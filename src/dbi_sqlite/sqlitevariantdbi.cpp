@@ -746,8 +746,15 @@ void SQLiteVariantDbi::dropSortedView(int view, GixOpStatus& status) {
 }
 
 // A table cannot be dropped while a statement of the connection reads, which
-// another thread's may: what fails is dropped at a later turn.
+// another thread's may: what fails is dropped at a later turn. Nor does a
+// drop wait for another thread's transaction, which holds the connection's
+// lock for as long as it runs (a filter's or an import's): a view that goes
+// on the GUI thread would freeze it meanwhile, so the drops stay pending
+// until a later call finds the connection free.
 void SQLiteVariantDbi::dropPendingViews() {
+    if (!connection->lock.tryLock()) {
+        return;
+    }
     QList<int> drops;
     {
         QMutexLocker locker(&viewsLock);
@@ -763,6 +770,7 @@ void SQLiteVariantDbi::dropPendingViews() {
             failed.append(view);
         }
     }
+    connection->lock.unlock();
     QMutexLocker locker(&viewsLock);
     pendingDrops.append(failed);
 }

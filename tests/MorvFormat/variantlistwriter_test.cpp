@@ -29,9 +29,6 @@ TEST(VariantListWriterTest, EachFormatWritesTheRowsAsItsReadersExpect) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {VariantListWriter::Format::Tsv,
-         QStringLiteral("chromosome\tpublic_id\tposition\tref\tobserved\nchr1\trs1\t100\tAC\tA\nchr2\t\t7\t\t\n"
-                        "chr2\tx\t20\tG\tT\n")},
         {VariantListWriter::Format::Vcf,
          QStringLiteral("##fileformat=VCFv4.2\n##contig=<ID=chr1,length=1000>\n##contig=<ID=chr2,length=50>\n"
                         "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\nchr1\t100\trs1\tAC\tA\t.\t.\t.\n"

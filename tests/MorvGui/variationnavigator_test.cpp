@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +45,7 @@
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/settings.h"
 #include "MorvCore/session.h"
+#include "MorvCore/session/sessionfilterstate.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "MorvCore/tasks/createsessiontask.h"
@@ -60,6 +60,7 @@
 #include "MorvGui/variationfilterwidgets.h"
 #include "MorvGui/variationnavigatorimpl.h"
 #include "MorvGui/variationnavigatorwidget.h"
+#include "support/gatedfilter.h"
 #include "support/qtprinters.h"
 #include "wizardtest.h"
 
@@ -73,53 +74,24 @@ const QString kRegion = QStringLiteral("Region filter");
 const QString kGeneId = QStringLiteral("gene");
 const QString kRegionId = QStringLiteral("region");
 
-// Watches the navigator's progress dialog: how it was shown, and whether
-// the main window repainted while the filters were computed (counted only
-// with a controller; there is none before the first load).
-class ComputationWatcher : public QObject {
+// Hears the navigator's controller start each of its tasks (the count line
+// has been told by then).
+class ActivityWatcher : public QObject {
 public:
-    ComputationWatcher(QWidget* mainWindow, const VariationFilterController* controller)
-        : mainWindow(mainWindow), controller(controller) {
-        qApp->installEventFilter(this);
-    }
-    ~ComputationWatcher() override { qApp->removeEventFilter(this); }
-
-    // Run when the dialog shows.
-    std::function<void()> onShown;
-    int shown = 0;
-    QWidget* parent = nullptr;
-    Qt::WindowModality modality = Qt::NonModal;
-    // Table rows offered when the dialog showed.
-    int rowsWhenShown = -1;
-    int paintsWhileComputing = 0;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("filterProgressDialog")) {
-            auto* dialog = qobject_cast<QProgressDialog*>(watched);
-            if (dialog != nullptr) {
-                shown++;
-                parent = dialog->parentWidget();
-                modality = dialog->windowModality();
-                auto* view = mainWindow->findChild<QTableView*>(QStringLiteral("snpTableView"));
-                rowsWhenShown = view == nullptr || view->model() == nullptr ? 0 : view->model()->rowCount();
-                // A repaint asked for now happens only if the computation
-                // lets the events run.
-                mainWindow->update();
-                QCoreApplication::postEvent(mainWindow, new QEvent(QEvent::UpdateRequest));
-                if (onShown) {
-                    onShown();
-                }
+    explicit ActivityWatcher(const VariationFilterController* controller) {
+        QObject::connect(controller, &VariationFilterController::activityChanged, this, [this, controller] {
+            const bool busy = controller->getActivity() != VariationFilterController::Activity::None;
+            if (busy && !wasBusy && onStarted) {
+                onStarted();
             }
-        } else if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-                   static_cast<QWidget*>(watched)->window() == mainWindow && controller != nullptr && controller->isComputing()) {
-            paintsWhileComputing++;
-        }
-        return false;
+            wasBusy = busy;
+        });
     }
+
+    std::function<void()> onStarted;
 
 private:
-    QWidget* mainWindow;
-    const VariationFilterController* controller;
+    bool wasBusy = false;
 };
 
 // What a run of the filter parameters dialog ended with.
@@ -170,7 +142,20 @@ protected:
         const QString vcf = testDataPath(QStringLiteral("snp/two_chromosomes.vcf"));
         loadSession(createSession(QStringLiteral("vcf.morvs"), vcf));
     }
-    void loadSession(const QString& path) { ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(path))); }
+    void loadSession(const QString& path) {
+        ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(path)));
+        settle();
+    }
+    // Runs the event loop until the navigator's tasks are done.
+    void settle() { EXPECT_TRUE(waitFor([this] { return schedulerIdle(); })); }
+    void choose(const QString& filterName) {
+        filtersBox()->setCurrentText(filterName);
+        settle();
+    }
+    void recompute(VariationFilter* filter) {
+        controller()->recomputeFilter(filter);
+        settle();
+    }
 
     template <typename Widget>
     Widget* child(const char* name) const {
@@ -296,7 +281,12 @@ protected:
         }
         return writeFile(QStringLiteral("many.vcf"), text);
     }
-    const VariationFilterController* controller() const {
+    std::shared_ptr<GatedFilter::Gate> registerGatedFilter() {
+        auto gate = std::make_shared<GatedFilter::Gate>();
+        EXPECT_EQ(nullptr, filterRegistry.registerFilter(QStringLiteral("gated"), std::make_unique<GatedFilter>(gate)));
+        return gate;
+    }
+    VariationFilterController* controller() const {
         return navigator.getWidget() == nullptr ? nullptr : navigator.getWidget()->getController();
     }
 
@@ -325,8 +315,9 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
               tableText());
 }
 
-// A session another process reads cannot take the filters' results: the
-// user is told which file and why, and the views not computed stay empty.
+// A session another process reads cannot take a filter's results: the
+// user is told which file and why when the filter is chosen, and its view
+// stays empty.
 TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) {
     const QString path =
         createSession(QStringLiteral("locked.morvs"), testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
@@ -334,6 +325,10 @@ TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) 
     ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr));
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Meta", nullptr, nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(loadSession(path));
+    // "All" stores nothing of its own.
+    EXPECT_EQ(4, table()->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    choose(kRegion);
     QMessageBox* box = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QLatin1String("navigatorErrorBox") && widget->isVisible()) {
@@ -343,10 +338,9 @@ TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) 
     ASSERT_NE(nullptr, box);
     EXPECT_TRUE(box->text().contains(path)) << box->text().toStdString();
     EXPECT_TRUE(box->text().contains(QStringLiteral("open in another Morv window"))) << box->text().toStdString();
-    filtersBox()->setCurrentText(kRegion);
     EXPECT_EQ(0, table()->model()->rowCount());
     EXPECT_EQ(QStringLiteral("not computed (of 4 SNPs)"), countText());
-    filtersBox()->setCurrentText(kAll);
+    choose(kAll);
     EXPECT_EQ(4, table()->model()->rowCount());
     EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
     box->close();
@@ -363,7 +357,7 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     EXPECT_EQ(navigator.getWidget(), dock->widget());
     EXPECT_EQ(Qt::LeftDockWidgetArea, mainWindow.getQMainWindow()->dockWidgetArea(dock));
     EXPECT_EQ(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, dock->allowedAreas());
-    filtersBox()->setCurrentText(kGene);
+    choose(kGene);
 
     const QString onlyChr1 = writeFile(QStringLiteral("chr1.vcf"),
                                        "##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
@@ -407,7 +401,7 @@ TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
     {
         GixOpStatusImpl os;
         GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), path), false, os);
-        connection.dbi->setProperty(QLatin1String(VariationFilterController::kCurrentFilterProperty), geneFilter, os);
+        connection.dbi->setProperty(QLatin1String(SessionFilterState::kCurrentFilterProperty), geneFilter, os);
         ASSERT_EQ(QString(), os.getError());
     }
     ASSERT_FALSE(navigator.isCreated());
@@ -435,7 +429,7 @@ TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
     EXPECT_EQ(filterRegistry.getFilter(kGeneId), controller()->getCurrentFilter());
     GixOpStatusImpl os;
     EXPECT_EQ(geneFilter, AppContext::instance->getSession()->dbi()->getProperty(
-                              QLatin1String(VariationFilterController::kCurrentFilterProperty), QString(), os));
+                              QLatin1String(SessionFilterState::kCurrentFilterProperty), QString(), os));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, FirstOpenTest,
@@ -449,7 +443,7 @@ TEST_F(VariationNavigatorTest, ParametersAreOfferedForFiltersThatHaveThem) {
         bool enabled;
     } cases[] = {{kGene, true}, {kAll, false}, {kRegion, true}};
     for (const auto& each : cases) {
-        filtersBox()->setCurrentText(each.filter);
+        choose(each.filter);
         EXPECT_EQ(each.enabled, child<QToolButton>("setupFilterButton")->isEnabled()) << each.filter.toStdString();
     }
 }
@@ -518,7 +512,7 @@ TEST_F(VariationNavigatorTest, CancelledRegionDialogChangesNothing) {
     regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 5},
                                    {QLatin1String(SimpleVariationFilter::kEndPosParameter), 10}});
     ASSERT_NO_FATAL_FAILURE(loadVcfSession());
-    filtersBox()->setCurrentText(kRegion);
+    choose(kRegion);
     const QStringList shown = tableText();
     ASSERT_EQ(3, shown.size());
 
@@ -587,7 +581,7 @@ TEST_F(VariationNavigatorTest, TableFitsItsTextAndGroupsThePositionsDigits) {
 TEST_F(VariationNavigatorTest, CountLabelSetsTheViewsRowsAgainstEverySnpOfTheSession) {
     loadSession(createSession(QStringLiteral("many.morvs"), manySnps(1200)));
     EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
-    filtersBox()->setCurrentText(kRegion);
+    choose(kRegion);
     EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs in the whole genome"), countText());
     // Positions 1 and 2 hold every 17th SNP each, from the first and the
     // second on.
@@ -596,9 +590,9 @@ TEST_F(VariationNavigatorTest, CountLabelSetsTheViewsRowsAgainstEverySnpOfTheSes
         type(edit(dialog, "endPosEdit"), QStringLiteral("2"));
     });
     EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs in positions 1-2 of every chromosome"), countText());
-    filtersBox()->setCurrentText(kAll);
+    choose(kAll);
     EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
-    filtersBox()->setCurrentText(kRegion);
+    choose(kRegion);
     EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs in positions 1-2 of every chromosome"), countText());
 }
 
@@ -611,7 +605,7 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
     EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
     const auto shownRows = [this] { return QString::number(table()->model()->rowCount()); };
 
-    filtersBox()->setCurrentText(kGene);
+    choose(kGene);
     VariationFilter* gene = filterRegistry.getFilter(kGeneId);
     const QList<GeneLocation> locations = GeneLocations::all();
     const QStringList suffixes = {QStringLiteral("anywhere"),          QStringLiteral("in genes"),
@@ -619,10 +613,10 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
                                   QStringLiteral("in untranslated exons"), QStringLiteral("in introns"),
                                   QStringLiteral("outside genes")};
     ASSERT_EQ(suffixes.size(), locations.size());
-    // While a location is computed, it is shown and nothing is counted yet.
+    // While a location is computed, it is shown and the count says so.
     QStringList whileComputing;
-    ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
-    watcher.onShown = [this, parametersLabel, &whileComputing] {
+    ActivityWatcher watcher(controller());
+    watcher.onStarted = [this, parametersLabel, &whileComputing] {
         whileComputing.append(parametersLabel->text() + '|' + countText());
     };
     for (int i = 0; i < locations.size(); i++) {
@@ -630,14 +624,15 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
         SCOPED_TRACE(label.toStdString());
         gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), GeneLocations::word(locations.at(i))}});
         whileComputing.clear();
-        navigator.getWidget()->recomputeFilter(gene);
-        EXPECT_EQ(QStringList{QStringLiteral("Gene filter: ") + label + '|'}, whileComputing);
+        recompute(gene);
+        EXPECT_EQ(QStringList{QStringLiteral("Gene filter: %1|Computing Gene filter: %1...").arg(label)},
+                  whileComputing);
         EXPECT_TRUE(parametersLabel->isVisibleTo(navigator.getWidget()));
         EXPECT_EQ(QStringLiteral("Gene filter: ") + label, parametersLabel->text());
         EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs ") + suffixes.at(i), countText());
     }
 
-    filtersBox()->setCurrentText(kRegion);
+    choose(kRegion);
     const qint64 noEnd = std::numeric_limits<qint64>::max();
     const struct {
         QString chromosome;
@@ -657,12 +652,12 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
         regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kChromosomeParameter), region.chromosome},
                                        {QLatin1String(SimpleVariationFilter::kStartPosParameter), region.start},
                                        {QLatin1String(SimpleVariationFilter::kEndPosParameter), region.end}});
-        navigator.getWidget()->recomputeFilter(regionFilter());
+        recompute(regionFilter());
         EXPECT_EQ(QStringLiteral("Region filter: ") + region.region, parametersLabel->text());
         EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs in ") + region.region, countText());
     }
 
-    filtersBox()->setCurrentText(kAll);
+    choose(kAll);
     EXPECT_FALSE(parametersLabel->isVisibleTo(navigator.getWidget()));
     EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
 }
@@ -671,25 +666,19 @@ TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCoun
 // "All" with the filters' defaults and nothing looked for, and the count
 // line names the session while it loads.
 TEST_F(VariationNavigatorTest, EachSessionOpensWithItsOwnStateAndTheCountSaysWhileItLoads) {
-    {
-        // The first load makes the panel, which says so too.
-        QStringList countsWhileComputing;
-        ComputationWatcher watcher(mainWindow.getQMainWindow(), nullptr);
-        watcher.onShown = [this, &countsWhileComputing] { countsWhileComputing.append(countText()); };
-        ASSERT_NO_FATAL_FAILURE(loadVcfSession());
-        EXPECT_EQ(QStringList{QStringLiteral("Loading vcf.morvs...")}, countsWhileComputing);
-    }
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
     const QString first = filePath(QStringLiteral("vcf.morvs"));
     VariationFilter* gene = filterRegistry.getFilter(kGeneId);
     const QString intron = GeneLocations::word(GeneLocation::Intron);
-    filtersBox()->setCurrentText(kGene);
+    choose(kGene);
     gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), intron}});
-    navigator.getWidget()->recomputeFilter(gene);
+    recompute(gene);
     const QString introns = countText();
     ASSERT_TRUE(introns.endsWith(QStringLiteral(" of 4 SNPs in introns"))) << introns.toStdString();
     QLineEdit* field = child<QLineEdit>("textFilterEdit");
     QTest::keyClicks(field, QStringLiteral("rs404"));
     QTest::keyClick(field, Qt::Key_Return);
+    settle();
     ASSERT_TRUE(child<QLabel>("searchLabel")->isVisibleTo(navigator.getWidget()));
 
     const QString second = createSession(QStringLiteral("second.morvs"), manySnps(7));
@@ -700,15 +689,17 @@ TEST_F(VariationNavigatorTest, EachSessionOpensWithItsOwnStateAndTheCountSaysWhi
             countsWhileLoading.append(countText());
         }
     });
-    ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
-    watcher.onShown = [this, &countsWhileLoading] { countsWhileLoading.append(countText()); };
+    ActivityWatcher watcher(controller());
+    watcher.onStarted = [this, &countsWhileLoading] { countsWhileLoading.append(countText()); };
     ASSERT_EQ(QString(), tasks.run(load));
-    EXPECT_EQ(QStringList(2, QStringLiteral("Loading second.morvs...")), countsWhileLoading);
+    settle();
+    EXPECT_EQ((QStringList{QStringLiteral("Loading second.morvs..."), QStringLiteral("Opening All...")}),
+              countsWhileLoading);
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ(QStringLiteral("7 of 7 SNPs"), countText());
     EXPECT_EQ(QString(), field->text());
     EXPECT_FALSE(child<QLabel>("searchLabel")->isVisibleTo(navigator.getWidget()));
-    filtersBox()->setCurrentText(kGene);
+    choose(kGene);
     EXPECT_EQ(QStringLiteral("Gene filter: Any"), child<QLabel>("filterParametersLabel")->text());
     EXPECT_EQ(QStringLiteral("7 of 7 SNPs anywhere"), countText());
 
@@ -822,49 +813,65 @@ TEST_F(VariationNavigatorTest, ReturnAndEnterOpenTheReportOfTheCurrentRow) {
     EXPECT_EQ(QStringLiteral("SNP Report: ."), reportTitles().value(2));
 }
 
-// The first attach makes the panel and its controller: the watcher looks at
-// the second.
-TEST_F(VariationNavigatorTest, AttachShowsAModalProgressDialogOverTheMainWindowWhichKeepsRepainting) {
+// While a filter computes on its worker thread the window takes input and
+// repaints (a timer's ticks keep coming), the table keeps the view before,
+// and the count line says what is computed beside a Cancel button, which
+// puts the view and the chooser back as they were.
+TEST_F(VariationNavigatorTest, WindowKeepsRunningWhileAFilterComputesAndCancelRestoresTheView) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
     ASSERT_NO_FATAL_FAILURE(loadVcfSession());
-    QWidget* window = mainWindow.getQMainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    const QString session = createSession(QStringLiteral("many.morvs"), manySnps(20000));
-    ComputationWatcher watcher(window, controller());
-    loadSession(session);
+    const QStringList before = tableText();
+    const QString path = filePath(QStringLiteral("vcf.morvs"));
+    const QByteArray bytes = fileBytes(path);
+    filtersBox()->setCurrentText(QStringLiteral("gated"));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ticks++; });
+    timer.start(5);
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1 && ticks >= 20; }));
+    EXPECT_EQ(QStringLiteral("Computing gated..."), countText());
+    auto* cancel = child<QToolButton>("cancelComputationButton");
+    EXPECT_TRUE(cancel->isVisibleTo(navigator.getWidget()));
+    EXPECT_EQ(before, tableText());
 
-    EXPECT_EQ(1, watcher.shown);
-    EXPECT_EQ(window, watcher.parent);
-    EXPECT_EQ(Qt::ApplicationModal, watcher.modality);
-    EXPECT_EQ(0, watcher.rowsWhenShown);
-    EXPECT_GT(watcher.paintsWhileComputing, 0);
-    EXPECT_EQ(nullptr, window->findChild<QProgressDialog*>());
-    EXPECT_EQ(20000, table()->model()->rowCount());
+    cancel->click();
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    EXPECT_FALSE(cancel->isVisibleTo(navigator.getWidget()));
+    settle();
+    EXPECT_EQ(before, tableText());
+    EXPECT_TRUE(bytes == fileBytes(path));
 }
 
-// The close is registered while the recomputation runs; it must wait for it
-// to end rather than pull the session from under it.
-TEST_F(VariationNavigatorTest, SessionCloseAskedForDuringARecomputeWaitsForItsEnd) {
-    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(20000)));
-    ASSERT_EQ(20000, table()->model()->rowCount());
-    ComputationWatcher watcher(mainWindow.getQMainWindow(), controller());
-    watcher.onShown = [] { AppContext::instance->getTaskScheduler()->registerTopLevelTask(new CloseSessionTask()); };
-    bool closedWhileComputing = false;
-    bool closed = false;
-    QObject receiver;
-    QObject::connect(AppContext::instance, &AppContext::si_sessionChanged, &receiver, [&] {
-        closed = AppContext::instance->getSession() == nullptr;
-        closedWhileComputing = closedWhileComputing || controller()->isComputing();
-    });
+// Another choice while a filter computes cancels that computation.
+TEST_F(VariationNavigatorTest, FilterChosenDuringAComputationCancelsIt) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    filtersBox()->setCurrentText(QStringLiteral("gated"));
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1; }));
+    choose(kRegion);
+    EXPECT_EQ(kRegion, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs in the whole genome"), countText());
+    // The gated run stopped at its gate: it never went on to a second.
+    EXPECT_EQ(1, gate->waiting.load());
+}
 
-    const DialogOutcome outcome = runParametersDialog(kRegion, [](VariationFilterDialogController* dialog) {
-        type(edit(dialog, "startPosEdit"), QStringLiteral("1"));
-        type(edit(dialog, "endPosEdit"), QStringLiteral("15000"));
-    });
-    ASSERT_TRUE(outcome.shown);
-    EXPECT_EQ(1, watcher.shown);
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(closedWhileComputing);
+// A close asked for while a filter computes is not held back: the
+// computation is canceled, and the session keeps the results it had.
+TEST_F(VariationNavigatorTest, SessionClosedDuringAComputationCancelsIt) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const QString path = filePath(QStringLiteral("vcf.morvs"));
+    filtersBox()->setCurrentText(QStringLiteral("gated"));
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1; }));
+    ASSERT_EQ(QString(), tasks.run(new CloseSessionTask()));
+    settle();
+    EXPECT_EQ(nullptr, AppContext::instance->getSession());
     EXPECT_EQ(0, table()->model()->rowCount());
+    EXPECT_EQ(QString(), countText());
+    loadSession(path);
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ(4, table()->model()->rowCount());
 }
 
 TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {
@@ -891,8 +898,8 @@ TEST_F(VariationNavigatorTest, ExportWritesTheCurrentViewAsTheToolDoes) {
     ASSERT_NO_FATAL_FAILURE(loadVcfSession());
     regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 1},
                                    {QLatin1String(SimpleVariationFilter::kEndPosParameter), 8}});
-    navigator.getWidget()->recomputeFilter(regionFilter());
-    filtersBox()->setCurrentText(kRegion);
+    recompute(regionFilter());
+    choose(kRegion);
     ASSERT_EQ(2, table()->model()->rowCount());
     const QString session = AppContext::instance->getSession()->dbi()->getDbiId();
     const std::vector<std::pair<VariantListWriter::Format, const char*>> formats = {
@@ -947,8 +954,12 @@ protected:
         field->clear();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
+        settle();
     }
-    void pressEnterAgain() { QTest::keyClick(child<QLineEdit>("textFilterEdit"), Qt::Key_Return); }
+    void pressEnterAgain() {
+        QTest::keyClick(child<QLineEdit>("textFilterEdit"), Qt::Key_Return);
+        settle();
+    }
     // The selected row as tableText() shows it, and what the field says.
     QString found() const {
         const QList<int> rows = selectedRows();
@@ -960,6 +971,7 @@ protected:
         const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                             header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        settle();
     }
     QStringList column(int index) const {
         QStringList cells;

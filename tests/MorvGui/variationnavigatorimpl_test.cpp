@@ -109,6 +109,9 @@ protected:
     // Loads the session and lets the main window lay the dock out.
     void loadSession() {
         ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(createSession())));
+        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+        // The columns are fitted, and the dock sized, once the rows came.
+        QCoreApplication::processEvents();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->getQMainWindow()));
         QCoreApplication::processEvents();
         ASSERT_NE(nullptr, dock());
@@ -189,8 +192,9 @@ TEST_F(NavigatorDockTest, ColumnsKeepTheirFitAcrossARecompute) {
     };
     const QList<int> fitted = widths();
     ASSERT_EQ(5, fitted.size());
-    navigator->getWidget()->recomputeFilter(
+    navigator->getWidget()->getController()->recomputeFilter(
         filterRegistry.getFilter(QLatin1String(VariationFilterRegistry::kRegionFilterId)));
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(fitted, widths());
 }

@@ -9,13 +9,29 @@
 
 #include <csignal>
 
+#include <sqlite3.h>
+
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/filters/filterrunner.h"
+#include "MorvCore/filters/genefilter.h"
 #include "morvrun.h"
 #include "support/qtprinters.h"
+#include "support/scopeddbiregistry.h"
 #include "support/scopedioadapterregistry.h"
 
 namespace {
 
 using Gix::fileBytes;
+namespace FilterRunner = Gix::FilterRunner;
+using Gix::GeneFilter;
+using Gix::GixDbiConnection;
+using Gix::GixDbiFactoryIds;
+using Gix::GixDbiRef;
+using Gix::GixOpStatusImpl;
+using Gix::ScopedDbiRegistry;
 
 // The bases of a sample FASTA file of one record: what a SNP's REF must say.
 QByteArray sampleBases(const char* name) {
@@ -79,6 +95,56 @@ TEST_F(MorvToolTest, CreatesADatabaseAndASessionAndDescribesThem) {
     const MorvRun simpleInfo = runMorv({QStringLiteral("info"), path("simple.morvs")}, dir.path());
     EXPECT_TRUE(simpleInfo.out.endsWith(QStringLiteral("track\tchr1\t13\tinitial_track\ntrack\tchr3\t10\tinitial_track\n")))
         << simpleInfo.out.toStdString();
+}
+
+// Results the session stores that still answer the filter asked for are
+// listed as stored, through their view; a filter whose stored results
+// answer other parameters runs over the imported SNPs.
+TEST_F(MorvToolTest, VariantsListStoredResultsThatStillAnswerAsStored) {
+    ASSERT_EQ(0, createDemoDatabase(path("demo.morvdb")).exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("demo.morvs"), QStringLiteral("--db"),
+                          path("demo.morvdb"), sample("demo.vcf")},
+                         dir.path())
+                     .exitCode);
+    const auto list = [this](const char* filter) {
+        const MorvRun run = runMorv(
+            {QStringLiteral("variants"), path("demo.morvs"), QStringLiteral("--filter"), QLatin1String(filter)},
+            dir.path());
+        EXPECT_EQ(0, run.exitCode) << filter << ": " << run.err.toStdString();
+        return run.out;
+    };
+    const QString introns = list("gene:intron");
+    const QString exons = list("gene:exon");
+    {
+        ScopedDbiRegistry dbiRegistry;
+        GixOpStatusImpl os;
+        const QString sqlite = QLatin1String(GixDbiFactoryIds::SQLite);
+        GixDbiConnection session(GixDbiRef(sqlite, path("demo.morvs")), false, os);
+        GixDbiConnection genome(GixDbiRef(sqlite, path("demo.morvdb")), false, os);
+        ASSERT_EQ(QString(), os.getError());
+        GeneFilter filter;
+        filter.setParameters({{QLatin1String(GeneFilter::kLocationParameter), QStringLiteral("intron")}});
+        FilterRunner::computeResults(filter, session.dbi, genome.dbi, os);
+        ASSERT_EQ(QString(), os.getError());
+    }
+    EXPECT_EQ(introns, list("gene:intron"));
+    const QByteArray stored = fileBytes(path("demo.morvs"));
+    // Marked where only the stored results can show it.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(path("demo.morvs")).constData(), &handle));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(handle,
+                                      "UPDATE Variant SET publicId = 'stored' WHERE track IN (SELECT track FROM "
+                                      "FilteredVariantTrack WHERE CAST(filter AS TEXT) = 'GENE_FILTER')",
+                                      nullptr, nullptr, nullptr));
+    EXPECT_LT(0, sqlite3_changes(handle));
+    sqlite3_close(handle);
+    QStringList ids;
+    for (const QString& line : list("gene:intron").split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1)) {
+        ids.append(line.section(QLatin1Char('\t'), 1, 1));
+    }
+    EXPECT_EQ(QStringList(introns.count(QLatin1Char('\n')) - 1, QStringLiteral("stored")), ids);
+    EXPECT_EQ(exons, list("gene:exon"));
+    EXPECT_NE(stored, fileBytes(path("demo.morvs")));
 }
 
 TEST_F(MorvToolTest, VariantsListWhatEachFilterLetsThrough) {

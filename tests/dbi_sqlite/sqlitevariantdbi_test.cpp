@@ -2,7 +2,9 @@
 
 #include <QSet>
 
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "GixCore/dbi/buffereddbiiterator.h"
@@ -10,6 +12,7 @@
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "dbi_sqlite/sqlitequery.h"
+#include "dbi_sqlite/sqlitetransaction.h"
 #include "support/qtprinters.h"
 #include "temporarysqlitedbi.h"
 
@@ -509,6 +512,39 @@ TEST_P(SQLiteVariantSearchTest, SortedViewFindsTheRowOfEveryVariantAndLeavesTheF
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutSearchIndexes, SQLiteVariantSearchTest, ::testing::Bool());
+
+// A view dropped on the GUI thread while a worker's transaction holds the
+// connection must not wait for it; its tables go at a later call.
+TEST_F(SQLiteVariantDbiTest, DropDuringAnotherThreadsTransactionReturnsAndDropsLater) {
+    const GixVariantTrack track = createTrack({makeVariant(5), makeVariant(6)});
+    const int view = variantDbi->createSortedView({{track.id, 0}}, GixVariantSortKey::StartPos, false, status);
+    ASSERT_GT(view, 0) << status.getError().toStdString();
+    const QString orderTable = QStringLiteral("sqlite_temp_master WHERE name = 'VariantOrder%1'").arg(view);
+    ASSERT_EQ(1, rowCount(orderTable));
+
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::thread worker([&] {
+        GixOpStatusImpl workerStatus;
+        SQLiteTransaction transaction(db.connection(), workerStatus);
+        begun.set_value();
+        release.get_future().wait();
+    });
+    begun.get_future().wait();
+    variantDbi->dropSortedView(view, status);
+    // Gone for its readers at once, its tables still there.
+    GixOpStatusImpl readStatus;
+    variantDbi->getSortedViewRows(view, 0, 1, readStatus);
+    EXPECT_TRUE(readStatus.hasError());
+    EXPECT_EQ(1, rowCount(orderTable));
+    release.set_value();
+    worker.join();
+
+    variantDbi->dropSortedView(view + 1000, status);
+    EXPECT_EQ(0, rowCount(orderTable));
+    EXPECT_EQ(0, rowCount(QStringLiteral("sqlite_temp_master WHERE name LIKE 'Variant%'")));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
 
 // The indexes are partial, one track's rows each, and go with the track,
 // however it is removed.

@@ -23,4 +23,8 @@ VariationFilterWidget* AllVariantsFilter::createParametersWidget() {
 void AllVariantsFilter::setParameters(const QVariantMap&) {
 }
 
+std::unique_ptr<VariationFilter> AllVariantsFilter::clone() const {
+    return std::make_unique<AllVariantsFilter>();
+}
+
 } // namespace Gix

@@ -18,6 +18,7 @@ public:
     VariationFilterWidget* createParametersWidget() override;
     // Has no parameters: does nothing.
     void setParameters(const QVariantMap& parameters) override;
+    std::unique_ptr<VariationFilter> clone() const override;
 };
 
 } // namespace Gix

@@ -84,4 +84,10 @@ void GeneFilter::setGenomeScope(GixFeatureDbi* newFeatureDbi, const GixDataId& n
     index.reset();
 }
 
+std::unique_ptr<VariationFilter> GeneFilter::clone() const {
+    auto copy = std::make_unique<GeneFilter>();
+    copy->setParameters(getParameters());
+    return copy;
+}
+
 } // namespace Gix

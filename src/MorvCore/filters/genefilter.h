@@ -47,6 +47,7 @@ public:
     // stored before words (GeneLocations::fromStored); the location stays
     // when the key is absent.
     void setParameters(const QVariantMap& parameters) override;
+    std::unique_ptr<VariationFilter> clone() const override;
     // The location's word; any other text as it was set.
     QVariantMap getParameters() const override;
     // The location's untranslated label.

@@ -89,4 +89,10 @@ void SimpleVariationFilter::setGenomeScope(GixFeatureDbi* newFeatureDbi, const G
     onChromosome.reset();
 }
 
+std::unique_ptr<VariationFilter> SimpleVariationFilter::clone() const {
+    auto copy = std::make_unique<SimpleVariationFilter>();
+    copy->setParameters(getParameters());
+    return copy;
+}
+
 } // namespace Gix

@@ -39,6 +39,7 @@ public:
     // value whose key is absent stays as it was. No check: an end below the
     // start lets no variant pass, nor does a name the genome lacks.
     void setParameters(const QVariantMap& parameters) override;
+    std::unique_ptr<VariationFilter> clone() const override;
     QVariantMap getParameters() const override;
     void setGenomeScope(GixFeatureDbi* featureDbi, const GixDataId& sequenceId) override;
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 #include "GixCore/dbi/gixdataid.h"
 
 namespace Gix {
@@ -18,7 +20,7 @@ class VariationFilterWidget;
 // from fixed values and change through setParameters(); what the
 // filtered-track table stores is getFilterName(), and the session notes the
 // parameters its stored results were computed with. Used on the GUI thread
-// only.
+// only; a run on a worker thread works on a clone().
 class VariationFilter : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +46,10 @@ public:
     // results stored then are still known for what they answer;
     // getParameters() for a filter whose stored form never changed.
     virtual QVariantMap getFormerParameters() const;
+    // A new filter of the same kind with the same parameters, without
+    // parent and without genome scope: what a run on a worker thread uses
+    // while this one may change.
+    virtual std::unique_ptr<VariationFilter> clone() const = 0;
 
     // Where the variants of the following checkVariant() calls lie: among
     // the genes of `featureDbi` (a genome database's feature store, not

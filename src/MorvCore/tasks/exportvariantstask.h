@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -39,9 +36,6 @@ public:
     ReportResult report() override;
 
 private:
-    // Writes rows first ... last of the view, both included.
-    void writeRows(qint64 first, qint64 last, VariantListWriter& writer);
-
     QString targetPath;
     VariantListWriter::Format format;
     QString filterName;
@@ -49,16 +43,6 @@ private:
     GixDbiConnection sessionConnection;
     GixDbiConnection genomeConnection;
     std::unique_ptr<DatabaseFileReplacement> replacement;
-
-    // The view being written: its tracks with their chromosomes and counts,
-    // or the store's sorted view of them.
-    QList<GixVariantTrack> tracks;
-    QStringList chromosomes;
-    QHash<GixDataId, QString> chromosomeOf;
-    QList<qint64> counts;
-    int sortedView = 0;
-    qint64 written = 0;
-    qint64 toWrite = 0;
 };
 
 } // namespace Gix

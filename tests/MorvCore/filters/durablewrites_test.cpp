@@ -16,7 +16,7 @@
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/simplevariationfilter.h"
-#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/session/sessionfilterstate.h"
 #include "MorvCore/session.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
@@ -119,7 +119,7 @@ protected:
         EXPECT_EQ(kSnpCount, imported);
 
         const QString note = session->dbi()->getProperty(
-            QLatin1String(VariationFilterController::kResultsPropertyPrefix) + QLatin1String(SimpleVariationFilter::kFilterName),
+            QLatin1String(SessionFilterState::kResultsPropertyPrefix) + QLatin1String(SimpleVariationFilter::kFilterName),
             QString(), os);
         const QRegularExpressionMatch start =
             QRegularExpression(QStringLiteral("START_POS_PARAMETER=(\\d+)")).match(note);

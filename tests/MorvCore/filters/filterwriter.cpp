@@ -2,11 +2,11 @@
 // tests that kill it at any moment of its writes:
 //   morv_filter_writer SESSION attach|recompute START LOCATION
 // sets the region filter's start to START and the gene filter's location to
-// the LOCATION-th location, then attaches the session ("attach": recomputes
-// every filter whose stored results answer other parameters), or attaches
-// it and recomputes the region filter with the start START + 1
-// ("recompute"). Prints "loaded" once the session is open and "attached"
-// after the attach, each on a line of its own; exit code 0 on success.
+// the LOCATION-th location, then computes both filters whose stored results
+// answer other parameters, as a navigator showing each would ("attach"), and
+// then ("recompute") the region filter again with the start START + 1.
+// Prints "loaded" once the session is open and "attached" after the first
+// computations, each on a line of its own; exit code 0 on success.
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -21,9 +21,11 @@
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
-#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/database.h"
+#include "MorvCore/filters/filterrunner.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "MorvCore/session/sessionfilterstate.h"
 #include "support/scopeddbiregistry.h"
 
 using namespace Gix;
@@ -75,27 +77,31 @@ int main(int argc, char** argv) {
         for (const QString& name : {regionName, geneName}) {
             const VariationFilter* filter = filterRegistry.getFilter(name);
             session->dbi()->setProperty(
-                QLatin1String(VariationFilterController::kParametersPropertyPrefix) + filter->getFilterName(),
-                VariationFilterController::encodeParameters(filter->getParameters()), os);
+                QLatin1String(SessionFilterState::kParametersPropertyPrefix) + filter->getFilterName(),
+                SessionFilterState::encodeParameters(filter->getParameters()), os);
         }
         if (os.hasError()) {
             return fail(os.getError());
         }
     }
     say("loaded");
-    int code = 0;
-    {
-        VariationFilterController controller(&filterRegistry);
-        controller.setSession(session.get(), os);
-        say("attached");
-        if (!os.hasError() && arguments.at(2) == QLatin1String("recompute")) {
-            controller.setCurrentFilter(regionName, os);
-            filterRegistry.getFilter(regionName)
-                ->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), start + 1}});
-            controller.recomputeCurrentFilter(os);
+    const Database* database = session->database();
+    GixDbi* genome = database == nullptr ? nullptr : database->dbi();
+    for (const QString& name : {regionName, geneName}) {
+        VariationFilter* filter = filterRegistry.getFilter(name);
+        qint64 variantCount = 0;
+        const QString inputs = SessionFilterState::describeInputs(session->dbi(), genome, variantCount, os);
+        if (!os.hasError() && !SessionFilterState::storesResultsFor(session->dbi(), *filter, inputs)) {
+            FilterRunner::computeResults(*filter, session->dbi(), genome, os);
         }
-        code = os.hasError() ? fail(os.getError()) : 0;
     }
+    say("attached");
+    if (!os.hasError() && arguments.at(2) == QLatin1String("recompute")) {
+        VariationFilter* region = filterRegistry.getFilter(regionName);
+        region->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), start + 1}});
+        FilterRunner::computeResults(*region, session->dbi(), genome, os);
+    }
+    const int code = os.hasError() ? fail(os.getError()) : 0;
     session.reset();
     context->setVariationFilterRegistry(nullptr);
     return code;

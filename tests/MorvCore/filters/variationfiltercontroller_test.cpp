@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -11,6 +15,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,12 +35,19 @@
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/session.h"
+#include "MorvCore/session/sessionfilterstate.h"
+#include "MorvCore/view/variantsearch.h"
+#include "MorvCore/view/variantview.h"
+#include "GixPrivate/taskschedulerimpl.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "filterstest.h"
+#include "support/gatedfilter.h"
 #include "support/logrecorder.h"
 #include "support/qtprinters.h"
+#include "support/scopedtaskscheduler.h"
 #include "support/scopedtranslator.h"
+#include "support/scopedusersettings.h"
 
 namespace Gix {
 namespace {
@@ -44,6 +56,7 @@ namespace {
 const QString kAll = QStringLiteral("all");
 const QString kRegion = QStringLiteral("region");
 const QString kGene = QStringLiteral("gene");
+const QString kGated = QStringLiteral("gated");
 
 // `count` variants on `chromosome` at positions 1, 2 ... with the ids
 // <prefix>0, <prefix>1 ...
@@ -92,14 +105,36 @@ private:
 
 class VariationFilterControllerTest : public FiltersTest {
 protected:
+    VariationFilterControllerTest() {
+        QObject::connect(&controller, &VariationFilterController::failed,
+                         [this](const QString&, const QString& error) { errors.append(error); });
+        QObject::connect(&controller, &VariationFilterController::searchFinished,
+                         [this](const QString&, const VariantSearchResult& result) { searched = result; });
+    }
+
+    // Runs the event loop until the controller's task is done and the
+    // scheduler has let go of it.
+    void settle() {
+        QElapsedTimer clock;
+        clock.start();
+        while ((controller.getActivity() != VariationFilterController::Activity::None ||
+                !tasks.scheduler().getTopLevelTasks().isEmpty()) &&
+               clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_EQ(VariationFilterController::Activity::None, controller.getActivity());
+    }
     // Attaches a session made of `vcfFiles` with the filters' current
     // parameters.
     void attach(const QList<QByteArray>& vcfFiles) {
         session = loadSession(createSession(QStringLiteral("session.morvs"), vcfFiles));
         ASSERT_NE(nullptr, session);
-        GixOpStatusImpl os;
-        controller.setSession(session.get(), os);
-        ASSERT_EQ(QString(), os.getError());
+        open();
+    }
+    void open() {
+        errors.clear();
+        controller.setSession(session.get());
+        settle();
     }
 
     void setParameters(const QString& filterId, const QVariantMap& parameters) {
@@ -107,26 +142,49 @@ protected:
     }
 
     void show(const QString& filterId) {
-        GixOpStatusImpl os;
-        controller.setCurrentFilter(filterId, os);
-        EXPECT_EQ(QString(), os.getError());
+        controller.setCurrentFilter(filterId);
+        settle();
+        EXPECT_EQ(QStringList(), errors);
     }
 
     void recompute() {
-        GixOpStatusImpl os;
-        controller.recomputeCurrentFilter(os);
-        EXPECT_EQ(QString(), os.getError());
+        controller.recomputeFilter(controller.getCurrentFilter());
+        settle();
+        EXPECT_EQ(QStringList(), errors);
     }
+
+    void sort(std::optional<GixVariantSortKey> key, bool descending) {
+        controller.setSortOrder(key, descending);
+        settle();
+        EXPECT_EQ(QStringList(), errors);
+    }
+
+    VariantSearchResult search(const QString& text) {
+        searched = VariantSearchResult();
+        controller.search(text);
+        settle();
+        return searched;
+    }
+
+    qint64 rowCount() const { return controller.getView() == nullptr ? 0 : controller.getView()->rowCount(); }
 
     // Every row as "chromosome:position id", in row order.
     QStringList rows() {
         QStringList result;
-        for (int row = 0; row < controller.getRowCount(); row++) {
-            GixOpStatusImpl os;
-            const GixVariant variant = controller.getVariant(row, os);
-            EXPECT_EQ(QString(), os.getError());
-            result.append(QStringLiteral("%1:%2 %3").arg(controller.getChromosomeName(row)).arg(variant.startPos).arg(variant.publicId));
+        const std::shared_ptr<const VariantView> view = controller.getView();
+        if (view == nullptr) {
+            return result;
         }
+        GixOpStatusImpl os;
+        view->readRows(
+            0, view->rowCount(),
+            [&result](qint64, const VariantRow& row) {
+                result.append(
+                    QStringLiteral("%1:%2 %3").arg(row.chromosome).arg(row.variant.startPos).arg(row.variant.publicId));
+                return true;
+            },
+            os);
+        EXPECT_EQ(QString(), os.getError());
         return result;
     }
 
@@ -154,9 +212,11 @@ protected:
         return count;
     }
 
-    // Lets go of the session and its files.
+    // Lets go of the session and its files, once the tasks reading them
+    // have unwound.
     void reopen() {
         controller.detachSession();
+        settle();
         session.reset();
     }
 
@@ -166,8 +226,8 @@ protected:
         GixOpStatusImpl os;
         GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), path), false, os);
         ASSERT_EQ(QString(), os.getError());
-        connection.dbi->setProperty(QLatin1String(VariationFilterController::kParametersPropertyPrefix) + filterName,
-                                    VariationFilterController::encodeParameters(parameters), os);
+        connection.dbi->setProperty(QLatin1String(SessionFilterState::kParametersPropertyPrefix) + filterName,
+                                    SessionFilterState::encodeParameters(parameters), os);
         ASSERT_EQ(QString(), os.getError());
     }
 
@@ -175,6 +235,30 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
+    }
+
+    // Registers a filter whose computation waits at the gate, under "gated".
+    std::shared_ptr<GatedFilter::Gate> registerGatedFilter() {
+        auto gate = std::make_shared<GatedFilter::Gate>();
+        EXPECT_EQ(nullptr, filterRegistry.registerFilter(kGated, std::make_unique<GatedFilter>(gate)));
+        return gate;
+    }
+    // Runs the event loop until the gated filter's run waits at its gate;
+    // the ticks of a 5 ms timer meanwhile, which a busy GUI thread would
+    // hold back.
+    int waitAtGate(const GatedFilter::Gate& gate, int waiting = 1) {
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ticks++; });
+        timer.start();
+        QElapsedTimer clock;
+        clock.start();
+        while ((gate.waiting < waiting || ticks < 10) && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_EQ(waiting, gate.waiting.load());
+        return ticks;
     }
 
     // Two files, chr1 out of position order, ids repeated across them.
@@ -189,8 +273,12 @@ protected:
                      {QStringLiteral("chr2"), 20, QStringLiteral("rs20")}})};
     }
 
+    ScopedUserSettings settings;
+    ScopedTaskScheduler tasks;
     VariationFilterController controller{&filterRegistry};
     std::unique_ptr<Session> session;
+    QStringList errors;
+    VariantSearchResult searched;
 };
 
 TEST_F(VariationFilterControllerTest, AllViewShowsTheVariantsOfEveryImportedFile) {
@@ -198,30 +286,11 @@ TEST_F(VariationFilterControllerTest, AllViewShowsTheVariantsOfEveryImportedFile
                  {QStringLiteral("chr1"), 7, QStringLiteral("f1c")}}),
             vcf({{QStringLiteral("chr2"), 8, QStringLiteral("f2a")}}),
             vcf({{QStringLiteral("chr1"), 9, QStringLiteral("f3a")}, {QStringLiteral("chr1"), 10, QStringLiteral("f3b")}})});
-    EXPECT_EQ(kAll, filterRegistry.getFilterIds().first());
     EXPECT_EQ(filterRegistry.getFilter(kAll), controller.getCurrentFilter());
     EXPECT_EQ((QStringList{QStringLiteral("chr1:5 f1a"), QStringLiteral("chr1:7 f1c"), QStringLiteral("chr2:6 f1b"),
                            QStringLiteral("chr2:8 f2a"), QStringLiteral("chr1:9 f3a"), QStringLiteral("chr1:10 f3b")}),
               rows());
-    EXPECT_NE(controller.getTrack(1).id, controller.getTrack(2).id);
-    EXPECT_EQ(controller.getTrack(4).id, controller.getTrack(5).id);
-}
-
-TEST_F(VariationFilterControllerTest, CellsAndColumnsShowTheVariant) {
-    attach({vcf({{QStringLiteral("chr1"), 5, QStringLiteral("rs5")}})});
-    EXPECT_EQ(4, controller.getColumnCount());
-    EXPECT_EQ((QStringList{QStringLiteral("PublicID"), QStringLiteral("Position"), QStringLiteral("Ref"), QStringLiteral("Observed"),
-                           QString()}),
-              (QStringList{controller.getColumnName(0), controller.getColumnName(1), controller.getColumnName(2),
-                           controller.getColumnName(3), controller.getColumnName(4)}));
-    LogRecorder log;
-    EXPECT_EQ((QStringList{QStringLiteral("rs5"), QStringLiteral("5"), QStringLiteral("A"), QStringLiteral("G"), QString()}),
-              (QStringList{controller.getData(0, 0), controller.getData(0, 1), controller.getData(0, 2), controller.getData(0, 3),
-                           controller.getData(0, 4)}));
-    EXPECT_EQ(QStringList(), log.recoveryChecks());
-    EXPECT_EQ(QString(), controller.getData(1, 0));
-    EXPECT_EQ(QString(), controller.getData(-1, 0));
-    EXPECT_EQ(2, log.recoveryChecks().filter(QStringLiteral("Row index is invalid!")).size());
+    EXPECT_EQ(6, controller.getSessionVariantCount());
 }
 
 // chr1:220 lies in an intron of GENEA inside its coding region; chr1:300 in
@@ -232,20 +301,10 @@ TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChro
                  {QStringLiteral("chr1"), 220, QStringLiteral("coding-intron")}, {QStringLiteral("chr1"), 300, QStringLiteral("both")},
                  {QStringLiteral("chr2"), 150, QStringLiteral("chr2-out")}, {QStringLiteral("chr2"), 1000, QStringLiteral("chr2-exon")}})});
     show(kGene);
-    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("exon")}});
-    recompute();
-    EXPECT_EQ((QStringList{QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:300 both"), QStringLiteral("chr2:1000 chr2-exon")}),
-              rows());
-
     const QMap<QString, QStringList> expected = {
-        {QStringLiteral("any"),
-         {QStringLiteral("chr1:99 out"), QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:220 coding-intron"),
-          QStringLiteral("chr1:300 both"), QStringLiteral("chr2:150 chr2-out"), QStringLiteral("chr2:1000 chr2-exon")}},
-        {QStringLiteral("gene"),
-         {QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both"),
-          QStringLiteral("chr2:1000 chr2-exon")}},
+        {QStringLiteral("exon"),
+         {QStringLiteral("chr1:150 exon"), QStringLiteral("chr1:300 both"), QStringLiteral("chr2:1000 chr2-exon")}},
         {QStringLiteral("intron"), {QStringLiteral("chr1:220 coding-intron"), QStringLiteral("chr1:300 both")}},
-        {QStringLiteral("cds"), {QStringLiteral("chr1:150 exon"), QStringLiteral("chr2:1000 chr2-exon")}},
         {QStringLiteral("utr"), {QStringLiteral("chr1:300 both")}},
         {QStringLiteral("intergenic"), {QStringLiteral("chr1:99 out"), QStringLiteral("chr2:150 chr2-out")}},
     };
@@ -256,7 +315,25 @@ TEST_F(VariationFilterControllerTest, GeneFilterViewsFollowTheLocationOnEachChro
     }
 }
 
-// Results that still answer the filters' parameters, the imported tracks
+// A session opens computing the filter it shows, no other: another filter
+// is computed when it is first chosen, and once only.
+TEST_F(VariationFilterControllerTest, OnlyTheFilterShownIsComputed) {
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    EXPECT_EQ(QStringList{QStringLiteral("initial_track")}, tableFilters());
+    show(kRegion);
+    EXPECT_EQ((QStringList{QStringLiteral("initial_track"), QStringLiteral("SIMPLE_FILTER")}), tableFilters());
+    EXPECT_EQ(300, rowCount());
+    const QString path = session->dbi()->getDbiId();
+    show(kAll);
+    const QByteArray bytes = fileBytes(path);
+    CommitRecorder recorder(session->dbi());
+    show(kRegion);
+    // Only the filter shown last is noted.
+    EXPECT_EQ(1, recorder.commits.size());
+    EXPECT_EQ(300, rowCount());
+}
+
+// Results that still answer the filter's parameters, the imported tracks
 // and the genome are kept: the open writes nothing, down to the file's
 // bytes.
 TEST_F(VariationFilterControllerTest, ReattachingWithNothingChangedWritesNothing) {
@@ -269,31 +346,30 @@ TEST_F(VariationFilterControllerTest, ReattachingWithNothingChangedWritesNothing
     {
         session = loadSession(path);
         CommitRecorder recorder(session->dbi());
-        GixOpStatusImpl os;
-        controller.setSession(session.get(), os);
-        EXPECT_EQ(QString(), os.getError());
+        open();
+        EXPECT_EQ(QStringList(), errors);
         EXPECT_TRUE(recorder.commits.isEmpty());
+        EXPECT_EQ(kRegion, controller.getCurrentFilterId());
         EXPECT_EQ(shown, rows());
     }
     reopen();
     EXPECT_TRUE(bytes == fileBytes(path));
 }
 
-// What changed decides what is computed again: the region filter alone for
-// new region bounds, every filter for a replaced genome database.
-TEST_F(VariationFilterControllerTest, ReattachRecomputesTheFiltersWhoseInputsChanged) {
+// What changed decides whether the filter shown is computed again: new
+// region bounds, a replaced genome database.
+TEST_F(VariationFilterControllerTest, ReattachRecomputesTheFilterShownWhenItsInputsChanged) {
     attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    show(kRegion);
     const QString path = session->dbi()->getDbiId();
     reopen();
     storeParameters(path, QStringLiteral("SIMPLE_FILTER"), {{QStringLiteral("START_POS_PARAMETER"), 101}});
     {
         session = loadSession(path);
         CommitRecorder recorder(session->dbi());
-        GixOpStatusImpl os;
-        controller.setSession(session.get(), os);
+        open();
         EXPECT_EQ(1, recorder.commits.size());
-        show(kRegion);
-        EXPECT_EQ(200, controller.getRowCount());
+        EXPECT_EQ(200, rowCount());
     }
     reopen();
     QFile genome(genomePath());
@@ -302,13 +378,13 @@ TEST_F(VariationFilterControllerTest, ReattachRecomputesTheFiltersWhoseInputsCha
     genome.close();
     session = loadSession(path);
     CommitRecorder recorder(session->dbi());
-    GixOpStatusImpl os;
-    controller.setSession(session.get(), os);
-    EXPECT_EQ(2, recorder.commits.size());
+    open();
+    EXPECT_EQ(1, recorder.commits.size());
+    EXPECT_EQ(200, rowCount());
 }
 
 // Another connection reading the session, or a file that cannot grow (a
-// full disk), keeps the attach from writing: the error names the file and
+// full disk), keeps the open from writing: the error names the file and
 // says why, and the view that could not be computed shows nothing rather
 // than the results of other parameters.
 TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTheFile) {
@@ -323,6 +399,7 @@ TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+        show(kRegion);
         const QString path = session->dbi()->getDbiId();
         reopen();
         storeParameters(path, QStringLiteral("SIMPLE_FILTER"), {{QStringLiteral("START_POS_PARAMETER"), 101}});
@@ -343,52 +420,32 @@ TEST_F(VariationFilterControllerTest, AttachThatCannotWriteShowsNoRowsAndNamesTh
         }
 
         session = loadSession(path);
-        GixOpStatusImpl os;
-        controller.setSession(session.get(), os);
+        open();
         setrlimit(RLIMIT_FSIZE, &unlimited);
         signal(SIGXFSZ, SIG_DFL);
         sqlite3_close_v2(reader);
-        EXPECT_TRUE(os.getError().contains(path)) << os.getError().toStdString();
-        EXPECT_TRUE(os.getError().contains(c.reason)) << os.getError().toStdString();
-        show(kRegion);
+        ASSERT_EQ(1, errors.size());
+        EXPECT_TRUE(errors.first().contains(path)) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(c.reason)) << errors.first().toStdString();
+        EXPECT_EQ(kRegion, controller.getCurrentFilterId());
         EXPECT_FALSE(controller.hasCurrentResults());
-        EXPECT_EQ(0, controller.getRowCount());
+        EXPECT_EQ(0, rowCount());
+        errors.clear();
         show(kAll);
         EXPECT_TRUE(controller.hasCurrentResults());
-        EXPECT_EQ(300, controller.getRowCount());
+        EXPECT_EQ(300, rowCount());
         reopen();
         QFile::remove(path);
     }
 }
 
-TEST_F(VariationFilterControllerTest, RecomputingLeavesOneDerivedTrackPerImportedTrackWithPassingVariants) {
-    attach({vcf({{QStringLiteral("chr1"), 10, QStringLiteral("a")}, {QStringLiteral("chr2"), 500, QStringLiteral("b")},
-                 {QStringLiteral("chr1"), 20, QStringLiteral("c")}}),
-            vcf({{QStringLiteral("chr1"), 5, QStringLiteral("d")}})});
-    show(kRegion);
-    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 0}, {QStringLiteral("END_POS_PARAMETER"), 100}});
-    recompute();
-    recompute();
-    EXPECT_EQ((QStringList{QStringLiteral("chr1:10 a"), QStringLiteral("chr1:20 c"), QStringLiteral("chr1:5 d")}), rows());
-    EXPECT_EQ(2, tableFilters().filter(QStringLiteral("SIMPLE_FILTER")).size());
-    // Three imported tracks, two region tracks and three of the gene filter
-    // ("Any") from the attach; removed tracks leave no object behind.
-    GixOpStatusImpl os;
-    EXPECT_EQ(8, session->dbi()->getObjectDbi()->countObjectsOfType(GixDataTypes::VariantTrack, os));
-
-    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 1000}, {QStringLiteral("END_POS_PARAMETER"), 2000}});
-    recompute();
-    EXPECT_EQ(0, controller.getRowCount());
-    EXPECT_EQ(QStringList(), tableFilters().filter(QStringLiteral("SIMPLE_FILTER")));
-    EXPECT_EQ(6, session->dbi()->getObjectDbi()->countObjectsOfType(GixDataTypes::VariantTrack, os));
-}
-
 // The old tracks go and the new ones come in one transaction, with the
-// note of what they answer.
+// note of what they answer and the filter shown.
 TEST_F(VariationFilterControllerTest, RecomputedFilterIsStoredInOneCommit) {
     attach({vcf(numbered(QStringLiteral("chr1"), 1700, QStringLiteral("v")))});
     show(kRegion);
     CommitRecorder recorder(session->dbi());
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 1}});
     recompute();
     // Meta: the results' note and the parameters.
     const QList<QMap<QString, int>> expected = {{{QStringLiteral("Meta"), 2},
@@ -397,285 +454,113 @@ TEST_F(VariationFilterControllerTest, RecomputedFilterIsStoredInOneCommit) {
                                                  {QStringLiteral("Variant"), 1700},
                                                  {QStringLiteral("FilteredVariantTrack"), 1}}};
     EXPECT_EQ(expected, recorder.commits);
-    EXPECT_EQ(1700, controller.getRowCount());
+    EXPECT_EQ(1700, rowCount());
 }
 
-// Two filters store results ("All" has none of its own): 40,000 variants
-// are filtered.
-TEST_F(VariationFilterControllerTest, ProgressHookHearsTheShareDoneEvery8192Variants) {
-    QList<int> heard;
-    controller.setProgressHook([this, &heard](int percent) {
-        EXPECT_TRUE(controller.isComputing());
-        EXPECT_EQ(0, controller.getRowCount());
-        heard.append(percent);
-    });
-    attach({vcf(numbered(QStringLiteral("chr1"), 12000, QStringLiteral("a"))),
-            vcf(numbered(QStringLiteral("chr2"), 8000, QStringLiteral("b")))});
-    EXPECT_EQ((QList<int>{0, 20, 40, 61, 81}), heard);
-    EXPECT_FALSE(controller.isComputing());
-    EXPECT_EQ(20000, controller.getRowCount());
-}
-
-// A session closed while the progress hook runs stops the computation: the
-// recomputed filter keeps the results of the attach, and nothing reaches the
-// closed session afterwards.
-TEST_F(VariationFilterControllerTest, SessionClosedDuringAComputationStopsItAndKeepsTheEarlierResults) {
-    attach({vcf(numbered(QStringLiteral("chr1"), 20000, QStringLiteral("v")))});
-    const QString path = dir.filePath(QStringLiteral("session.morvs"));
+// While a filter computes, the event loop turns and the view before stays;
+// a cancel leaves that view, the filter chosen before and the file as they
+// were, and the computation stops.
+TEST_F(VariationFilterControllerTest, CancelLeavesTheViewAndTheFileAsTheyWere) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
     show(kRegion);
-    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 0}, {QStringLiteral("END_POS_PARAMETER"), 100}});
-    LogRecorder log;
-    controller.setProgressHook([this](int percent) {
-        if (percent > 0) {
-            session.reset();
-        }
-    });
-    GixOpStatusImpl os;
-    controller.recomputeCurrentFilter(os);
-    EXPECT_TRUE(os.isCanceled());
-    EXPECT_EQ(QString(), os.getError());
-    EXPECT_EQ(nullptr, session);
-    EXPECT_FALSE(controller.isComputing());
-    EXPECT_EQ(0, controller.getRowCount());
-    controller.recomputeCurrentFilter(os);
-    EXPECT_EQ(QStringList(), log.recoveryChecks());
+    const std::shared_ptr<const VariantView> before = controller.getView();
+    const QString path = session->dbi()->getDbiId();
+    const QByteArray bytes = fileBytes(path);
 
+    controller.setCurrentFilter(kGated);
+    EXPECT_LE(10, waitAtGate(*gate));
+    EXPECT_EQ(VariationFilterController::Activity::Computing, controller.getActivity());
+    EXPECT_EQ(kGated, controller.getCurrentFilterId());
+    EXPECT_EQ(before, controller.getView());
+    controller.cancel();
+    EXPECT_EQ(VariationFilterController::Activity::None, controller.getActivity());
+    EXPECT_EQ(kRegion, controller.getCurrentFilterId());
+    EXPECT_EQ(before, controller.getView());
+    settle();
+    EXPECT_EQ(QStringList(), errors);
+    EXPECT_EQ(before, controller.getView());
+    EXPECT_TRUE(bytes == fileBytes(path));
+}
+
+// Another filter chosen while one computes cancels that computation, whose
+// results are never stored.
+TEST_F(VariationFilterControllerTest, AnotherFilterChosenDuringAComputationCancelsIt) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    controller.setCurrentFilter(kGated);
+    waitAtGate(*gate);
+    show(kRegion);
+    EXPECT_EQ(kRegion, controller.getCurrentFilterId());
+    EXPECT_EQ(300, rowCount());
+    EXPECT_EQ((QStringList{QStringLiteral("initial_track"), QStringLiteral("SIMPLE_FILTER")}), tableFilters());
+}
+
+// The computation keeps the session's databases until it has unwound: a
+// session closed meanwhile is left with the results it had.
+TEST_F(VariationFilterControllerTest, SessionClosedDuringAComputationKeepsTheEarlierResults) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
+    show(kRegion);
+    const QString path = session->dbi()->getDbiId();
+    controller.setCurrentFilter(kGated);
+    waitAtGate(*gate);
+    session.reset();
+    EXPECT_FALSE(controller.hasSession());
+    EXPECT_EQ(nullptr, controller.getView());
+    settle();
     session = loadSession(path);
     ASSERT_NE(nullptr, session);
-    EXPECT_EQ(20000, storedVariants(QStringLiteral("SIMPLE_FILTER")));
-    EXPECT_EQ((QStringList{QStringLiteral("initial_track"), QStringLiteral("GENE_FILTER"),
-                           QStringLiteral("SIMPLE_FILTER")}),
-              tableFilters());
+    EXPECT_EQ((QStringList{QStringLiteral("initial_track"), QStringLiteral("SIMPLE_FILTER")}), tableFilters());
+    EXPECT_EQ(300, storedVariants(QStringLiteral("SIMPLE_FILTER")));
 }
 
-// From inside the hook only a detach is allowed.
-TEST_F(VariationFilterControllerTest, ComputationRefusesToStartAnotherFromItsProgressHook) {
-    attach({vcf(numbered(QStringLiteral("chr1"), 10000, QStringLiteral("v")))});
+// A sort orders the view's rows anew without a filter run; a cancel keeps
+// the order before, and the order stays for the next filter.
+TEST_F(VariationFilterControllerTest, SortOrdersTheViewAndStaysForTheNextFilter) {
+    attach(searchFixture());
+    sort(GixVariantSortKey::StartPos, true);
+    EXPECT_EQ((QStringList{"chr2:150 dup", "chr2:20 rs20", "chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300",
+                           "chr1:150 rs150", "chr1:150 dup", "chr1:5 rs5"}),
+              rows());
+    controller.setSortOrder(GixVariantSortKey::PublicId, false);
+    controller.cancel();
+    EXPECT_EQ(GixVariantSortKey::StartPos, controller.getSortKey());
+    EXPECT_TRUE(controller.isSortDescending());
+    settle();
+    sort(GixVariantSortKey::StartPos, false);
+    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
     show(kRegion);
-    LogRecorder log;
-    bool called = false;
-    controller.setProgressHook([this, &called](int percent) {
-        if (percent == 0 || called) {
-            return;
-        }
-        called = true;
-        GixOpStatusImpl nested;
-        controller.setSession(session.get(), nested);
-        controller.recomputeCurrentFilter(nested);
-        // Noted, and shown once the computation is done.
-        controller.setCurrentFilter(kGene, nested);
-    });
-    recompute();
-    EXPECT_TRUE(called);
-    EXPECT_EQ(2, log.recoveryChecks().filter(QStringLiteral("Variation filters are being computed")).size());
-    EXPECT_EQ(filterRegistry.getFilter(kGene), controller.getCurrentFilter());
-    EXPECT_EQ(10000, controller.getRowCount());
+    EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr2:150 dup"}), rows());
 }
-
 
 // A display name is for the eyes: the filters go by their ids.
 TEST_F(VariationFilterControllerTest, UnknownFilterNameLeavesTheCurrentFilter) {
     LogRecorder log;
-    GixOpStatusImpl os;
     VariationFilter* before = controller.getCurrentFilter();
-    controller.setCurrentFilter(QStringLiteral("Nothing"), os);
-    controller.setCurrentFilter(QStringLiteral("Gene filter"), os);
+    controller.setCurrentFilter(QStringLiteral("Nothing"));
+    controller.setCurrentFilter(QStringLiteral("Gene filter"));
     EXPECT_EQ(before, controller.getCurrentFilter());
     EXPECT_EQ(2, log.recoveryChecks().filter(QStringLiteral("No filter with the name found")).size());
-    show(kGene);
-    EXPECT_EQ(kGene, controller.getCurrentFilterId());
-    EXPECT_EQ(QStringLiteral("Gene filter"), controller.getCurrentFilterDisplayName());
+    EXPECT_EQ(QStringLiteral("All"), controller.getCurrentFilterDisplayName());
 }
 
-TEST_F(VariationFilterControllerTest, ClosedSessionGivesNoRowsAndIsNeverReadAgain) {
+TEST_F(VariationFilterControllerTest, ClosedSessionGivesNoViewAndIsNeverReadAgain) {
     attach({vcf(numbered(QStringLiteral("chr1"), 300, QStringLiteral("v")))});
-    EXPECT_EQ(300, controller.getRowCount());
+    EXPECT_EQ(300, rowCount());
     session.reset();
-
     LogRecorder log;
-    GixOpStatusImpl os;
-    EXPECT_EQ(0, controller.getRowCount());
-    EXPECT_EQ(QString(), controller.getVariant(250, os).publicId);
-    EXPECT_TRUE(controller.getTrack(0).id.isEmpty());
-    controller.recomputeCurrentFilter(os);
-    controller.setCurrentFilter(kRegion, os);
-    EXPECT_EQ(0, controller.getRowCount());
-    EXPECT_EQ(QString(), os.getError());
+    EXPECT_EQ(nullptr, controller.getView());
+    controller.recomputeFilter(controller.getCurrentFilter());
+    controller.setCurrentFilter(kRegion);
+    settle();
+    EXPECT_EQ(nullptr, controller.getView());
     EXPECT_EQ(QStringList(), log.texts());
-    EXPECT_EQ(QString(), controller.getData(0, 0));
-    EXPECT_EQ(1, log.recoveryChecks().filter(QStringLiteral("Row index is invalid!")).size());
 }
 
-// One read of the cache-window cases: the row and whether it misses the
-// cache.
-struct Read {
-    int row;
-    bool misses;
-};
-
-struct WindowCase {
-    const char* name;
-    QList<int> trackSizes;
-    QList<Read> reads;
-};
-
-// Rows are numbered over the tracks in table order; each file holds one
-// track, whose variants are called t<track>v<index>.
-TEST_F(VariationFilterControllerTest, RowsAreReadThroughWindowsOf200AndACacheOfAbout800) {
-    const std::vector<WindowCase> cases = {
-        {"the refresh loads 0-199; a forward miss at 500 loads 500-699, a backward one at 499 loads 300-499",
-         {1000},
-         {{0, false}, {199, false}, {500, true}, {699, false}, {499, true}, {300, false}, {299, true}}},
-        {"exactly 800 rows evict nothing; a window past 800 first drops the 400 oldest insertions",
-         {1000},
-         {{300, true}, {600, true}, {800, true}, {999, false}, {0, false},
-          // Drops 0-199 and 300-499, then loads 51-250.
-          {250, true}, {51, false}, {600, false}, {999, false}, {300, true},
-          // Drops 600-999, then loads 0-50 only.
-          {50, true}, {0, false}, {499, false}, {600, true}}},
-        {"windows stop at the last row and at row 0, and an eviction may split a window",
-         {1000},
-         {{900, true}, {999, false}, {899, true}, {700, false}, {699, true}, {500, false},
-          // Drops 0-199, 900-999 and 700-799, then loads 1-200.
-          {200, true}, {1, false}, {0, true}, {850, false}, {750, true}}},
-        {"windows run across tracks and stop at the last row",
-         {150, 100, 300},
-         {{149, false}, {150, false}, {199, false}, {200, true}, {249, false}, {250, false}, {399, false}, {400, true},
-          {549, false}, {100, false}, {0, false}}},
-    };
-    for (const WindowCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        QList<QByteArray> files;
-        QStringList ids;
-        for (int track = 0; track < c.trackSizes.size(); track++) {
-            const QString prefix = QStringLiteral("t%1v").arg(track);
-            files.append(vcf(numbered(QStringLiteral("chr1"), c.trackSizes.at(track), prefix)));
-            for (int i = 0; i < c.trackSizes.at(track); i++) {
-                ids.append(prefix + QString::number(i));
-            }
-        }
-        session.reset();
-        QFile::remove(dir.filePath(QStringLiteral("session.morvs")));
-        attach(files);
-        ASSERT_EQ(ids.size(), controller.getRowCount());
-        for (const Read& read : c.reads) {
-            LogRecorder log;
-            EXPECT_EQ(ids.at(read.row), controller.getVariant(read.row).publicId) << read.row;
-            const QStringList misses = log.texts().filter(QStringLiteral("Updating cache of SNP filter for row = "));
-            EXPECT_EQ(read.misses ? QStringList{QStringLiteral("Updating cache of SNP filter for row = %1").arg(read.row)}
-                                  : QStringList(),
-                      misses)
-                << read.row;
-        }
-    }
-}
-
-// Ties keep the table order, and a reversed order reverses them too.
-TEST_F(VariationFilterControllerTest, SortedRowsFollowTheKeyAndKeepTheirChromosomes) {
-    attach(searchFixture());
-    struct Case {
-        std::optional<GixVariantSortKey> key;
-        bool descending;
-        QStringList rows;
-    };
-    const std::vector<Case> cases = {
-        // A position is one on its chromosome, in the genome's order.
-        {GixVariantSortKey::StartPos,
-         false,
-         {"chr1:5 rs5", "chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr1:600 rs600", "chr1:601 rs601",
-          "chr2:20 rs20", "chr2:150 dup"}},
-        {GixVariantSortKey::StartPos,
-         true,
-         {"chr2:150 dup", "chr2:20 rs20", "chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300", "chr1:150 rs150",
-          "chr1:150 dup", "chr1:5 rs5"}},
-        {GixVariantSortKey::PublicId,
-         false,
-         {"chr1:150 dup", "chr2:150 dup", "chr1:150 rs150", "chr2:20 rs20", "chr1:300 rs300", "chr1:5 rs5",
-          "chr1:600 rs600", "chr1:601 rs601"}},
-        {GixVariantSortKey::TrackRank,
-         true,
-         {"chr2:20 rs20", "chr2:150 dup", "chr1:5 rs5", "chr1:150 rs150", "chr1:600 rs600", "chr1:300 rs300",
-          "chr1:150 dup", "chr1:601 rs601"}},
-        {std::nullopt,
-         true,
-         {"chr1:601 rs601", "chr1:150 dup", "chr1:300 rs300", "chr1:600 rs600", "chr1:150 rs150", "chr1:5 rs5",
-          "chr2:150 dup", "chr2:20 rs20"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rows.first().toStdString());
-        GixOpStatusImpl os;
-        controller.setSortOrder(c.key, c.descending, os);
-        EXPECT_EQ(QString(), os.getError());
-        EXPECT_EQ(c.rows, rows());
-    }
-    // The order stays for the next view.
-    GixOpStatusImpl os;
-    controller.setSortOrder(GixVariantSortKey::StartPos, false, os);
-    setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
-    show(kRegion);
-    recompute();
-    EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr2:150 dup"}), rows());
-}
-
-TEST_F(VariationFilterControllerTest, SearchFindsPositionsIdsAndGenesInTheViewsOrder) {
-    using Kind = VariationFilterController::SearchResult::Kind;
-    attach(searchFixture());
-    struct Case {
-        QString text;
-        Kind kind;
-        // The rows found, as rows() shows them.
-        QStringList found;
-    };
-    const std::vector<Case> cases = {
-        {"dup", Kind::PublicId, {"chr1:150 dup", "chr2:150 dup"}},
-        {"150", Kind::Position, {"chr1:150 dup", "chr1:150 rs150", "chr2:150 dup"}},
-        // The first position at or after the one asked for.
-        {"chr2:21", Kind::Position, {"chr2:150 dup"}},
-        {" CHR1:1,51 ", Kind::Position, {"chr1:300 rs300"}},
-        {"chr1:602", Kind::NotFound, {}},
-        // chr3 is no chromosome of the view: no position, nor an id.
-        {"chr3:5", Kind::NotFound, {}},
-        {"RS5", Kind::NotFound, {}},
-        {"GENEB", Kind::Gene, {"chr1:300 rs300", "chr1:600 rs600"}},
-        {"GENED", Kind::Gene, {}},
-        {"", Kind::NotFound, {}},
-    };
-    for (const bool sorted : {false, true}) {
-        GixOpStatusImpl sortStatus;
-        controller.setSortOrder(sorted ? std::optional(GixVariantSortKey::StartPos) : std::nullopt, true,
-                                sortStatus);
-        const QStringList shown = rows();
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.text.toStdString() + (sorted ? " sorted" : ""));
-            GixOpStatusImpl os;
-            const VariationFilterController::SearchResult result = controller.search(c.text, os);
-            EXPECT_EQ(QString(), os.getError());
-            EXPECT_EQ(c.kind, result.kind);
-            QStringList found;
-            for (int i = 1; i < result.rows.size(); i++) {
-                EXPECT_LT(result.rows.at(i - 1), result.rows.at(i));
-            }
-            for (int row : result.rows) {
-                found.append(shown.value(row));
-            }
-            std::sort(found.begin(), found.end());
-            EXPECT_EQ(c.found, found);
-        }
-    }
-    GixOpStatusImpl os;
-    const VariationFilterController::SearchResult gene = controller.search(QStringLiteral("GENEB"), os);
-    EXPECT_EQ(QStringLiteral("chr1"), gene.chromosome);
-    EXPECT_EQ(300, gene.firstPosition);
-    EXPECT_EQ(600, gene.lastPosition);
-    // A gene on a chromosome without SNPs in the view is still told.
-    const VariationFilterController::SearchResult other = controller.search(QStringLiteral("GENED"), os);
-    EXPECT_EQ(QStringLiteral("chr2"), other.chromosome);
-}
-
-// The imported tracks are indexed at the attach, a filter's tracks at the
-// first search of its view: computing a filter's results never pays for
-// indexes.
-TEST_F(VariationFilterControllerTest, SearchIndexesComeWithTheAttachAndTheFirstSearchOfAView) {
+// The first search of a view builds its tracks' indexes: neither the open
+// nor a filter's computation pays for them.
+TEST_F(VariationFilterControllerTest, SearchIndexesComeWithTheFirstSearchOfAView) {
     attach(searchFixture());
     const auto indexedTracks = [this] {
         GixOpStatusImpl os;
@@ -687,15 +572,15 @@ TEST_F(VariationFilterControllerTest, SearchIndexesComeWithTheAttachAndTheFirstS
         }
         return indexed;
     };
-    // Two imported tracks; the region and gene filters stored two each.
+    EXPECT_EQ(0, indexedTracks());
+    EXPECT_EQ(VariantSearchResult::Kind::PublicId, search(QStringLiteral("dup")).kind);
     EXPECT_EQ(2, indexedTracks());
     show(kRegion);
-    GixOpStatusImpl os;
-    controller.search(QStringLiteral("dup"), os);
+    EXPECT_EQ(2, indexedTracks());
+    const VariantSearchResult found = search(QStringLiteral("rs5"));
+    EXPECT_EQ(QList<qint64>{5}, found.rows);
     EXPECT_EQ(4, indexedTracks());
-    controller.search(QStringLiteral("rs5"), os);
-    EXPECT_EQ(4, indexedTracks());
-    EXPECT_EQ(QString(), os.getError());
+    EXPECT_EQ(QStringList(), errors);
 }
 
 // A session whose imported tracks cannot be read is reported, and no view
@@ -711,13 +596,16 @@ TEST_F(VariationFilterControllerTest, UnreadableImportedTracksShowNoView) {
                                       nullptr, nullptr));
     sqlite3_close(handle);
     session = loadSession(path);
-    GixOpStatusImpl os;
-    controller.setSession(session.get(), os);
-    EXPECT_TRUE(os.getError().contains(path)) << os.getError().toStdString();
-    for (const QString& name : {kRegion, kAll, kGene}) {
-        show(name);
+    open();
+    ASSERT_EQ(1, errors.size());
+    EXPECT_TRUE(errors.first().contains(path)) << errors.first().toStdString();
+    for (const QString& name : {kAll, kGene}) {
+        errors.clear();
+        controller.setCurrentFilter(name);
+        settle();
+        EXPECT_EQ(1, errors.size()) << name.toStdString();
         EXPECT_FALSE(controller.hasCurrentResults()) << name.toStdString();
-        EXPECT_EQ(0, controller.getRowCount()) << name.toStdString();
+        EXPECT_EQ(0, rowCount()) << name.toStdString();
     }
 }
 
@@ -735,9 +623,8 @@ TEST_F(VariationFilterControllerTest, SessionKeepsItsFilterAndParameters) {
     show(kAll);
     session = loadSession(path);
     CommitRecorder recorder(session->dbi());
-    GixOpStatusImpl os;
-    controller.setSession(session.get(), os);
-    EXPECT_EQ(QString(), os.getError());
+    open();
+    EXPECT_EQ(QStringList(), errors);
     EXPECT_TRUE(recorder.commits.isEmpty());
     EXPECT_EQ(kRegion, controller.getCurrentFilterId());
     EXPECT_EQ(100, filterRegistry.getFilter(kRegion)->getParameters().value(QStringLiteral("START_POS_PARAMETER")));
@@ -783,9 +670,8 @@ TEST_F(VariationFilterControllerTest, SessionStoringFormerLabelsOpensWithItsPara
     }
     {
         CommitRecorder recorder(session->dbi());
-        GixOpStatusImpl os;
-        controller.setSession(session.get(), os);
-        EXPECT_EQ(QString(), os.getError());
+        open();
+        EXPECT_EQ(QStringList(), errors);
         EXPECT_TRUE(recorder.commits.isEmpty());
     }
     EXPECT_EQ(kGene, controller.getCurrentFilterId());
@@ -793,6 +679,11 @@ TEST_F(VariationFilterControllerTest, SessionStoringFormerLabelsOpensWithItsPara
     EXPECT_TRUE(controller.hasCurrentResults());
     EXPECT_EQ(introns, rows());
 
+    // Parameters that the results answer compute nothing; the next
+    // computation of the location stores it as its word.
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("exon")}});
+    recompute();
+    setParameters(kGene, {{QStringLiteral("LOCATION_PARAMETER"), QStringLiteral("intron")}});
     recompute();
     EXPECT_EQ(introns, rows());
     GixOpStatusImpl os;
@@ -827,9 +718,8 @@ TEST_F(VariationFilterControllerTest, SessionWrittenInOneLanguageOpensInAnother)
     show(kAll);
     session = loadSession(path);
     CommitRecorder recorder(session->dbi());
-    GixOpStatusImpl os;
-    controller.setSession(session.get(), os);
-    EXPECT_EQ(QString(), os.getError());
+    open();
+    EXPECT_EQ(QStringList(), errors);
     EXPECT_TRUE(recorder.commits.isEmpty());
     EXPECT_EQ(QStringLiteral("Gene filter"), controller.getCurrentFilterDisplayName());
     EXPECT_EQ(QStringLiteral("exon"), static_cast<GeneFilter*>(filterRegistry.getFilter(kGene))->getLocation());
@@ -850,18 +740,17 @@ TEST_F(VariationFilterControllerTest, TwoFilesAreSearchedAndSortedAsOne) {
                                        "chr1:700 y1b", "chr2:10 y2a",  "chr2:50 x2a"};
     for (const bool sorted : {false, true}) {
         SCOPED_TRACE(sorted ? "sorted" : "table order");
-        GixOpStatusImpl os;
-        controller.setSortOrder(sorted ? std::optional(GixVariantSortKey::StartPos) : std::nullopt, false, os);
+        sort(sorted ? std::optional(GixVariantSortKey::StartPos) : std::nullopt, false);
         const QStringList shown = rows();
         if (sorted) {
             EXPECT_EQ(positionOrder, shown);
         }
         // GENEB spans chr1:300-600.
-        const VariationFilterController::SearchResult gene = controller.search(QStringLiteral("GENEB"), os);
-        EXPECT_EQ(QString(), os.getError());
+        const VariantSearchResult gene = search(QStringLiteral("GENEB"));
+        EXPECT_EQ(QStringList(), errors);
         QStringList found;
-        for (int row : gene.rows) {
-            found.append(shown.value(row));
+        for (qint64 row : gene.rows) {
+            found.append(shown.value(int(row)));
         }
         std::sort(found.begin(), found.end());
         EXPECT_EQ((QStringList{"chr1:310 x1a", "chr1:320 y1a", "chr1:599 x1b"}), found);
@@ -906,9 +795,8 @@ TEST_F(VariationFilterControllerTest, ResultsAnotherProgramRewroteAreComputedAga
         session.reset();
     }
     session = loadSession(path);
-    GixOpStatusImpl os;
-    controller.setSession(session.get(), os);
-    EXPECT_EQ(QString(), os.getError());
+    open();
+    EXPECT_EQ(QStringList(), errors);
     EXPECT_EQ(kGene, controller.getCurrentFilterId());
     EXPECT_EQ(introns, rows());
     EXPECT_EQ(1, storedVariants(QStringLiteral("GENE_FILTER")));

@@ -1,0 +1,186 @@
+#include "MorvCore/view/variantview.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixsequence.h"
+#include "GixCore/dbi/gixsequencedbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
+#include "MorvCore/filters/filtertableutils.h"
+
+namespace Gix {
+
+namespace {
+
+// A name that cannot be read leaves the rows without it; it does not fail
+// the view.
+QString chromosomeName(GixDbi* genome, const GixDataId& sequence) {
+    GixSequenceDbi* sequenceDbi = genome == nullptr ? nullptr : genome->getSequenceDbi();
+    if (sequenceDbi == nullptr) {
+        return QString();
+    }
+    GixOpStatusImpl nameStatus;
+    const GixSequence found = sequenceDbi->getSequenceObject(sequence, nameStatus);
+    return nameStatus.hasError() ? QString() : found.name;
+}
+
+} // namespace
+
+std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, const GixDbiConnection& genome,
+                                               const QString& filterName, std::optional<GixVariantSortKey> sortKey,
+                                               bool descending, GixOpStatus& os) {
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    GixVariantDbi* variantDbi = session.dbi == nullptr ? nullptr : session.dbi->getVariantDbi();
+    if (variantDbi == nullptr) {
+        os.setError(QCoreApplication::translate("VariantView", "The session database holds no variants"));
+        return nullptr;
+    }
+    const QList<GixVariantTrack> found =
+        FilterTableUtils::getTracksByFilterName(filterName, session.dbi->getFilterTableDbi(), variantDbi, os);
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    std::unique_ptr<VariantView> view(new VariantView());
+    view->name = filterName;
+    view->sessionConnection = session;
+    view->genomeConnection = genome;
+    for (const GixVariantTrack& track : found) {
+        const qint64 count = variantDbi->countVariants(track.id, os);
+        if (os.isCanceledOrFailed()) {
+            return nullptr;
+        }
+        view->viewTracks.append(Track{track, chromosomeName(genome.dbi, track.sequence), view->rows, count});
+        view->rows += count;
+    }
+    return view->sorted(sortKey, descending, os);
+}
+
+VariantView::~VariantView() {
+    GixVariantDbi* variantDbi = sessionConnection.dbi == nullptr ? nullptr : sessionConnection.dbi->getVariantDbi();
+    if (sortedView != 0 && variantDbi != nullptr) {
+        GixOpStatusImpl dropStatus;
+        variantDbi->dropSortedView(sortedView, dropStatus);
+    }
+}
+
+// Tracks rank by their chromosomes' names, so that "Chromosome" sorts as a
+// reader orders chromosomes; positions sort on each chromosome in the
+// genome's order.
+std::unique_ptr<VariantView> VariantView::sorted(std::optional<GixVariantSortKey> sortKey, bool descending,
+                                                 GixOpStatus& os) const {
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    std::unique_ptr<VariantView> view(new VariantView());
+    view->name = name;
+    view->sessionConnection = sessionConnection;
+    view->genomeConnection = genomeConnection;
+    view->viewTracks = viewTracks;
+    view->rows = rows;
+    view->key = sortKey;
+    view->descending = descending;
+    if (!sortKey.has_value() || rows == 0) {
+        return view;
+    }
+    QList<GixVariantTrack> tracksToSort;
+    QStringList chromosomes;
+    for (const Track& each : viewTracks) {
+        tracksToSort.append(each.track);
+        chromosomes.append(each.chromosome);
+    }
+    QStringList genomeOrder;
+    for (const Database::Chromosome& chromosome : Database::chromosomes(genomeConnection.dbi, os)) {
+        genomeOrder.append(chromosome.name);
+    }
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    view->sortedView = sessionConnection.dbi->getVariantDbi()->createSortedView(
+        FilterTableUtils::viewTracks(tracksToSort, chromosomes, *sortKey, genomeOrder), *sortKey, descending, os);
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    return view;
+}
+
+void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixOpStatus& os) const {
+    const qint64 end = std::min(rows, first + std::max<qint64>(count, 0));
+    first = std::max<qint64>(first, 0);
+    if (first >= end || os.isCanceledOrFailed()) {
+        return;
+    }
+    GixVariantDbi* variantDbi = sessionConnection.dbi->getVariantDbi();
+    if (sortedView != 0) {
+        QHash<GixDataId, int> trackIndexes;
+        for (int index = 0; index < viewTracks.size(); index++) {
+            trackIndexes.insert(viewTracks.at(index).track.id, index);
+        }
+        for (qint64 row = first; row < end;) {
+            const QList<GixTrackVariant> page =
+                variantDbi->getSortedViewRows(sortedView, row, std::min(kPageSize, end - row), os);
+            if (os.isCanceledOrFailed() || page.isEmpty()) {
+                return;
+            }
+            for (const GixTrackVariant& each : page) {
+                const Track& track = viewTracks.at(trackIndexes.value(each.track));
+                if (!sink(row++, VariantRow{each.variant, track.track, track.chromosome})) {
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    // The rows may span several tracks: each track's share is read in pages.
+    auto after = std::upper_bound(viewTracks.cbegin(), viewTracks.cend(), first,
+                                  [](qint64 value, const Track& track) { return value < track.firstRow; });
+    for (qsizetype index = std::max<qsizetype>(0, after - viewTracks.cbegin() - 1);
+         index < viewTracks.size() && viewTracks.at(index).firstRow < end; index++) {
+        const Track& track = viewTracks.at(index);
+        qint64 row = std::max(first, track.firstRow);
+        const qint64 trackEnd = std::min(end, track.firstRow + track.rowCount);
+        while (row < trackEnd) {
+            const qint64 pageSize = std::min(kPageSize, trackEnd - row);
+            std::unique_ptr<GixDbiIterator<GixVariant>> page =
+                variantDbi->getVariants(track.track.id, row - track.firstRow, pageSize, os);
+            if (page == nullptr || os.isCanceledOrFailed()) {
+                return;
+            }
+            const qint64 pageEnd = row + pageSize;
+            while (row < pageEnd && page->hasNext()) {
+                const GixVariant variant = page->next();
+                // The iterator reports a failed step only on the status.
+                if (os.isCanceledOrFailed()) {
+                    return;
+                }
+                if (!sink(row++, VariantRow{variant, track.track, track.chromosome})) {
+                    return;
+                }
+            }
+            if (os.isCanceledOrFailed() || row < pageEnd) {
+                // The track holds fewer rows than counted: written to since.
+                return;
+            }
+        }
+    }
+}
+
+qint64 VariantView::rowOf(int trackIndex, qint64 offset, GixOpStatus& os) const {
+    if (trackIndex < 0 || trackIndex >= viewTracks.size() || offset < 0 || os.isCanceledOrFailed()) {
+        return -1;
+    }
+    const Track& track = viewTracks.at(trackIndex);
+    if (sortedView == 0) {
+        return offset < track.rowCount ? track.firstRow + offset : -1;
+    }
+    const qint64 row = sessionConnection.dbi->getVariantDbi()->getSortedViewRow(sortedView, track.track.id, offset, os);
+    return row < 0 || row >= rows ? -1 : row;
+}
+
+} // namespace Gix
