@@ -42,7 +42,7 @@
 #include "GixCore/globals/gurl.h"
 #include "MorvCore/applicationservices.h"
 #include "MorvCore/database.h"
-#include "MorvCore/filters/geneinfo.h"
+#include "MorvCore/genes/geneinfo.h"
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
