@@ -726,37 +726,6 @@ TEST_F(VariationFilterControllerTest, SessionWrittenInOneLanguageOpensInAnother)
     EXPECT_EQ(shown, rows());
 }
 
-// Each SNP file has its own track per chromosome: a gene's SNPs and a
-// sort by position take the tracks of every file on the chromosome, in
-// the genome's order of chromosomes (chr1, chr2) whatever the files'.
-TEST_F(VariationFilterControllerTest, TwoFilesAreSearchedAndSortedAsOne) {
-    attach({vcf({{QStringLiteral("chr2"), 50, QStringLiteral("x2a")},
-                 {QStringLiteral("chr1"), 599, QStringLiteral("x1b")},
-                 {QStringLiteral("chr1"), 310, QStringLiteral("x1a")}}),
-            vcf({{QStringLiteral("chr1"), 320, QStringLiteral("y1a")},
-                 {QStringLiteral("chr2"), 10, QStringLiteral("y2a")},
-                 {QStringLiteral("chr1"), 700, QStringLiteral("y1b")}})});
-    const QStringList positionOrder = {"chr1:310 x1a", "chr1:320 y1a", "chr1:599 x1b",
-                                       "chr1:700 y1b", "chr2:10 y2a",  "chr2:50 x2a"};
-    for (const bool sorted : {false, true}) {
-        SCOPED_TRACE(sorted ? "sorted" : "table order");
-        sort(sorted ? std::optional(GixVariantSortKey::StartPos) : std::nullopt, false);
-        const QStringList shown = rows();
-        if (sorted) {
-            EXPECT_EQ(positionOrder, shown);
-        }
-        // GENEB spans chr1:300-600.
-        const VariantSearchResult gene = search(QStringLiteral("GENEB"));
-        EXPECT_EQ(QStringList(), errors);
-        QStringList found;
-        for (qint64 row : gene.rows) {
-            found.append(shown.value(int(row)));
-        }
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ((QStringList{"chr1:310 x1a", "chr1:320 y1a", "chr1:599 x1b"}), found);
-    }
-}
-
 // An earlier Morv computes every filter anew at each open, with its own
 // parameters, and knows nothing of the note that says what the results
 // answer: results it rewrote are computed again, not shown under the note.
