@@ -17,6 +17,13 @@ namespace Gix {
 
 namespace {
 
+// Fewer rows than counted: the results were computed anew since the view was
+// made. A reader that went on would list part of them as if whole.
+QString changedMeanwhile() {
+    return QCoreApplication::translate("Gix::VariantView",
+                                       "The SNPs of the view changed while they were read; show the view again.");
+}
+
 // A name that cannot be read leaves the rows without it; it does not fail
 // the view.
 QString chromosomeName(GixDbi* genome, const GixDataId& sequence) {
@@ -125,7 +132,11 @@ void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixO
         for (qint64 row = first; row < end;) {
             const QList<GixTrackVariant> page =
                 variantDbi->getSortedViewRows(sortedView, row, std::min(kPageSize, end - row), os);
-            if (os.isCanceledOrFailed() || page.isEmpty()) {
+            if (os.isCanceledOrFailed()) {
+                return;
+            }
+            if (page.isEmpty()) {
+                os.setError(changedMeanwhile());
                 return;
             }
             for (const GixTrackVariant& each : page) {
@@ -163,8 +174,11 @@ void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixO
                     return;
                 }
             }
-            if (os.isCanceledOrFailed() || row < pageEnd) {
-                // The track holds fewer rows than counted: written to since.
+            if (os.isCanceledOrFailed()) {
+                return;
+            }
+            if (row < pageEnd) {
+                os.setError(changedMeanwhile());
                 return;
             }
         }
