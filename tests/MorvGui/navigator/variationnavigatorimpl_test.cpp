@@ -350,6 +350,7 @@ TEST_F(MainWindowSessionTest, ClosingOrChangingTheSessionClosesItsReports) {
     const QString other = filePath(QStringLiteral("other.morvs"));
     ASSERT_TRUE(QFile::copy(createSession(), other));
     ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(other)));
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
     EXPECT_TRUE(mdi->getWindows().isEmpty());
     EXPECT_EQ(QStringLiteral("other.morvs - Morv"), mainWindow->getQMainWindow()->windowTitle());
 }
