@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <QStringList>
 
 #include <algorithm>
@@ -69,12 +70,20 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
     return view->sorted(sortKey, descending, os);
 }
 
+// Dropping the table of a view of millions of rows takes a tenth of a
+// second: the GUI thread leaves it to the next task that reads the session.
 VariantView::~VariantView() {
     GixVariantDbi* variantDbi = sessionConnection.dbi == nullptr ? nullptr : sessionConnection.dbi->getVariantDbi();
-    if (sortedView != 0 && variantDbi != nullptr) {
-        GixOpStatusImpl dropStatus;
-        variantDbi->dropSortedView(sortedView, dropStatus);
+    if (sortedView == 0 || variantDbi == nullptr) {
+        return;
     }
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && QThread::currentThread() == application->thread()) {
+        variantDbi->releaseSortedView(sortedView);
+        return;
+    }
+    GixOpStatusImpl dropStatus;
+    variantDbi->dropSortedView(sortedView, dropStatus);
 }
 
 // Tracks rank by their chromosomes' names, so that "Chromosome" sorts as a

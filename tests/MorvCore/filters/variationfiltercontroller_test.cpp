@@ -41,6 +41,7 @@
 #include "GixPrivate/taskschedulerimpl.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
+#include "dbi_sqlite/sqlitequery.h"
 #include "filterstest.h"
 #include "support/gatedfilter.h"
 #include "support/logrecorder.h"
@@ -532,6 +533,12 @@ TEST_F(VariationFilterControllerTest, SortOrdersTheViewAndStaysForTheNextFilter)
     setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
     show(kRegion);
     EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr2:150 dup"}), rows());
+    // The views let go of are dropped by the tasks after them: the one shown
+    // and the one let go of last keep their tables, whatever came before.
+    GixOpStatusImpl os;
+    EXPECT_EQ(2, SQLiteQuery(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name GLOB 'VariantOrder[0-9]*'"),
+                             static_cast<SQLiteDbi*>(session->dbi())->getConnection(), os)
+                     .selectInt64());
 }
 
 // A display name is for the eyes: the filters go by their ids.

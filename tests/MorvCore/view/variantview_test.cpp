@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "GixCore/dbi/gixdbi.h"
@@ -191,7 +192,15 @@ TEST_F(VariantViewTest, SortedRowsGoWithTheirView) {
     EXPECT_LT(0, tablesOfOne);
     const std::unique_ptr<VariantView> other = view->sorted(GixVariantSortKey::PublicId, false, os);
     EXPECT_EQ(2 * tablesOfOne, sortedTables());
+    // Let go of here, the GUI thread: its tables wait for a task's next
+    // drop of released views, on a worker thread.
     view.reset();
+    EXPECT_EQ(2 * tablesOfOne, sortedTables());
+    std::thread worker([this] {
+        GixOpStatusImpl dropStatus;
+        session->dbi()->getVariantDbi()->dropReleasedSortedViews(dropStatus);
+    });
+    worker.join();
     EXPECT_EQ(tablesOfOne, sortedTables());
     EXPECT_EQ((QStringList{"chr1:150 dup", "chr2:150 dup", "chr2:20 rs20", "chr1:300 rs300", "chr1:5 rs5",
                            "chr1:601 rs601"}),
