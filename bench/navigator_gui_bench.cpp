@@ -47,10 +47,10 @@
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/loadsessiontask.h"
-#include "MorvGui/mainwindowimpl.h"
-#include "MorvGui/variationfilterwidgets.h"
-#include "MorvGui/variationnavigatorimpl.h"
-#include "MorvGui/variationnavigatorwidget.h"
+#include "MorvGui/mainwindow/mainwindowimpl.h"
+#include "MorvGui/navigator/variationfilterwidgets.h"
+#include "MorvGui/navigator/variationnavigatorimpl.h"
+#include "MorvGui/navigator/variationnavigatorwidget.h"
 
 using namespace Gix;
 

@@ -13,8 +13,8 @@
 #include "GixCore/util/inputfilecheck.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvCore/database.h"
-#include "MorvCore/filters/chromosomegeneindex.h"
-#include "MorvCore/filters/geneinfo.h"
+#include "MorvCore/genes/chromosomegeneindex.h"
+#include "MorvCore/genes/geneinfo.h"
 #include "MorvFormat/chromosomenameresolver.h"
 #include "cli/tsvfield.h"
 

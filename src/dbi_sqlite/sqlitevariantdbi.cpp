@@ -736,11 +736,19 @@ qint64 SQLiteVariantDbi::getSortedViewRow(int view, const GixDataId& trackId, qi
 }
 
 void SQLiteVariantDbi::dropSortedView(int view, GixOpStatus& status) {
-    {
-        QMutexLocker locker(&viewsLock);
-        views.remove(view);
+    releaseSortedView(view);
+    dropPendingViews();
+    Q_UNUSED(status);
+}
+
+void SQLiteVariantDbi::releaseSortedView(int view) {
+    QMutexLocker locker(&viewsLock);
+    if (views.remove(view)) {
         pendingDrops.append(view);
     }
+}
+
+void SQLiteVariantDbi::dropReleasedSortedViews(GixOpStatus& status) {
     dropPendingViews();
     Q_UNUSED(status);
 }

@@ -71,6 +71,8 @@ public:
     QList<GixTrackVariant> getSortedViewRows(int view, qint64 offset, qint64 count, GixOpStatus& status) override;
     qint64 getSortedViewRow(int view, const GixDataId& trackId, qint64 offset, GixOpStatus& status) override;
     void dropSortedView(int view, GixOpStatus& status) override;
+    void releaseSortedView(int view) override;
+    void dropReleasedSortedViews(GixOpStatus& status) override;
 
 private:
     // The steps of createVariantTrack inside its transaction.

@@ -7,9 +7,9 @@
 #include "GixPrivate/appcontextimpl.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "MorvCore/applicationservices.h"
-#include "MorvGui/mainwindowimpl.h"
-#include "MorvGui/variationfilterwidgets.h"
-#include "MorvGui/variationnavigatorimpl.h"
+#include "MorvGui/mainwindow/mainwindowimpl.h"
+#include "MorvGui/navigator/variationfilterwidgets.h"
+#include "MorvGui/navigator/variationnavigatorimpl.h"
 
 namespace Gix {
 

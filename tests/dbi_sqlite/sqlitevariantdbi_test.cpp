@@ -546,6 +546,23 @@ TEST_F(SQLiteVariantDbiTest, DropDuringAnotherThreadsTransactionReturnsAndDropsL
     EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
 }
 
+// A view released (as the GUI thread lets go of one) is gone for its
+// readers at once; its tables wait for the next drop of released views.
+TEST_F(SQLiteVariantDbiTest, ReleasedViewIsDroppedByTheNextDropOfReleasedViews) {
+    const GixVariantTrack track = createTrack({makeVariant(5), makeVariant(6)});
+    const int view = variantDbi->createSortedView({{track.id, 0}}, GixVariantSortKey::StartPos, false, status);
+    ASSERT_GT(view, 0) << status.getError().toStdString();
+    const QString orderTable = QStringLiteral("sqlite_temp_master WHERE name = 'VariantOrder%1'").arg(view);
+    variantDbi->releaseSortedView(view);
+    GixOpStatusImpl readStatus;
+    variantDbi->getSortedViewRows(view, 0, 1, readStatus);
+    EXPECT_TRUE(readStatus.hasError());
+    EXPECT_EQ(1, rowCount(orderTable));
+    variantDbi->dropReleasedSortedViews(status);
+    EXPECT_EQ(0, rowCount(QStringLiteral("sqlite_temp_master WHERE name LIKE 'Variant%'")));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
 // The indexes are partial, one track's rows each, and go with the track,
 // however it is removed.
 TEST_F(SQLiteVariantDbiTest, SearchIndexesAreTheTracksOwnAndGoWithIt) {

@@ -14,12 +14,12 @@
 #include <QTimer>
 
 #include "GixCore/globals/appcontext.h"
-#include "MorvGui/mainwindow.h"
-#include "MorvGui/mwmdimanager.h"
-#include "MorvGui/mwmdiwindow.h"
-#include "MorvGui/startupwizard.h"
-#include "MorvGui/startupwizardnewsessionpage.h"
-#include "MorvGui/startupwizardtaskprogresspage.h"
+#include "MorvGui/mainwindow/mainwindow.h"
+#include "MorvGui/mainwindow/mwmdimanager.h"
+#include "MorvGui/mainwindow/mwmdiwindow.h"
+#include "MorvGui/wizards/startupwizard.h"
+#include "MorvGui/wizards/startupwizardnewsessionpage.h"
+#include "MorvGui/wizards/startupwizardtaskprogresspage.h"
 #include "main/morvuiapp.h"
 #include "support/qtprinters.h"
 #include "support/scopedusersettings.h"

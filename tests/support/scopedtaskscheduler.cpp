@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "GixCore/globals/appresourcepool.h"
+#include "GixCore/globals/task.h"
 #include "GixPrivate/appcontextimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
 
@@ -13,7 +14,17 @@ ScopedTaskScheduler::ScopedTaskScheduler()
     AppContextImpl::getApplicationContext()->setTaskScheduler(taskScheduler.get());
 }
 
+// A task a test left running (a view the navigator was still opening, say)
+// is canceled and seen to its end, so that none outlives the services it
+// reads or is left undeleted.
 ScopedTaskScheduler::~ScopedTaskScheduler() {
+    for (Task* task : taskScheduler->getTopLevelTasks()) {
+        task->cancel();
+    }
+    // Past the wait the task is left as it is: tearing it down mid-run would
+    // be worse than the leak.
+    [[maybe_unused]] const bool idle =
+        QTest::qWaitFor([this] { return taskScheduler->getTopLevelTasks().isEmpty(); }, 30000);
     AppContextImpl::getApplicationContext()->setTaskScheduler(nullptr);
 }
 

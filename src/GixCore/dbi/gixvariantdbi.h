@@ -123,6 +123,12 @@ public:
     virtual qint64 getSortedViewRow(int view, const GixDataId& trackId, qint64 offset, GixOpStatus& status) = 0;
     // An unknown id is no error.
     virtual void dropSortedView(int view, GixOpStatus& status) = 0;
+    // As dropSortedView(), but the view's storage goes only at the next
+    // dropReleasedSortedViews(), createSortedView() or dropSortedView(), or
+    // with the connection: for a thread that must not spend the time a large
+    // view's drop takes (the GUI thread).
+    virtual void releaseSortedView(int view) = 0;
+    virtual void dropReleasedSortedViews(GixOpStatus& status) = 0;
 };
 
 } // namespace Gix

@@ -3,7 +3,7 @@
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/recoverycheck.h"
-#include "MorvCore/filters/geneplaceindex.h"
+#include "MorvCore/genes/geneplaceindex.h"
 #include "MorvCore/filters/variationfilterwidget.h"
 
 namespace Gix {

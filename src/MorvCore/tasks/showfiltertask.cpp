@@ -30,8 +30,11 @@ ShowFilterTask::ShowFilterTask(std::shared_ptr<const VariantView> view, std::opt
 
 ShowFilterTask::~ShowFilterTask() = default;
 
+// Views the GUI let go of are dropped here first, off its thread.
 void ShowFilterTask::run() {
     if (reordered != nullptr) {
+        GixOpStatusImpl dropStatus;
+        reordered->sessionDbi()->getVariantDbi()->dropReleasedSortedViews(dropStatus);
         phase = Phase::Sorting;
         view = reordered->sorted(sortKey, descending, stateInfo);
         return;
@@ -40,6 +43,8 @@ void ShowFilterTask::run() {
         stateInfo.setError(tr("No session is open"));
         return;
     }
+    GixOpStatusImpl dropStatus;
+    sessionConnection.dbi->getVariantDbi()->dropReleasedSortedViews(dropStatus);
     show();
     Database::nameFileInError(sessionConnection.dbi->getDbiId(), stateInfo);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,6 +17,13 @@
 namespace Gix {
 
 namespace {
+
+// Fewer rows than counted: the results were computed anew since the view was
+// made. A reader that went on would list part of them as if whole.
+QString changedMeanwhile() {
+    return QCoreApplication::translate("Gix::VariantView",
+                                       "The SNPs of the view changed while they were read; show the view again.");
+}
 
 // A name that cannot be read leaves the rows without it; it does not fail
 // the view.
@@ -62,12 +70,20 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
     return view->sorted(sortKey, descending, os);
 }
 
+// Dropping the table of a view of millions of rows takes a tenth of a
+// second: the GUI thread leaves it to the next task that reads the session.
 VariantView::~VariantView() {
     GixVariantDbi* variantDbi = sessionConnection.dbi == nullptr ? nullptr : sessionConnection.dbi->getVariantDbi();
-    if (sortedView != 0 && variantDbi != nullptr) {
-        GixOpStatusImpl dropStatus;
-        variantDbi->dropSortedView(sortedView, dropStatus);
+    if (sortedView == 0 || variantDbi == nullptr) {
+        return;
     }
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && QThread::currentThread() == application->thread()) {
+        variantDbi->releaseSortedView(sortedView);
+        return;
+    }
+    GixOpStatusImpl dropStatus;
+    variantDbi->dropSortedView(sortedView, dropStatus);
 }
 
 // Tracks rank by their chromosomes' names, so that "Chromosome" sorts as a
@@ -125,7 +141,11 @@ void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixO
         for (qint64 row = first; row < end;) {
             const QList<GixTrackVariant> page =
                 variantDbi->getSortedViewRows(sortedView, row, std::min(kPageSize, end - row), os);
-            if (os.isCanceledOrFailed() || page.isEmpty()) {
+            if (os.isCanceledOrFailed()) {
+                return;
+            }
+            if (page.isEmpty()) {
+                os.setError(changedMeanwhile());
                 return;
             }
             for (const GixTrackVariant& each : page) {
@@ -163,8 +183,11 @@ void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixO
                     return;
                 }
             }
-            if (os.isCanceledOrFailed() || row < pageEnd) {
-                // The track holds fewer rows than counted: written to since.
+            if (os.isCanceledOrFailed()) {
+                return;
+            }
+            if (row < pageEnd) {
+                os.setError(changedMeanwhile());
                 return;
             }
         }

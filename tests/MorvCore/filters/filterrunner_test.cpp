@@ -136,12 +136,6 @@ protected:
         return SessionFilterState::storesResultsFor(session->dbi(), filter, inputs);
     }
 
-    QByteArray fileHash() const {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
-
     QString path;
     std::unique_ptr<Session> session;
 };
@@ -256,10 +250,10 @@ TEST_F(FilterRunnerTest, ComputingReplacesTheResultsAndNotesWhatTheyAnswer) {
     EXPECT_EQ(400 + 100, stored);
 
     // "Default" stores nothing: the file stays as it was.
-    const QByteArray before = fileHash();
+    const QByteArray before = fileHash(path);
     const std::unique_ptr<VariationFilter> all = filter(QStringLiteral("all"), {});
     compute(*all);
-    EXPECT_EQ(before, fileHash());
+    EXPECT_EQ(before, fileHash(path));
 }
 
 // 8,192 variants into the first track, the derived track has its first
@@ -272,13 +266,13 @@ TEST_F(FilterRunnerTest, CancelOrErrorMidwayLeavesTheFileAsItWas) {
     const QStringList committed = readCommitted(path);
     for (const StoppingStatus::Stop stop : {StoppingStatus::Stop::Cancel, StoppingStatus::Stop::Error}) {
         SCOPED_TRACE(stop == StoppingStatus::Stop::Cancel ? "cancel" : "error");
-        const QByteArray before = fileHash();
+        const QByteArray before = fileHash(path);
         const std::unique_ptr<VariationFilter> later = filter(QStringLiteral("region"), region(1, 20000));
         StoppingStatus os(stop);
         FilterRunner::computeResults(*later, session->dbi(), genome(), os);
         EXPECT_TRUE(os.reported);
         EXPECT_TRUE(os.isCanceledOrFailed());
-        EXPECT_EQ(before, fileHash());
+        EXPECT_EQ(before, fileHash(path));
         EXPECT_EQ(committed, readCommitted(path));
         EXPECT_EQ((QList<qint64>{5000, 5000}), resultCounts(kRegionName));
         EXPECT_TRUE(answers(*earlier));

@@ -1,5 +1,8 @@
 #include "filterstest.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 #include <memory>
 
 #include "GixCore/dbi/gixdbi.h"
@@ -103,6 +106,12 @@ std::unique_ptr<Session> FiltersTest::loadSession(const QString& path) {
     std::unique_ptr<Session> session = Session::load(GUrl(path), os);
     EXPECT_NE(nullptr, session) << os.getError().toStdString();
     return session;
+}
+
+QByteArray FiltersTest::fileHash(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace Gix

@@ -52,6 +52,8 @@ protected:
     static GixDataId sequenceId(GixDbi* genome, const QString& name);
 
     static QByteArray vcf(const QList<SnpLine>& lines);
+    // The SHA-256 of the file's bytes, to tell whether anything wrote it.
+    static QByteArray fileHash(const QString& path);
     // A session over genomePath() with one imported VCF file per entry of
     // `vcfFiles`, in order; fails the test when it cannot be made.
     QString createSession(const QString& name, const QList<QByteArray>& vcfFiles);

@@ -41,6 +41,7 @@
 #include "GixPrivate/taskschedulerimpl.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
+#include "dbi_sqlite/sqlitequery.h"
 #include "filterstest.h"
 #include "support/gatedfilter.h"
 #include "support/logrecorder.h"
@@ -532,6 +533,12 @@ TEST_F(VariationFilterControllerTest, SortOrdersTheViewAndStaysForTheNextFilter)
     setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
     show(kRegion);
     EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr2:150 dup"}), rows());
+    // The views let go of are dropped by the tasks after them: the one shown
+    // and the one let go of last keep their tables, whatever came before.
+    GixOpStatusImpl os;
+    EXPECT_EQ(2, SQLiteQuery(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name GLOB 'VariantOrder[0-9]*'"),
+                             static_cast<SQLiteDbi*>(session->dbi())->getConnection(), os)
+                     .selectInt64());
 }
 
 // A display name is for the eyes: the filters go by their ids.
@@ -724,37 +731,6 @@ TEST_F(VariationFilterControllerTest, SessionWrittenInOneLanguageOpensInAnother)
     EXPECT_EQ(QStringLiteral("Gene filter"), controller.getCurrentFilterDisplayName());
     EXPECT_EQ(QStringLiteral("exon"), static_cast<GeneFilter*>(filterRegistry.getFilter(kGene))->getLocation());
     EXPECT_EQ(shown, rows());
-}
-
-// Each SNP file has its own track per chromosome: a gene's SNPs and a
-// sort by position take the tracks of every file on the chromosome, in
-// the genome's order of chromosomes (chr1, chr2) whatever the files'.
-TEST_F(VariationFilterControllerTest, TwoFilesAreSearchedAndSortedAsOne) {
-    attach({vcf({{QStringLiteral("chr2"), 50, QStringLiteral("x2a")},
-                 {QStringLiteral("chr1"), 599, QStringLiteral("x1b")},
-                 {QStringLiteral("chr1"), 310, QStringLiteral("x1a")}}),
-            vcf({{QStringLiteral("chr1"), 320, QStringLiteral("y1a")},
-                 {QStringLiteral("chr2"), 10, QStringLiteral("y2a")},
-                 {QStringLiteral("chr1"), 700, QStringLiteral("y1b")}})});
-    const QStringList positionOrder = {"chr1:310 x1a", "chr1:320 y1a", "chr1:599 x1b",
-                                       "chr1:700 y1b", "chr2:10 y2a",  "chr2:50 x2a"};
-    for (const bool sorted : {false, true}) {
-        SCOPED_TRACE(sorted ? "sorted" : "table order");
-        sort(sorted ? std::optional(GixVariantSortKey::StartPos) : std::nullopt, false);
-        const QStringList shown = rows();
-        if (sorted) {
-            EXPECT_EQ(positionOrder, shown);
-        }
-        // GENEB spans chr1:300-600.
-        const VariantSearchResult gene = search(QStringLiteral("GENEB"));
-        EXPECT_EQ(QStringList(), errors);
-        QStringList found;
-        for (qint64 row : gene.rows) {
-            found.append(shown.value(int(row)));
-        }
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ((QStringList{"chr1:310 x1a", "chr1:320 y1a", "chr1:599 x1b"}), found);
-    }
 }
 
 // An earlier Morv computes every filter anew at each open, with its own

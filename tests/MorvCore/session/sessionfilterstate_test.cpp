@@ -86,12 +86,6 @@ protected:
         return found;
     }
 
-    QByteArray fileHash() const {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
-
     QString path;
     std::unique_ptr<Session> session;
 };
@@ -197,19 +191,19 @@ TEST_F(SessionFilterStateTest, CurrentFilterIsWrittenOnlyWhenItChanges) {
     SessionFilterState::storeCurrentFilter(dbi(), kGeneName, os);
     EXPECT_EQ(QString(), os.getError());
     EXPECT_EQ(kGeneName, SessionFilterState::storedCurrentFilter(dbi()));
-    const QByteArray stored = fileHash();
+    const QByteArray stored = fileHash(path);
     SessionFilterState::storeCurrentFilter(dbi(), kGeneName, os);
-    EXPECT_EQ(stored, fileHash());
+    EXPECT_EQ(stored, fileHash(path));
 
     GixOpStatusImpl failed;
     failed.setError(QStringLiteral("earlier"));
     SessionFilterState::storeCurrentFilter(dbi(), QStringLiteral("SIMPLE_FILTER"), failed);
-    EXPECT_EQ(stored, fileHash());
+    EXPECT_EQ(stored, fileHash(path));
     EXPECT_EQ(QStringLiteral("earlier"), failed.getError());
 
     SessionFilterState::storeCurrentFilter(dbi(), QStringLiteral("SIMPLE_FILTER"), os);
     EXPECT_EQ(QString(), os.getError());
-    EXPECT_NE(stored, fileHash());
+    EXPECT_NE(stored, fileHash(path));
     EXPECT_EQ(QStringLiteral("SIMPLE_FILTER"), SessionFilterState::storedCurrentFilter(dbi()));
 }
 

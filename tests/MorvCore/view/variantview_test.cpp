@@ -3,10 +3,14 @@
 #include <QSet>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
+#include "MorvCore/filters/filterrunner.h"
+#include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/view/variantview.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
@@ -188,7 +192,15 @@ TEST_F(VariantViewTest, SortedRowsGoWithTheirView) {
     EXPECT_LT(0, tablesOfOne);
     const std::unique_ptr<VariantView> other = view->sorted(GixVariantSortKey::PublicId, false, os);
     EXPECT_EQ(2 * tablesOfOne, sortedTables());
+    // Let go of here, the GUI thread: its tables wait for a task's next
+    // drop of released views, on a worker thread.
     view.reset();
+    EXPECT_EQ(2 * tablesOfOne, sortedTables());
+    std::thread worker([this] {
+        GixOpStatusImpl dropStatus;
+        session->dbi()->getVariantDbi()->dropReleasedSortedViews(dropStatus);
+    });
+    worker.join();
     EXPECT_EQ(tablesOfOne, sortedTables());
     EXPECT_EQ((QStringList{"chr1:150 dup", "chr2:150 dup", "chr2:20 rs20", "chr1:300 rs300", "chr1:5 rs5",
                            "chr1:601 rs601"}),
@@ -196,6 +208,39 @@ TEST_F(VariantViewTest, SortedRowsGoWithTheirView) {
     // A view in table order keeps none.
     const std::unique_ptr<VariantView> tableOrder = open();
     EXPECT_EQ(tablesOfOne, sortedTables());
+}
+
+// A filter computed anew takes its earlier tracks away: a view of them
+// read afterwards fails rather than list part of its rows as if whole.
+TEST_F(VariantViewTest, RowsComputedAnewSinceTheViewWasMadeFailTheRead) {
+    loadFourTracks();
+    VariationFilter* region = filterRegistry.getFilter(QStringLiteral("region"));
+    GixDbi* genome = session->database()->dbi();
+    for (const std::optional<GixVariantSortKey> key :
+         {std::optional<GixVariantSortKey>(), std::optional(GixVariantSortKey::StartPos)}) {
+        SCOPED_TRACE(key.has_value() ? "sorted" : "table order");
+        region->setParameters({{QStringLiteral("START_POS_PARAMETER"), 0}});
+        GixOpStatusImpl os;
+        FilterRunner::computeResults(*region, session->dbi(), genome, os);
+        const std::unique_ptr<VariantView> view =
+            VariantView::open(session->getConnection(), session->database()->getConnection(),
+                              region->getFilterName(), key, false, os);
+        ASSERT_EQ(QString(), os.getError());
+        ASSERT_EQ(6, view->rowCount());
+        region->setParameters({{QStringLiteral("START_POS_PARAMETER"), 200}});
+        FilterRunner::computeResults(*region, session->dbi(), genome, os);
+        ASSERT_EQ(QString(), os.getError());
+        qint64 read = 0;
+        view->readRows(
+            0, view->rowCount(),
+            [&read](qint64, const VariantRow&) {
+                read++;
+                return true;
+            },
+            os);
+        EXPECT_EQ(0, read);
+        EXPECT_TRUE(os.getError().contains(QStringLiteral("changed while they were read"))) << os.getError().toStdString();
+    }
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QVector>
+
+#include <vector>
+
+#include "GixCore/dbi/gixdataid.h"
+#include "MorvCore/genes/geneinfo.h"
+
+namespace Gix {
+
+class GixFeatureDbi;
+class GixOpStatus;
+
+// The genes of one sequence held in memory, for answering many positions in
+// one run: it finds what findGenes (geneinfo.h) finds at (position, 1), a
+// gene being at a position when it or one of its descendants contains it.
+// The features' spans are read in one query and swept into segments, each
+// listing the genes there, found by binary search; a gene's keys and strand
+// are read at its first answer, so a run pays only for the genes it meets.
+class ChromosomeGeneIndex {
+public:
+    // Reads the features of `sequenceId` from `featureDbi`, not owned, which
+    // must outlive this object. On a storage error the index is empty, with
+    // the error on `os`.
+    void load(GixFeatureDbi* featureDbi, const GixDataId& sequenceId, GixOpStatus& os);
+
+    // The genes at `position`, in the order of their start, then of their
+    // end. Empty on a storage error, which stays on `os`.
+    QList<GeneInfo> genesAt(qint64 position, GixOpStatus& os);
+
+private:
+    struct Gene {
+        qint64 id = 0;
+        GeneInfo info;
+        bool detailed = false;
+    };
+    // The genes from `start` up to the next segment's start: a run of
+    // segmentGenes.
+    struct Segment {
+        qint64 start = 0;
+        size_t first = 0;
+        size_t count = 0;
+    };
+
+    void readDetails(Gene& gene, GixOpStatus& os);
+
+    GixFeatureDbi* featureDbi = nullptr;
+    std::vector<Gene> genes;
+    std::vector<Segment> segments;
+    // Indexes into genes.
+    std::vector<quint32> segmentGenes;
+};
+
+} // namespace Gix

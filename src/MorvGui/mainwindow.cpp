@@ -1,9 +1,0 @@
-#include "MorvGui/mainwindow.h"
-
-namespace Gix {
-
-MainWindow::MainWindow(QObject* parent)
-    : QObject(parent) {
-}
-
-} // namespace Gix

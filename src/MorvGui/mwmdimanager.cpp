@@ -1,9 +1,0 @@
-#include "MorvGui/mwmdimanager.h"
-
-namespace Gix {
-
-MWMDIManager::MWMDIManager(QObject* parent)
-    : QObject(parent) {
-}
-
-} // namespace Gix

@@ -1,0 +1,31 @@
+#include "MorvGui/navigator/variationfilterwidgets.h"
+
+#include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/simplevariationfilter.h"
+#include "MorvGui/navigator/allvariantswidget.h"
+#include "MorvGui/navigator/genefilterwidget.h"
+#include "MorvGui/navigator/simplevariationfilterwidget.h"
+
+namespace Gix {
+
+void registerVariationFilterWidgets() {
+    VariationFilterWidget::setMaker(QLatin1String(AllVariantsFilter::kFilterName),
+                                    [](const QVariantMap&) -> VariationFilterWidget* {
+                                        return new AllVariantsWidget();
+                                    });
+    VariationFilterWidget::setMaker(
+        QLatin1String(SimpleVariationFilter::kFilterName), [](const QVariantMap& parameters) -> VariationFilterWidget* {
+            return new SimpleVariationFilterWidget(
+                parameters.value(QLatin1String(SimpleVariationFilter::kStartPosParameter)).toLongLong(),
+                parameters.value(QLatin1String(SimpleVariationFilter::kEndPosParameter)).toLongLong(),
+                parameters.value(QLatin1String(SimpleVariationFilter::kChromosomeParameter)).toString(),
+                SimpleVariationFilterWidget::sessionChromosomeNames());
+        });
+    VariationFilterWidget::setMaker(
+        QLatin1String(GeneFilter::kFilterName), [](const QVariantMap& parameters) -> VariationFilterWidget* {
+            return new GeneFilterWidget(parameters.value(QLatin1String(GeneFilter::kLocationParameter)).toString());
+        });
+}
+
+} // namespace Gix

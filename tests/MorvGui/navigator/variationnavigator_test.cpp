@@ -1,0 +1,1098 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QPointer>
+#include <QProcess>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "GixPrivate/appcontextimpl.h"
+#include "GixPrivate/taskschedulerimpl.h"
+#include "MorvCore/createsessionsettings.h"
+#include "MorvCore/filters/genefilter.h"
+#include "MorvCore/filters/genelocation.h"
+#include "MorvCore/filters/simplevariationfilter.h"
+#include "MorvCore/filters/variationfiltercontroller.h"
+#include "MorvCore/filters/variationfilterregistry.h"
+#include "MorvCore/filters/variationfilterwidget.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixdbifactoryids.h"
+#include "GixCore/dbi/gixdbiref.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "GixCore/globals/settings.h"
+#include "MorvCore/session.h"
+#include "MorvCore/session/sessionfilterstate.h"
+#include "MorvCore/tasks/closesessiontask.h"
+#include "MorvCore/tasks/createdatabasetask.h"
+#include "MorvCore/tasks/createsessiontask.h"
+#include "MorvCore/tasks/loadsessiontask.h"
+#include "MorvFormat/variantlistwriter.h"
+#include "MorvGui/mainwindow/mainwindowimpl.h"
+#include "MorvGui/mainwindow/mwmdimanager.h"
+#include "MorvGui/report/singlesnpreportwindow.h"
+#include "MorvGui/navigator/snptablemodel.h"
+#include "MorvGui/wizards/startupwizard.h"
+#include "MorvGui/navigator/variationfilterdialogcontroller.h"
+#include "MorvGui/navigator/variationfilterwidgets.h"
+#include "MorvGui/navigator/variationnavigatorimpl.h"
+#include "MorvGui/navigator/variationnavigatorwidget.h"
+#include "support/gatedfilter.h"
+#include "support/qtprinters.h"
+#include "wizardtest.h"
+
+namespace Gix {
+namespace {
+
+// The filters' display names, which the filter chooser shows, and their ids.
+const QString kAll = QStringLiteral("All");
+const QString kGene = QStringLiteral("Gene filter");
+const QString kRegion = QStringLiteral("Region filter");
+const QString kGeneId = QStringLiteral("gene");
+const QString kRegionId = QStringLiteral("region");
+
+// Hears the navigator's controller start each of its tasks (the count line
+// has been told by then).
+class ActivityWatcher : public QObject {
+public:
+    explicit ActivityWatcher(const VariationFilterController* controller) {
+        QObject::connect(controller, &VariationFilterController::activityChanged, this, [this, controller] {
+            const bool busy = controller->getActivity() != VariationFilterController::Activity::None;
+            if (busy && !wasBusy && onStarted) {
+                onStarted();
+            }
+            wasBusy = busy;
+        });
+    }
+
+    std::function<void()> onStarted;
+
+private:
+    bool wasBusy = false;
+};
+
+// What a run of the filter parameters dialog ended with.
+struct DialogOutcome {
+    bool shown = false;
+    // The dialog was still open after OK was clicked.
+    bool stayedOpen = false;
+    std::shared_ptr<AnsweredBox> box;
+};
+
+// The navigator in a shown main window, with the built-in filters and their
+// editors, on sessions over the tests/data/genome database.
+class VariationNavigatorTest : public WizardTest {
+protected:
+    VariationNavigatorTest() {
+        AppContextImpl* context = AppContextImpl::getApplicationContext();
+        context->setVariationFilterRegistry(&filterRegistry);
+        VariationFilterRegistry::registerBuiltInFilters();
+        registerVariationFilterWidgets();
+        context->setMainWindow(&mainWindow);
+        mainWindow.prepare();
+        context->setVariationNavigator(&navigator);
+        // Its digits come ungrouped unless the navigator asks for the groups.
+        QLocale::setDefault(QLocale::c());
+    }
+    ~VariationNavigatorTest() override {
+        QLocale::setDefault(systemLocale);
+        AppContextImpl* context = AppContextImpl::getApplicationContext();
+        CloseSessionTask::closeCurrentSession();
+        context->setVariationNavigator(nullptr);
+        context->setMainWindow(nullptr);
+        mainWindow.shutdown();
+        context->setVariationFilterRegistry(nullptr);
+    }
+
+    QString createSession(const QString& name, const QString& vcfPath) {
+        if (genome.isEmpty()) {
+            genome = createGenome(QStringLiteral("genome.morvdb"));
+        }
+        const QString path = filePath(name);
+        CreateSessionSettings session{GUrl(genome), GUrl(path), {GUrl(vcfPath)},
+                                      QLatin1String(VariationReaderRegistry::kVcf4Format)};
+        EXPECT_EQ(QString(), tasks.run(new CreateSessionTask(session)));
+        return path;
+    }
+    // A session of tests/data/snp/two_chromosomes.vcf, loaded through the scheduler.
+    void loadVcfSession() {
+        const QString vcf = testDataPath(QStringLiteral("snp/two_chromosomes.vcf"));
+        loadSession(createSession(QStringLiteral("vcf.morvs"), vcf));
+    }
+    void loadSession(const QString& path) {
+        ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(path)));
+        settle();
+    }
+    // Runs the event loop until the navigator's tasks are done.
+    void settle() { EXPECT_TRUE(waitFor([this] { return schedulerIdle(); })); }
+    void choose(const QString& filterName) {
+        filtersBox()->setCurrentText(filterName);
+        settle();
+    }
+    void recompute(VariationFilter* filter) {
+        controller()->recomputeFilter(filter);
+        settle();
+    }
+
+    template <typename Widget>
+    Widget* child(const char* name) const {
+        VariationNavigatorWidget* widget = navigator.getWidget();
+        return widget == nullptr ? nullptr : widget->findChild<Widget*>(QLatin1String(name));
+    }
+    QComboBox* filtersBox() const { return child<QComboBox>("filtersBox"); }
+    QTableView* table() const { return child<QTableView>("snpTableView"); }
+    QString countText() const { return child<QLabel>("countLabel")->text(); }
+    // Clicks a cell of `row` as the user would; the view must be exposed.
+    void clickRow(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+        const QPoint cell = table()->visualRect(table()->model()->index(row, column)).center();
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell);
+    }
+    // Right-clicks a cell of `row`: the press, then the context menu event
+    // that the window system sends after it.
+    void rightClickRow(int row) {
+        const QPoint cell = table()->visualRect(table()->model()->index(row, 0)).center();
+        QTest::mouseClick(table()->viewport(), Qt::RightButton, {}, cell);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, cell, table()->viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(table()->viewport(), &event);
+    }
+    QList<int> selectedRows() const {
+        QList<int> rows;
+        for (const QModelIndex& index : table()->selectionModel()->selectedRows()) {
+            rows.append(index.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    QStringList reportTitles() const {
+        QStringList titles;
+        for (MWMDIWindow* window : mainWindow.getMDIManager()->getWindows()) {
+            titles.append(window->windowTitle());
+        }
+        return titles;
+    }
+    QList<QDockWidget*> docks() const { return mainWindow.getQMainWindow()->findChildren<QDockWidget*>(); }
+    SimpleVariationFilter* regionFilter() {
+        return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegionId));
+    }
+
+    QStringList comboItems(QComboBox* box) const {
+        QStringList items;
+        for (int i = 0; i < box->count(); i++) {
+            items.append(box->itemText(i));
+        }
+        return items;
+    }
+    // The header and then every row of the table, cells joined by blanks.
+    QStringList tableText() const {
+        const QAbstractItemModel* model = table()->model();
+        QStringList lines;
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); column++) {
+            cells.append(model->headerData(column, Qt::Horizontal).toString());
+        }
+        lines.append(cells.join(QLatin1Char(' ')));
+        for (int row = 0; row < model->rowCount(); row++) {
+            cells.clear();
+            for (int column = 0; column < model->columnCount(); column++) {
+                cells.append(model->index(row, column).data().toString());
+            }
+            lines.append(cells.join(QLatin1Char(' ')));
+        }
+        return lines;
+    }
+
+    // Opens the parameters dialog of `filterName`, lets `fill` change it,
+    // then clicks `button`, answering a message box it shows, and Cancel
+    // when the dialog is still open after that; returns once the dialog is
+    // closed.
+    DialogOutcome runParametersDialog(const QString& filterName,
+                                      const std::function<void(VariationFilterDialogController*)>& fill,
+                                      QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok) {
+        filtersBox()->setCurrentText(filterName);
+        DialogOutcome outcome;
+        auto* timer = new QTimer(&boxAnswerers);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, fill, button, &outcome] {
+            auto* dialog = qobject_cast<VariationFilterDialogController*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            timer->stop();
+            outcome.shown = true;
+            fill(dialog);
+            outcome.box = answerNextMessageBox(QStringLiteral("OK"));
+            clickButton(dialog, button);
+            outcome.stayedOpen = dialog->isVisible();
+            if (outcome.stayedOpen) {
+                clickButton(dialog, QDialogButtonBox::Cancel);
+            }
+        });
+        timer->start(10);
+        child<QToolButton>("setupFilterButton")->click();
+        // The dialog is gone; a timer still waiting for it would outlive `outcome`.
+        timer->stop();
+        // An accepted change is recomputed by a task of its own.
+        EXPECT_TRUE(waitFor([this] { return schedulerIdle(); }));
+        return outcome;
+    }
+    static void clickButton(QDialog* dialog, QDialogButtonBox::StandardButton which) {
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which)->click();
+    }
+    static QLineEdit* edit(QWidget* dialog, const char* name) {
+        return dialog->findChild<QLineEdit*>(QLatin1String(name));
+    }
+    // Replaces the field's text by typing, so that its validator has its say.
+    static void type(QLineEdit* field, const QString& text) {
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    // A VCF of `count` SNPs on chr1 at 1, 2 ... 17, 1, 2 ..., each REF the
+    // base of tests/data/genome/chr1.fa there.
+    QString manySnps(int count) {
+        const QByteArray chr1("ACGTACGTACGGCCAAT");
+        QByteArray text("##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+        for (int i = 1; i <= count; i++) {
+            const int position = 1 + (i - 1) % chr1.size();
+            text += "chr1\t" + QByteArray::number(position) + "\trs" + QByteArray::number(i) + '\t' +
+                    chr1.at(position - 1) + "\tG\t50\tPASS\t.\n";
+        }
+        return writeFile(QStringLiteral("many.vcf"), text);
+    }
+    std::shared_ptr<GatedFilter::Gate> registerGatedFilter() {
+        auto gate = std::make_shared<GatedFilter::Gate>();
+        EXPECT_EQ(nullptr, filterRegistry.registerFilter(QStringLiteral("gated"), std::make_unique<GatedFilter>(gate)));
+        return gate;
+    }
+    VariationFilterController* controller() const {
+        return navigator.getWidget() == nullptr ? nullptr : navigator.getWidget()->getController();
+    }
+
+    VariationFilterRegistry filterRegistry;
+    ScopedEnvironmentVariable noStartupWizard{"MORV_NO_STARTUP_WIZARD", QStringLiteral("1")};
+    MainWindowImpl mainWindow;
+    VariationNavigatorImpl navigator;
+    QString genome;
+    QLocale systemLocale;
+};
+
+const QString kCopiedHeader = QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\n");
+
+TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome) {
+    EXPECT_FALSE(navigator.isCreated());
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    EXPECT_FALSE(table()->verticalHeader()->isVisible());
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ((QStringList{
+                  QStringLiteral("PublicID Position Ref Observed Chromosome"),
+                  QStringLiteral("rs1 7 A G chr2"),
+                  QStringLiteral(". 9 C A chr2"),
+                  QStringLiteral(". 1 A T chr1"),
+                  QStringLiteral("rs9 17 T C chr1"),
+              }),
+              tableText());
+}
+
+// A session another process reads cannot take a filter's results: the
+// user is told which file and why when the filter is chosen, and its view
+// stays empty.
+TEST_F(VariationNavigatorTest, AttachThatCannotWriteTellsTheUserAndShowsNoRows) {
+    const QString path =
+        createSession(QStringLiteral("locked.morvs"), testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Meta", nullptr, nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(loadSession(path));
+    // "All" stores nothing of its own.
+    EXPECT_EQ(4, table()->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    choose(kRegion);
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("navigatorErrorBox") && widget->isVisible()) {
+            box = qobject_cast<QMessageBox*>(widget);
+        }
+    }
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(box->text().contains(path)) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains(QStringLiteral("open in another Morv window"))) << box->text().toStdString();
+    EXPECT_EQ(0, table()->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("not computed (of 4 SNPs)"), countText());
+    choose(kAll);
+    EXPECT_EQ(4, table()->model()->rowCount());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    box->close();
+    sqlite3_close_v2(reader);
+}
+
+// The filter shown last is the session's: a new session starts at "All",
+// and a session loaded again shows what it showed.
+TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(navigator.isCreated());
+    ASSERT_EQ(1, docks().size());
+    QDockWidget* dock = docks().first();
+    EXPECT_EQ(navigator.getWidget(), dock->widget());
+    EXPECT_EQ(Qt::LeftDockWidgetArea, mainWindow.getQMainWindow()->dockWidgetArea(dock));
+    EXPECT_EQ(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, dock->allowedAreas());
+    choose(kGene);
+
+    const QString onlyChr1 = writeFile(QStringLiteral("chr1.vcf"),
+                                       "##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                                       "chr1\t5\trs5\tA\tG\t50\tPASS\t.\n");
+    loadSession(createSession(QStringLiteral("chr1.morvs"), onlyChr1));
+    EXPECT_EQ((QList<QDockWidget*>{dock}), docks());
+    EXPECT_EQ(navigator.getWidget(), dock->widget());
+    EXPECT_EQ((QStringList{kAll, kGene, kRegion}), comboItems(filtersBox()));
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ(
+        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome"), QStringLiteral("rs5 5 A G chr1")}),
+        tableText());
+
+    loadSession(filePath(QStringLiteral("vcf.morvs")));
+    EXPECT_EQ(QStringLiteral("vcf.morvs - Morv"), mainWindow.getQMainWindow()->windowTitle());
+    EXPECT_EQ(kGene, filtersBox()->currentText());
+    EXPECT_EQ(filterRegistry.getFilter(kGeneId), navigator.getWidget()->getController()->getCurrentFilter());
+    EXPECT_TRUE(child<QToolButton>("setupFilterButton")->isEnabled());
+    CloseSessionTask::closeCurrentSession();
+    EXPECT_EQ(QStringLiteral("Morv"), mainWindow.getQMainWindow()->windowTitle());
+}
+
+// The ways a session file is opened: named on the command line (or
+// dropped), double-clicked in the startup wizard's recent list, chosen
+// with File > Open.
+enum class OpenPath { CommandLine, RecentList, FileOpen };
+
+std::string openPathName(const ::testing::TestParamInfo<OpenPath>& info) {
+    const char* const names[] = {"CommandLine", "RecentList", "FileOpen"};
+    return names[int(info.param)];
+}
+
+class FirstOpenTest : public VariationNavigatorTest, public ::testing::WithParamInterface<OpenPath> {};
+
+// The first session the navigator shows is the one whose filter was lost:
+// filling the filter chooser made "All" current and stored it.
+TEST_P(FirstOpenTest, ShowsTheFilterTheSessionShowedLastAndKeepsItStored) {
+    const QString path = createSession(QStringLiteral("remembered.morvs"),
+                                       testDataPath(QStringLiteral("snp/two_chromosomes.vcf")));
+    const QString geneFilter = filterRegistry.getFilter(kGeneId)->getFilterName();
+    {
+        GixOpStatusImpl os;
+        GixDbiConnection connection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), path), false, os);
+        connection.dbi->setProperty(QLatin1String(SessionFilterState::kCurrentFilterProperty), geneFilter, os);
+        ASSERT_EQ(QString(), os.getError());
+    }
+    ASSERT_FALSE(navigator.isCreated());
+    std::unique_ptr<StartupWizard> wizard;
+    switch (GetParam()) {
+    case OpenPath::CommandLine:
+        mainWindow.openFiles({path});
+        break;
+    case OpenPath::RecentList: {
+        AppContext::instance->getSettings()->setValue(QStringLiteral("session/recent/"), QStringList{path});
+        wizard = std::make_unique<StartupWizard>();
+        wizard->show();
+        auto* list = wizard->findChild<QListWidget*>(QStringLiteral("prevSessionList"));
+        ASSERT_EQ(1, list->count());
+        list->item(0)->setSelected(true);
+        Q_EMIT list->itemDoubleClicked(list->item(0));
+        break;
+    }
+    case OpenPath::FileOpen:
+        mainWindow.loadSessionFile(path);
+        break;
+    }
+    ASSERT_TRUE(waitFor([this] { return AppContext::instance->getSession() != nullptr && schedulerIdle(); }));
+    EXPECT_EQ(kGene, filtersBox()->currentText());
+    EXPECT_EQ(filterRegistry.getFilter(kGeneId), controller()->getCurrentFilter());
+    GixOpStatusImpl os;
+    EXPECT_EQ(geneFilter, AppContext::instance->getSession()->dbi()->getProperty(
+                              QLatin1String(SessionFilterState::kCurrentFilterProperty), QString(), os));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, FirstOpenTest,
+                         ::testing::Values(OpenPath::CommandLine, OpenPath::RecentList, OpenPath::FileOpen),
+                         openPathName);
+
+TEST_F(VariationNavigatorTest, ParametersAreOfferedForFiltersThatHaveThem) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const struct {
+        QString filter;
+        bool enabled;
+    } cases[] = {{kGene, true}, {kAll, false}, {kRegion, true}};
+    for (const auto& each : cases) {
+        choose(each.filter);
+        EXPECT_EQ(each.enabled, child<QToolButton>("setupFilterButton")->isEnabled()) << each.filter.toStdString();
+    }
+}
+
+TEST_F(VariationNavigatorTest, RegionDialogAcceptsOnlyAnOrderedRegion) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const struct {
+        QString start;
+        QString end;
+        QString error;
+        int rows;
+    } cases[] = {
+        {QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("Start position is grater than end position"), 4},
+        {QString(), QStringLiteral("5"), QStringLiteral("Cannot convert start position value"), 4},
+        {QStringLiteral("10"), QString(), QStringLiteral("Cannot convert end position value"), 4},
+        // An end of 0 is let through; then no variant lies in the region.
+        {QStringLiteral("10"), QStringLiteral("0"), QString(), 0},
+        // Accepted past 32 bits.
+        {QStringLiteral("5"), QStringLiteral("30000000000"), QString(), 3},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.start.toStdString() + " - " + each.end.toStdString());
+        const DialogOutcome outcome = runParametersDialog(kRegion, [&each](VariationFilterDialogController* dialog) {
+            type(edit(dialog, "startPosEdit"), each.start);
+            type(edit(dialog, "endPosEdit"), each.end);
+            EXPECT_EQ(each.end, edit(dialog, "endPosEdit")->text());
+        });
+        ASSERT_TRUE(outcome.shown);
+        EXPECT_EQ(!each.error.isEmpty(), outcome.stayedOpen);
+        EXPECT_EQ(!each.error.isEmpty(), outcome.box->answered);
+        if (outcome.box->answered) {
+            EXPECT_EQ(QStringLiteral("Bad Filter Parameters"), outcome.box->title);
+            EXPECT_EQ(each.error, outcome.box->text);
+        } else {
+            EXPECT_EQ(each.start.toLongLong(), regionFilter()->getStartPos());
+            EXPECT_EQ(each.end.toLongLong(), regionFilter()->getEndPos());
+        }
+        EXPECT_EQ(each.rows, table()->model()->rowCount());
+    }
+}
+
+TEST_F(VariationNavigatorTest, GeneDialogShowsAndSetsTheLocation) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    QString shownLocation;
+    const DialogOutcome outcome = runParametersDialog(kGene, [&shownLocation](VariationFilterDialogController* dialog) {
+        auto* locations = dialog->findChild<QComboBox*>(QStringLiteral("locationCombo"));
+        shownLocation = locations->currentText();
+        // No variant of the session lies in a gene of tests/data/genome.
+        locations->setCurrentText(QStringLiteral("Gene"));
+    });
+    ASSERT_TRUE(outcome.shown);
+    EXPECT_FALSE(outcome.stayedOpen);
+    EXPECT_EQ(QStringLiteral("Any"), shownLocation);
+    EXPECT_EQ(0, table()->model()->rowCount());
+    VariationFilter* geneFilter = filterRegistry.getFilter(kGeneId);
+    EXPECT_EQ(QStringLiteral("gene"), geneFilter->getParameters().value(QLatin1String(GeneFilter::kLocationParameter)));
+
+    // The location is matched exactly: another case selects nothing.
+    geneFilter->setParameters({{QLatin1String(GeneFilter::kLocationParameter), QStringLiteral("GENE")}});
+    std::unique_ptr<VariationFilterWidget> editor(geneFilter->createParametersWidget());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(-1, editor->widget()->findChild<QComboBox*>(QStringLiteral("locationCombo"))->currentIndex());
+}
+
+TEST_F(VariationNavigatorTest, CancelledRegionDialogChangesNothing) {
+    regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 5},
+                                   {QLatin1String(SimpleVariationFilter::kEndPosParameter), 10}});
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    choose(kRegion);
+    const QStringList shown = tableText();
+    ASSERT_EQ(3, shown.size());
+
+    bool shownBounds = false;
+    runParametersDialog(
+        kRegion,
+        [&shownBounds](VariationFilterDialogController* dialog) {
+            shownBounds = edit(dialog, "startPosEdit")->text() == QLatin1String("5") &&
+                          edit(dialog, "endPosEdit")->text() == QLatin1String("10");
+            type(edit(dialog, "startPosEdit"), QStringLiteral("0"));
+        },
+        QDialogButtonBox::Cancel);
+
+    EXPECT_TRUE(shownBounds);
+    EXPECT_EQ(5, regionFilter()->getStartPos());
+    EXPECT_EQ(10, regionFilter()->getEndPos());
+    EXPECT_EQ(shown, tableText());
+}
+
+TEST_F(VariationNavigatorTest, DoubleClickedRowOpensItsReport) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    MWMDIManager* mdi = mainWindow.getMDIManager();
+    table()->clearSelection();
+    navigator.sl_onSnpSelectionChanged();
+    EXPECT_TRUE(mdi->getWindows().isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    const QModelIndex lastRow = table()->model()->index(3, 0);
+    // A real double-click: the second press comes as the double-click event.
+    const QPoint cell = table()->visualRect(lastRow).center();
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_EQ(1, mdi->getWindows().size());
+    auto* report = qobject_cast<SingleSnpReportWindow*>(mdi->getWindows().first());
+    ASSERT_NE(nullptr, report);
+    EXPECT_EQ(QStringLiteral("SNP Report: rs9"), report->windowTitle());
+    auto* chromosome = report->findChild<QLabel*>(QStringLiteral("chromosomeLabel"));
+    ASSERT_NE(nullptr, chromosome);
+    EXPECT_EQ(QStringLiteral("chr1"), chromosome->text());
+}
+
+// Positions read with digit grouping and copy as plain numbers; the filter
+// box shows its longest entry whole; a row is a line of text high.
+TEST_F(VariationNavigatorTest, TableFitsItsTextAndGroupsThePositionsDigits) {
+    // A chromosome long enough for positions of four digits.
+    const QString fasta = writeFile(QStringLiteral("long.fa"), ">chr1\n" + QByteArray(2000, 'A') + '\n');
+    genome = filePath(QStringLiteral("long.morvdb"));
+    ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(
+                             CreateDatabaseSettings{GUrl(genome), {ChromosomeInput{QStringLiteral("chr1"), GUrl(fasta), {}}}, {}})));
+    const QString vcf = writeFile(QStringLiteral("long.vcf"),
+                                  "##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                                  "chr1\t1200\trs1\tA\tG\t50\tPASS\t.\n");
+    loadSession(createSession(QStringLiteral("long.morvs"), vcf));
+    const QModelIndex position = table()->model()->index(0, 1);
+    EXPECT_EQ(QStringLiteral("1,200"), position.data().toString());
+    EXPECT_EQ(QStringLiteral("1200"), position.data(Qt::EditRole).toString());
+    int longest = 0;
+    for (const QString& item : comboItems(filtersBox())) {
+        longest = std::max(longest, filtersBox()->fontMetrics().horizontalAdvance(item));
+    }
+    EXPECT_GT(filtersBox()->sizeHint().width(), longest);
+    EXPECT_LE(table()->rowHeight(0), 2 * table()->fontMetrics().height());
+}
+
+TEST_F(VariationNavigatorTest, CountLabelSetsTheViewsRowsAgainstEverySnpOfTheSession) {
+    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(1200)));
+    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
+    choose(kRegion);
+    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs in the whole genome"), countText());
+    // Positions 1 and 2 hold every 17th SNP each, from the first and the
+    // second on.
+    runParametersDialog(kRegion, [](VariationFilterDialogController* dialog) {
+        type(edit(dialog, "startPosEdit"), QStringLiteral("1"));
+        type(edit(dialog, "endPosEdit"), QStringLiteral("2"));
+    });
+    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs in positions 1-2 of every chromosome"), countText());
+    choose(kAll);
+    EXPECT_EQ(QStringLiteral("1,200 of 1,200 SNPs"), countText());
+    choose(kRegion);
+    EXPECT_EQ(QStringLiteral("142 of 1,200 SNPs in positions 1-2 of every chromosome"), countText());
+}
+
+// Under the chooser the parameters, in the count line what they let
+// through, for every gene location and the shapes a region takes.
+TEST_F(VariationNavigatorTest, ParametersAreShownUnderTheFilterAndNamedByTheCount) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    QLabel* parametersLabel = child<QLabel>("filterParametersLabel");
+    EXPECT_FALSE(parametersLabel->isVisibleTo(navigator.getWidget()));
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    const auto shownRows = [this] { return QString::number(table()->model()->rowCount()); };
+
+    choose(kGene);
+    VariationFilter* gene = filterRegistry.getFilter(kGeneId);
+    const QList<GeneLocation> locations = GeneLocations::all();
+    const QStringList suffixes = {QStringLiteral("anywhere"),          QStringLiteral("in genes"),
+                                  QStringLiteral("in exons"),          QStringLiteral("in coding exons"),
+                                  QStringLiteral("in untranslated exons"), QStringLiteral("in introns"),
+                                  QStringLiteral("outside genes")};
+    ASSERT_EQ(suffixes.size(), locations.size());
+    // While a location is computed, it is shown and the count says so.
+    QStringList whileComputing;
+    ActivityWatcher watcher(controller());
+    watcher.onStarted = [this, parametersLabel, &whileComputing] {
+        whileComputing.append(parametersLabel->text() + '|' + countText());
+    };
+    for (int i = 0; i < locations.size(); i++) {
+        const QString label = GeneLocations::label(locations.at(i));
+        SCOPED_TRACE(label.toStdString());
+        gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), GeneLocations::word(locations.at(i))}});
+        whileComputing.clear();
+        recompute(gene);
+        EXPECT_EQ(QStringList{QStringLiteral("Gene filter: %1|Computing Gene filter: %1...").arg(label)},
+                  whileComputing);
+        EXPECT_TRUE(parametersLabel->isVisibleTo(navigator.getWidget()));
+        EXPECT_EQ(QStringLiteral("Gene filter: ") + label, parametersLabel->text());
+        EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs ") + suffixes.at(i), countText());
+    }
+
+    choose(kRegion);
+    const qint64 noEnd = std::numeric_limits<qint64>::max();
+    const struct {
+        QString chromosome;
+        qint64 start;
+        qint64 end;
+        QString region;
+    } regions[] = {
+        {QString(), 0, noEnd, QStringLiteral("the whole genome")},
+        {QStringLiteral("chr21"), 9928614, 10012791, QStringLiteral("chr21:9,928,614-10,012,791")},
+        {QString(), 1, 8, QStringLiteral("positions 1-8 of every chromosome")},
+        {QStringLiteral("chr2"), 0, noEnd, QStringLiteral("chr2")},
+        {QStringLiteral("chr2"), 8, noEnd, QStringLiteral("chr2 from 8")},
+        {QString(), 8, noEnd, QStringLiteral("every chromosome from 8")},
+    };
+    for (const auto& region : regions) {
+        SCOPED_TRACE(region.region.toStdString());
+        regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kChromosomeParameter), region.chromosome},
+                                       {QLatin1String(SimpleVariationFilter::kStartPosParameter), region.start},
+                                       {QLatin1String(SimpleVariationFilter::kEndPosParameter), region.end}});
+        recompute(regionFilter());
+        EXPECT_EQ(QStringLiteral("Region filter: ") + region.region, parametersLabel->text());
+        EXPECT_EQ(shownRows() + QStringLiteral(" of 4 SNPs in ") + region.region, countText());
+    }
+
+    choose(kAll);
+    EXPECT_FALSE(parametersLabel->isVisibleTo(navigator.getWidget()));
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+}
+
+// What the session before chose stays with it: the next session opens at
+// "All" with the filters' defaults and nothing looked for, and the count
+// line names the session while it loads.
+TEST_F(VariationNavigatorTest, EachSessionOpensWithItsOwnStateAndTheCountSaysWhileItLoads) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const QString first = filePath(QStringLiteral("vcf.morvs"));
+    VariationFilter* gene = filterRegistry.getFilter(kGeneId);
+    const QString intron = GeneLocations::word(GeneLocation::Intron);
+    choose(kGene);
+    gene->setParameters({{QLatin1String(GeneFilter::kLocationParameter), intron}});
+    recompute(gene);
+    const QString introns = countText();
+    ASSERT_TRUE(introns.endsWith(QStringLiteral(" of 4 SNPs in introns"))) << introns.toStdString();
+    QLineEdit* field = child<QLineEdit>("textFilterEdit");
+    QTest::keyClicks(field, QStringLiteral("rs404"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(child<QLabel>("searchLabel")->isVisibleTo(navigator.getWidget()));
+
+    const QString second = createSession(QStringLiteral("second.morvs"), manySnps(7));
+    QStringList countsWhileLoading;
+    auto* load = new LoadSessionTask(second);
+    QObject::connect(load, &Task::si_stateChanged, load, [this, load, &countsWhileLoading] {
+        if (load->getState() == TaskState::Prepared) {
+            countsWhileLoading.append(countText());
+        }
+    });
+    ActivityWatcher watcher(controller());
+    watcher.onStarted = [this, &countsWhileLoading] { countsWhileLoading.append(countText()); };
+    ASSERT_EQ(QString(), tasks.run(load));
+    settle();
+    EXPECT_EQ((QStringList{QStringLiteral("Loading second.morvs..."), QStringLiteral("Opening All...")}),
+              countsWhileLoading);
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("7 of 7 SNPs"), countText());
+    EXPECT_EQ(QString(), field->text());
+    EXPECT_FALSE(child<QLabel>("searchLabel")->isVisibleTo(navigator.getWidget()));
+    choose(kGene);
+    EXPECT_EQ(QStringLiteral("Gene filter: Any"), child<QLabel>("filterParametersLabel")->text());
+    EXPECT_EQ(QStringLiteral("7 of 7 SNPs anywhere"), countText());
+
+    // Each session keeps its own.
+    QTest::keyClicks(field, QStringLiteral("rs1"));
+    loadSession(first);
+    EXPECT_EQ(kGene, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("Gene filter: Intron"), child<QLabel>("filterParametersLabel")->text());
+    EXPECT_EQ(introns, countText());
+    EXPECT_EQ(QString(), field->text());
+
+    // A load that fails leaves no word of loading behind.
+    const QString broken = writeFile(QStringLiteral("broken.morvs"), "not a session");
+    EXPECT_NE(QString(), tasks.run(new LoadSessionTask(broken)));
+    EXPECT_EQ(QString(), countText());
+    EXPECT_EQ(QString(), field->text());
+}
+
+// Clicked in another order than the table's, on different columns.
+TEST_F(VariationNavigatorTest, CtrlCCopiesTheSelectedRowsWholeUnderAHeader) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    clickRow(3, 1);
+    clickRow(0, 4, Qt::ControlModifier);
+    clickRow(2, 0, Qt::ControlModifier);
+    EXPECT_EQ((QList<int>{0, 2, 3}), selectedRows());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n"
+                                             ".\t1\tA\tT\tchr1\n"
+                                             "rs9\t17\tT\tC\tchr1\n"),
+              QGuiApplication::clipboard()->text());
+}
+
+// Far more rows than the cache holds: each is read in turn, none is lost or
+// repeated when the windows go.
+TEST_F(VariationNavigatorTest, CopyOfEveryRowReadsThemAllThroughTheCache) {
+    const int count = 2000;
+    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(count)));
+    const QByteArray chr1("ACGTACGTACGGCCAAT");
+    QString expected = kCopiedHeader;
+    for (int i = 1; i <= count; i++) {
+        const int position = 1 + (i - 1) % chr1.size();
+        expected += QStringLiteral("rs%1\t%2\t%3\tG\tchr1\n").arg(i).arg(position).arg(QChar(chr1.at(position - 1)));
+    }
+    table()->selectAll();
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(expected, QGuiApplication::clipboard()->text());
+}
+
+TEST_F(VariationNavigatorTest, ContextMenuCopiesTheSelectionAndOpensTheReportOfTheRowClicked) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    auto* menu = child<QMenu>("snpContextMenu");
+    ASSERT_NE(nullptr, menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts.append(action->text());
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("Open report"), QStringLiteral("Copy"), QStringLiteral("Export selected...")}),
+              texts);
+    const auto action = [menu](const QString& text) {
+        const QList<QAction*> actions = menu->actions();
+        return *std::find_if(actions.cbegin(), actions.cend(), [&text](QAction* each) { return each->text() == text; });
+    };
+
+    // Within the selection the click keeps it.
+    clickRow(0, 0);
+    clickRow(1, 0, Qt::ShiftModifier);
+    rightClickRow(1);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ((QList<int>{0, 1}), selectedRows());
+    action(QStringLiteral("Copy"))->trigger();
+    menu->hide();
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n.\t9\tC\tA\tchr2\n"),
+              QGuiApplication::clipboard()->text());
+
+    // Outside it the row clicked is selected alone.
+    rightClickRow(3);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ((QList<int>{3}), selectedRows());
+    action(QStringLiteral("Open report"))->trigger();
+    menu->hide();
+    EXPECT_EQ((QStringList{QStringLiteral("SNP Report: rs9")}), reportTitles());
+}
+
+TEST_F(VariationNavigatorTest, ReturnAndEnterOpenTheReportOfTheCurrentRow) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        QString title;
+    } cases[] = {
+        {Qt::Key_Return, {}, 3, QStringLiteral("SNP Report: rs9")},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0, QStringLiteral("SNP Report: rs1")},
+    };
+    QStringList opened;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.title.toStdString());
+        clickRow(each.row, 2);
+        QTest::keyClick(table(), each.key, each.modifiers);
+        opened.append(each.title);
+        EXPECT_EQ(opened, reportTitles());
+    }
+    // The current row among several selected, the last one clicked.
+    clickRow(1, 0, Qt::ControlModifier);
+    ASSERT_EQ((QList<int>{0, 1}), selectedRows());
+    QTest::keyClick(table(), Qt::Key_Return);
+    EXPECT_EQ(QStringLiteral("SNP Report: ."), reportTitles().value(2));
+}
+
+// While a filter computes on its worker thread the window takes input and
+// repaints (a timer's ticks keep coming), the table keeps the view before,
+// and the count line says what is computed beside a Cancel button, which
+// puts the view and the chooser back as they were.
+TEST_F(VariationNavigatorTest, WindowKeepsRunningWhileAFilterComputesAndCancelRestoresTheView) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const QStringList before = tableText();
+    const QString path = filePath(QStringLiteral("vcf.morvs"));
+    const QByteArray bytes = fileBytes(path);
+    filtersBox()->setCurrentText(QStringLiteral("gated"));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ticks++; });
+    timer.start(5);
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1 && ticks >= 20; }));
+    EXPECT_EQ(QStringLiteral("Computing gated..."), countText());
+    auto* cancel = child<QToolButton>("cancelComputationButton");
+    EXPECT_TRUE(cancel->isVisibleTo(navigator.getWidget()));
+    EXPECT_EQ(before, tableText());
+
+    cancel->click();
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
+    EXPECT_FALSE(cancel->isVisibleTo(navigator.getWidget()));
+    settle();
+    EXPECT_EQ(before, tableText());
+    EXPECT_TRUE(bytes == fileBytes(path));
+}
+
+// Another choice while a filter computes cancels that computation.
+TEST_F(VariationNavigatorTest, FilterChosenDuringAComputationCancelsIt) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    filtersBox()->setCurrentText(QStringLiteral("gated"));
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1; }));
+    choose(kRegion);
+    EXPECT_EQ(kRegion, filtersBox()->currentText());
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs in the whole genome"), countText());
+    // The gated run stopped at its gate: it never went on to a second.
+    EXPECT_EQ(1, gate->waiting.load());
+}
+
+// A close asked for while a filter computes is not held back: the
+// computation is canceled, and the session keeps the results it had.
+TEST_F(VariationNavigatorTest, SessionClosedDuringAComputationCancelsIt) {
+    const std::shared_ptr<GatedFilter::Gate> gate = registerGatedFilter();
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    const QString path = filePath(QStringLiteral("vcf.morvs"));
+    filtersBox()->setCurrentText(QStringLiteral("gated"));
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1; }));
+    ASSERT_EQ(QString(), tasks.run(new CloseSessionTask()));
+    settle();
+    EXPECT_EQ(nullptr, AppContext::instance->getSession());
+    EXPECT_EQ(0, table()->model()->rowCount());
+    EXPECT_EQ(QString(), countText());
+    loadSession(path);
+    EXPECT_EQ(kAll, filtersBox()->currentText());
+    EXPECT_EQ(4, table()->model()->rowCount());
+}
+
+TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    ASSERT_EQ(4, table()->model()->rowCount());
+    ASSERT_EQ(QString(), tasks.run(new CloseSessionTask()));
+    EXPECT_EQ(0, table()->model()->rowCount());
+    EXPECT_EQ(QString(), countText());
+    // The view was told: its rows are gone too.
+    EXPECT_EQ(0, table()->verticalHeader()->count());
+    ASSERT_EQ(1, docks().size());
+    EXPECT_TRUE(docks().first()->isVisible());
+    EXPECT_EQ(3, filtersBox()->count());
+}
+
+} // namespace
+} // namespace Gix
+
+namespace Gix {
+
+// File > Export variants writes the current view as the tool writes the same
+// filter: the same bytes.
+TEST_F(VariationNavigatorTest, ExportWritesTheCurrentViewAsTheToolDoes) {
+    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
+    regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 1},
+                                   {QLatin1String(SimpleVariationFilter::kEndPosParameter), 8}});
+    recompute(regionFilter());
+    choose(kRegion);
+    ASSERT_EQ(2, table()->model()->rowCount());
+    const QString session = AppContext::instance->getSession()->dbi()->getDbiId();
+    const std::vector<std::pair<VariantListWriter::Format, const char*>> formats = {
+        {VariantListWriter::Format::Vcf, "vcf"}, {VariantListWriter::Format::Bed, "bed"},
+        {VariantListWriter::Format::Tsv, "tsv"}};
+    for (const auto& [format, word] : formats) {
+        mainWindow.exportVariantsFile(filePath(QStringLiteral("export.") + QLatin1String(word)), format);
+        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    }
+    // The window holds the session's lock while it is open.
+    CloseSessionTask::closeCurrentSession();
+    for (const auto& [format, word] : formats) {
+        QProcess tool;
+        tool.start(QStringLiteral(MORV_PATH),
+                   QStringList{QStringLiteral("variants"), session, QStringLiteral("--filter"),
+                               QStringLiteral("region:1-8"), QStringLiteral("--output-format"), QString::fromLatin1(word)});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QByteArray expected = tool.readAllStandardOutput();
+        EXPECT_FALSE(expected.isEmpty()) << word;
+        EXPECT_EQ(expected, fileBytes(filePath(QStringLiteral("export.") + QLatin1String(word)))) << word;
+    }
+}
+
+} // namespace Gix
+
+namespace Gix {
+
+namespace {
+
+// chr1 (GENE1 at 2..10, GENE2 at 11..16) and chr2; "rsB" on both.
+const char kSearchVcf[] = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                          "chr1\t1\trsA\tA\tG\t.\t.\t.\n"
+                          "chr1\t3\trsB\tG\tA\t.\t.\t.\n"
+                          "chr1\t5\trsC\tA\tT\t.\t.\t.\n"
+                          "chr1\t12\trsD\tG\tC\t.\t.\t.\n"
+                          "chr2\t7\trs1\tN\tG\t.\t.\t.\n"
+                          "chr2\t9\trsB\tN\tA\t.\t.\t.\n";
+
+} // namespace
+
+class NavigatorSearchTest : public VariationNavigatorTest {
+protected:
+    void SetUp() override {
+        VariationNavigatorTest::SetUp();
+        loadSession(createSession(QStringLiteral("search.morvs"), writeFile(QStringLiteral("search.vcf"), kSearchVcf)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    }
+
+    // Types `text` into the search field, as new text, and presses Enter.
+    void search(const QString& text) {
+        QLineEdit* field = child<QLineEdit>("textFilterEdit");
+        field->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+    void pressEnterAgain() {
+        QTest::keyClick(child<QLineEdit>("textFilterEdit"), Qt::Key_Return);
+        settle();
+    }
+    // The selected row as tableText() shows it, and what the field says.
+    QString found() const {
+        const QList<int> rows = selectedRows();
+        return (rows.size() == 1 ? tableText().value(rows.first() + 1) : QStringLiteral("-")) + QStringLiteral(" | ") +
+               child<QLabel>("searchLabel")->text();
+    }
+    void clickHeader(int column) {
+        QHeaderView* header = table()->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        settle();
+    }
+    QStringList column(int index) const {
+        QStringList cells;
+        for (int row = 0; row < table()->model()->rowCount(); row++) {
+            cells.append(table()->model()->index(row, index).data().toString());
+        }
+        return cells;
+    }
+};
+
+TEST_F(NavigatorSearchTest, SearchFieldIsAnEnabledFieldWithAPlaceholder) {
+    QLineEdit* field = child<QLineEdit>("textFilterEdit");
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_EQ(QString(), field->text());
+    EXPECT_EQ(QStringLiteral("Look for..."), field->placeholderText());
+}
+
+// An id, a position, a gene: Enter goes to the first match, Enter again to
+// the next, after the last back to the first.
+TEST_F(NavigatorSearchTest, EnterGoesToEachMatchOfAnIdPositionOrGene) {
+    search(QStringLiteral("rsB"));
+    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | Match 1 of 2"), found());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 2 of 2"), found());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | Match 1 of 2"), found());
+
+    search(QStringLiteral("chr1:4"));
+    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | Match 1 of 1"), found());
+    // As an import matches names: "2" is chr2.
+    search(QStringLiteral("2:8"));
+    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 1"), found());
+    search(QStringLiteral("7"));
+    EXPECT_EQ(QStringLiteral("rsD 12 G C chr1 | Match 1 of 2"), found());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rs1 7 N G chr2 | Match 2 of 2"), found());
+
+    search(QStringLiteral("GENE1"));
+    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | GENE1 (chr1:2-10): SNP 1 of 2"), found());
+    EXPECT_TRUE(child<QToolButton>("showGeneButton")->isVisible());
+    pressEnterAgain();
+    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | GENE1 (chr1:2-10): SNP 2 of 2"), found());
+
+    // Not found: said beside the field, the selection stays, no dialog.
+    search(QStringLiteral("rs404"));
+    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | Not found"), found());
+    EXPECT_FALSE(child<QToolButton>("showGeneButton")->isVisible());
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+}
+
+// One click: the region filter on the gene's chromosome and span.
+TEST_F(NavigatorSearchTest, ShowOnlyThisGeneShowsTheGenesSnps) {
+    search(QStringLiteral("GENE1"));
+    child<QToolButton>("showGeneButton")->click();
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(kRegion, filtersBox()->currentText());
+    EXPECT_EQ((QStringList{QStringLiteral("rsB"), QStringLiteral("rsC")}), column(0));
+    EXPECT_EQ(QStringLiteral("2 of 6 SNPs in chr1:2-10"), countText());
+}
+
+// A header click sorts by its column, a second reverses; a search then
+// finds the rows where the sorted table has them.
+TEST_F(NavigatorSearchTest, HeaderClicksSortAndReverseAndSearchFollowsTheOrder) {
+    clickHeader(SnpTableModel::kPositionColumn);
+    // A position is one on its chromosome: chr1's, then chr2's.
+    EXPECT_EQ((QStringList{"1", "3", "5", "12", "7", "9"}), column(SnpTableModel::kPositionColumn));
+    EXPECT_EQ(Qt::AscendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
+    clickHeader(SnpTableModel::kPositionColumn);
+    EXPECT_EQ((QStringList{"9", "7", "12", "5", "3", "1"}), column(SnpTableModel::kPositionColumn));
+    search(QStringLiteral("rsB"));
+    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 2"), found());
+
+    clickHeader(SnpTableModel::kChromosomeColumn);
+    EXPECT_EQ((QStringList{"chr1", "chr1", "chr1", "chr1", "chr2", "chr2"}), column(SnpTableModel::kChromosomeColumn));
+    clickHeader(0);
+    EXPECT_EQ((QStringList{"rs1", "rsA", "rsB", "rsB", "rsC", "rsD"}), column(0));
+    // A click selects no column.
+    EXPECT_TRUE(selectedRows().size() <= 1);
+}
+
+// A new order is shown from its first row, wherever the table stood.
+TEST_F(NavigatorSearchTest, SortedTableStartsAtItsFirstRow) {
+    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(300)));
+    table()->scrollToBottom();
+    ASSERT_GT(table()->verticalScrollBar()->value(), 0);
+    clickHeader(SnpTableModel::kPositionColumn);
+    EXPECT_EQ(0, table()->verticalScrollBar()->value());
+    EXPECT_EQ(QStringLiteral("1"), table()->model()->index(table()->rowAt(0), SnpTableModel::kPositionColumn).data());
+}
+
+// The selected rows, in the sorted table's order, go to the file the
+// dialog names.
+TEST_F(NavigatorSearchTest, ExportSelectedWritesTheSelectedRowsInTheTablesOrder) {
+    clickHeader(SnpTableModel::kPositionColumn);
+    clickHeader(SnpTableModel::kPositionColumn);
+    clickRow(0, 0);
+    clickRow(2, 0, Qt::ControlModifier);
+    const QString target = filePath(QStringLiteral("selected.bed"));
+    // Answered until it is gone; it starts in the folder used last, which
+    // may be an earlier test's.
+    auto* timer = new QTimer(&boxAnswerers);
+    QObject::connect(timer, &QTimer::timeout, [target] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr) {
+            dialog->setDirectory(QFileInfo(target).path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr) {
+                name->setText(QFileInfo(target).fileName());
+            }
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    timer->start(20);
+    rightClickRow(2);
+    auto* menu = child<QMenu>("snpContextMenu");
+    ASSERT_TRUE(menu->isVisible());
+    menu->findChild<QAction*>(QStringLiteral("exportSelectedAction"))->trigger();
+    menu->hide();
+    timer->stop();
+    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
+    EXPECT_EQ(QByteArray("chr2\t8\t9\trsB\nchr1\t11\t12\trsD\n"), fileBytes(target));
+}
+
+} // namespace Gix
