@@ -54,30 +54,35 @@ constexpr qint64 kMetaColumns = 2;
 const char* const kDeleteProperty = "DELETE FROM Meta WHERE name = ?1";
 const char* const kInsertProperty = "INSERT INTO Meta(name, value) VALUES (?1, ?2)";
 
-// Every connection: temporary tables in memory and a large page cache. The
-// locking mode stays SQLite's normal one, a lock for each transaction: a
+// The locking mode stays SQLite's normal one, a lock for each transaction: a
 // lock kept from the first read until the file closes would keep every
 // other program from reading a file a window has open.
-const char* const kConnectionPragmas[] = {
-    "PRAGMA temp_store = MEMORY",
-    "PRAGMA cache_size = 50000",
-};
 
 // A file this connection creates is built beside its target and renamed in
 // when whole (or thrown away), so a crash can only lose the new file: speed
-// over durability.
+// over durability, and an import's sorts and page cache in memory.
 const char* const kNewFilePragmas[] = {
     "PRAGMA synchronous = OFF",
     "PRAGMA journal_mode = MEMORY",
+    "PRAGMA temp_store = MEMORY",
+    "PRAGMA cache_size = 50000",
 };
 
 // A file that exists holds the user's data: a rollback journal on disk makes
 // every transaction atomic across a crash or a kill, and the next open rolls
 // a half-written one back. WAL would do as well but changes the file's
-// header, which an open that writes nothing must leave alone.
+// header, which an open that writes nothing must leave alone. Such a file is
+// read and written while a window stays open: a filter's results would fill
+// a large page cache, and a sorted view of millions of rows kept in memory
+// would stay in the process for as long as it is shown, so both are bounded
+// (32 MiB of cache; temporary tables in files, which the system caches). The
+// reads and filters cost the same: the file's pages come from the system's
+// cache.
 const char* const kExistingFilePragmas[] = {
     "PRAGMA synchronous = FULL",
     "PRAGMA journal_mode = DELETE",
+    "PRAGMA temp_store = FILE",
+    "PRAGMA cache_size = -32768",
 };
 
 // How long a statement waits for a lock another connection holds before it
@@ -262,11 +267,6 @@ void SQLiteDbi::openHandle(bool create, GixOpStatus& status) {
         }
         return pragmaCode == SQLITE_OK;
     };
-    for (const char* pragma : kConnectionPragmas) {
-        if (!run(pragma)) {
-            return;
-        }
-    }
     for (const char* pragma : newFile ? kNewFilePragmas : kExistingFilePragmas) {
         if (!run(pragma)) {
             return;
