@@ -3,11 +3,16 @@
 // navigator computes its filters on: the first open of a session through a
 // LoadSessionTask until the table shows its first row; a change of the
 // filter chooser to "region", "gene" and back to "all", each computing its
-// filter the first time it is shown; a sort by id from the table's header.
-// Through all of it an event-loop probe (a 10 ms timer noting how late each
-// tick comes) gives the longest time the GUI thread went without returning
-// to its event loop. The session file's size is read as given, after the
-// first open and after every filter was shown once.
+// filter the first time it is shown; a sort by id from the table's header,
+// then the header clicked again, which reverses it and so replaces one sorted
+// view by another.
+// The navigator runs these in tasks and returns at once: each is timed until
+// its task ended and the table shows the new rows, and the time the call
+// itself took is printed beside it. Through all of it an event-loop probe (a
+// 10 ms timer noting how late each tick comes) gives the longest time the
+// GUI thread went without returning to its event loop. The session file's
+// size is read as given, after the first open and after every filter was
+// shown once.
 //
 //   navigator_gui_bench SESSION.morvs [SECONDS]
 //
@@ -23,10 +28,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,8 +73,11 @@ constexpr int kIdColumn = 0;
 // The filters, chosen in this order, each shown once; the session opens
 // showing "all", so the last change comes back to it.
 const char* const kFilterOrder[] = {"region", "gene", VariationFilterRegistry::kAllVariantsId};
-// The words the count line uses while nothing can be counted yet.
-const char* const kBusyWords[] = {"Loading", "Computing", "not computed"};
+// How the count line starts while a session loads or a task runs, when it
+// counts nothing yet; and what it says of a filter whose results could not
+// be made, which no wait takes for its rows.
+const char* const kBusyWords[] = {"Loading", "Opening", "Computing", "Sorting", "Searching", "Indexing"};
+const char* const kNotComputed = "not computed";
 
 int fail(const QString& message) {
     std::fprintf(stderr, "navigator_gui_bench: error: %s\n", message.toLocal8Bit().constData());
@@ -135,6 +143,8 @@ struct NavigatorView {
     QComboBox* filtersBox = nullptr;
     QTableView* table = nullptr;
     QLabel* countLabel = nullptr;
+    // Shown exactly while the navigator runs a task.
+    QToolButton* cancelButton = nullptr;
 };
 
 NavigatorView findView() {
@@ -144,16 +154,27 @@ NavigatorView findView() {
         return NavigatorView();
     }
     return {widget->findChild<QComboBox*>(), widget->findChild<QTableView*>(),
-            widget->findChild<QLabel*>(QStringLiteral("countLabel"))};
+            widget->findChild<QLabel*>(QStringLiteral("countLabel")),
+            widget->findChild<QToolButton*>(QStringLiteral("cancelComputationButton"))};
 }
 
-// Whether the view shows its rows with nothing left to compute for them: the
-// table has rows, the count line counts them (not "Loading"/"Computing"), and
-// no progress dialog stands. With `idle`, the task scheduler also has no task
-// left, so that every write the view caused is in the file.
+// Whether the navigator runs a task now; hidden, not invisible, so that it
+// holds whether or not the window is on a screen.
+bool navigatorBusy() {
+    const NavigatorView view = findView();
+    return view.cancelButton != nullptr && !view.cancelButton->isHidden();
+}
+
+// Whether the view shows its rows with nothing left to do for them: the
+// navigator runs no task (its cancel button hidden), the table has rows, and
+// the count line counts them (it neither starts with what it says while a
+// session loads or a task runs, nor says "not computed"). With `idle`, the
+// task scheduler also has no task left, so that every write the view caused
+// is in the file.
 bool viewSettled(bool idle) {
     const NavigatorView view = findView();
-    if (view.table == nullptr || view.table->model() == nullptr || view.countLabel == nullptr) {
+    if (view.table == nullptr || view.table->model() == nullptr || view.countLabel == nullptr ||
+        view.cancelButton == nullptr || !view.cancelButton->isHidden()) {
         return false;
     }
     const QAbstractItemModel* model = view.table->model();
@@ -163,20 +184,18 @@ bool viewSettled(bool idle) {
         return false;
     }
     for (const char* word : kBusyWords) {
-        if (count.contains(QLatin1String(word), Qt::CaseInsensitive)) {
+        if (count.startsWith(QLatin1String(word))) {
             return false;
         }
+    }
+    if (count.contains(QLatin1String(kNotComputed))) {
+        return false;
     }
     // "1,000,000 of 1,000,000 SNPs": its first number is the table's rows.
     QString counted = count.section(QLatin1Char(' '), 0, 0);
     counted.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     if (!counted.isEmpty() && counted.toLongLong() != rows) {
         return false;
-    }
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && qobject_cast<QProgressDialog*>(window) != nullptr) {
-            return false;
-        }
     }
     // The first row as the table would paint it.
     if (!model->data(model->index(0, 0)).isValid()) {
@@ -214,8 +233,9 @@ std::optional<double> waitUntil(const std::function<bool()>& condition, const QE
     return settled;
 }
 
-// Whether the first page of the table is in order of its ids.
-bool firstPageSortedById() {
+// Whether the first page of the table is in order of its ids, ascending or
+// `descending`.
+bool firstPageSortedById(bool descending) {
     const NavigatorView view = findView();
     if (view.table == nullptr || view.table->model() == nullptr) {
         return false;
@@ -225,7 +245,7 @@ bool firstPageSortedById() {
     QString previous;
     for (int row = 0; row < rows; row++) {
         const QString id = model->data(model->index(row, kIdColumn)).toString();
-        if (row > 0 && id < previous) {
+        if (row > 0 && (descending ? previous < id : id < previous)) {
             return false;
         }
         previous = id;
@@ -234,23 +254,30 @@ bool firstPageSortedById() {
 }
 
 // One action in the GUI, timed from the action until the view settled and
-// every task ended; the probe's largest lateness meanwhile.
+// every task ended; the probe's largest lateness meanwhile, the time the
+// action's call took, and whether a task was running when it returned.
 struct ActionFigures {
     double seconds = 0;
     double stallMs = 0;
+    double callMs = 0;
+    bool returnedBusy = false;
 };
 
+// A task the action starts is running when the action returns: the wait
+// then cannot take the view before it for the view after it.
 std::optional<ActionFigures> timeAction(EventLoopProbe& probe, const std::function<void()>& action,
                                         const std::function<bool()>& done, double timeoutSeconds) {
     QElapsedTimer clock;
     probe.restart();
     clock.start();
     action();
+    const double callMs = double(clock.nsecsElapsed()) / 1e6;
+    const bool returnedBusy = navigatorBusy();
     const std::optional<double> seconds = waitUntil(done, clock, timeoutSeconds);
     if (!seconds.has_value()) {
         return std::nullopt;
     }
-    return ActionFigures{*seconds, probe.maxLatenessMs()};
+    return ActionFigures{*seconds, probe.maxLatenessMs(), callMs, returnedBusy};
 }
 
 int runBenchmark(const QString& path, double timeoutSeconds) {
@@ -297,22 +324,37 @@ int runBenchmark(const QString& path, double timeoutSeconds) {
                             .arg(timeoutSeconds));
         }
         maxStallMs = std::max(maxStallMs, change->stallMs);
-        std::printf("filter_%s_s %.3f\nfilter_%s_stall_ms %.1f\nfilter_%s_rows %d\n", filterId, change->seconds,
-                    filterId, change->stallMs, filterId, view.table->model()->rowCount());
+        std::printf("filter_%s_s %.3f\nfilter_%s_stall_ms %.1f\nfilter_%s_rows %d\nfilter_%s_call_ms %.1f\n"
+                    "filter_%s_returned_busy %d\nfilter_%s_peak_mb %.0f\n",
+                    filterId, change->seconds, filterId, change->stallMs, filterId, view.table->model()->rowCount(),
+                    filterId, change->callMs, filterId, int(change->returnedBusy), filterId, peakResidentMb());
         std::fflush(stdout);
     }
     const double filteredMb = fileMb(path);
     std::printf("session_filtered_mb %.1f\nsession_filtered_ratio %.2f\n", filteredMb, filteredMb / createdMb);
 
-    const std::optional<ActionFigures> sort = timeAction(
-        probe, [&] { view.table->sortByColumn(kIdColumn, Qt::AscendingOrder); },
-        [] { return viewSettled(true) && firstPageSortedById(); }, timeoutSeconds);
-    if (!sort.has_value()) {
-        return fail(QStringLiteral("the sort by id did not show its rows in order within %1 s").arg(timeoutSeconds));
+    // By id, then reversed, as two clicks on the id column's header sort.
+    struct Sort {
+        const char* key;
+        Qt::SortOrder order;
+    };
+    for (const Sort& step : {Sort{"sort_id", Qt::AscendingOrder}, Sort{"sort_id_reversed", Qt::DescendingOrder}}) {
+        const bool descending = step.order == Qt::DescendingOrder;
+        const std::optional<ActionFigures> sort = timeAction(
+            probe, [&] { view.table->sortByColumn(kIdColumn, step.order); },
+            [descending] { return viewSettled(true) && firstPageSortedById(descending); }, timeoutSeconds);
+        if (!sort.has_value()) {
+            return fail(QStringLiteral("the sort by id%1 did not show its rows in order within %2 s")
+                            .arg(descending ? QStringLiteral(", reversed,") : QString())
+                            .arg(timeoutSeconds));
+        }
+        maxStallMs = std::max(maxStallMs, sort->stallMs);
+        std::printf("%s_s %.3f\n%s_stall_ms %.1f\n%s_call_ms %.1f\n%s_returned_busy %d\n%s_peak_mb %.0f\n",
+                    step.key, sort->seconds, step.key, sort->stallMs, step.key, sort->callMs, step.key,
+                    int(sort->returnedBusy), step.key, peakResidentMb());
+        std::fflush(stdout);
     }
-    maxStallMs = std::max(maxStallMs, sort->stallMs);
-    std::printf("sort_id_s %.3f\nsort_id_stall_ms %.1f\nstall_max_ms %.1f\npeak_mb %.0f\n", sort->seconds,
-                sort->stallMs, maxStallMs, peakResidentMb());
+    std::printf("stall_max_ms %.1f\npeak_mb %.0f\n", maxStallMs, peakResidentMb());
     std::fflush(stdout);
     return 0;
 }
