@@ -70,21 +70,33 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
     return view->sorted(sortKey, descending, os);
 }
 
-// Dropping the table of a view of millions of rows takes a tenth of a
-// second: the GUI thread leaves it to the next task that reads the session.
-VariantView::~VariantView() {
-    GixVariantDbi* variantDbi = sessionConnection.dbi == nullptr ? nullptr : sessionConnection.dbi->getVariantDbi();
-    if (sortedView == 0 || variantDbi == nullptr) {
-        return;
+struct VariantView::SortedTable {
+    SortedTable(const GixDbiConnection& session, int id) : session(session), id(id) {}
+    SortedTable(const SortedTable&) = delete;
+    SortedTable& operator=(const SortedTable&) = delete;
+
+    // Dropping the table of a view of millions of rows takes a tenth of a
+    // second: the GUI thread leaves it to the next task that reads the
+    // session.
+    ~SortedTable() {
+        GixVariantDbi* variantDbi = session.dbi == nullptr ? nullptr : session.dbi->getVariantDbi();
+        if (variantDbi == nullptr) {
+            return;
+        }
+        const QCoreApplication* application = QCoreApplication::instance();
+        if (application != nullptr && QThread::currentThread() == application->thread()) {
+            variantDbi->releaseSortedView(id);
+            return;
+        }
+        GixOpStatusImpl dropStatus;
+        variantDbi->dropSortedView(id, dropStatus);
     }
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (application != nullptr && QThread::currentThread() == application->thread()) {
-        variantDbi->releaseSortedView(sortedView);
-        return;
-    }
-    GixOpStatusImpl dropStatus;
-    variantDbi->dropSortedView(sortedView, dropStatus);
-}
+
+    GixDbiConnection session;
+    int id;
+};
+
+VariantView::~VariantView() = default;
 
 // Tracks rank by their chromosomes' names, so that "Chromosome" sorts as a
 // reader orders chromosomes; positions sort on each chromosome in the
@@ -105,6 +117,11 @@ std::unique_ptr<VariantView> VariantView::sorted(std::optional<GixVariantSortKey
     if (!sortKey.has_value() || rows == 0) {
         return view;
     }
+    if (sortedTable != nullptr && sortKey == key) {
+        view->sortedTable = sortedTable;
+        view->readBackwards = readBackwards != (descending != this->descending);
+        return view;
+    }
     QList<GixVariantTrack> tracksToSort;
     QStringList chromosomes;
     for (const Track& each : viewTracks) {
@@ -118,11 +135,12 @@ std::unique_ptr<VariantView> VariantView::sorted(std::optional<GixVariantSortKey
     if (os.isCanceledOrFailed()) {
         return nullptr;
     }
-    view->sortedView = sessionConnection.dbi->getVariantDbi()->createSortedView(
+    const int id = sessionConnection.dbi->getVariantDbi()->createSortedView(
         FilterTableUtils::viewTracks(tracksToSort, chromosomes, *sortKey, genomeOrder), *sortKey, descending, os);
     if (os.isCanceledOrFailed()) {
         return nullptr;
     }
+    view->sortedTable = std::make_shared<const SortedTable>(sessionConnection, id);
     return view;
 }
 
@@ -133,22 +151,26 @@ void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixO
         return;
     }
     GixVariantDbi* variantDbi = sessionConnection.dbi->getVariantDbi();
-    if (sortedView != 0) {
+    if (sortedTable != nullptr) {
         QHash<GixDataId, int> trackIndexes;
         for (int index = 0; index < viewTracks.size(); index++) {
             trackIndexes.insert(viewTracks.at(index).track.id, index);
         }
         for (qint64 row = first; row < end;) {
+            const qint64 pageSize = std::min(kPageSize, end - row);
+            // Backwards, the page ending where this one starts from the end.
+            const qint64 tableRow = readBackwards ? rows - row - pageSize : row;
             const QList<GixTrackVariant> page =
-                variantDbi->getSortedViewRows(sortedView, row, std::min(kPageSize, end - row), os);
+                variantDbi->getSortedViewRows(sortedTable->id, tableRow, pageSize, os);
             if (os.isCanceledOrFailed()) {
                 return;
             }
-            if (page.isEmpty()) {
+            if (page.isEmpty() || (readBackwards && page.size() != pageSize)) {
                 os.setError(changedMeanwhile());
                 return;
             }
-            for (const GixTrackVariant& each : page) {
+            for (qsizetype i = 0; i < page.size(); i++) {
+                const GixTrackVariant& each = page.at(readBackwards ? page.size() - 1 - i : i);
                 const Track& track = viewTracks.at(trackIndexes.value(each.track));
                 if (!sink(row++, VariantRow{each.variant, track.track, track.chromosome})) {
                     return;
@@ -199,11 +221,15 @@ qint64 VariantView::rowOf(int trackIndex, qint64 offset, GixOpStatus& os) const 
         return -1;
     }
     const Track& track = viewTracks.at(trackIndex);
-    if (sortedView == 0) {
+    if (sortedTable == nullptr) {
         return offset < track.rowCount ? track.firstRow + offset : -1;
     }
-    const qint64 row = sessionConnection.dbi->getVariantDbi()->getSortedViewRow(sortedView, track.track.id, offset, os);
-    return row < 0 || row >= rows ? -1 : row;
+    const qint64 row =
+        sessionConnection.dbi->getVariantDbi()->getSortedViewRow(sortedTable->id, track.track.id, offset, os);
+    if (row < 0 || row >= rows) {
+        return -1;
+    }
+    return readBackwards ? rows - 1 - row : row;
 }
 
 } // namespace Gix

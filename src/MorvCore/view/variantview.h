@@ -56,12 +56,15 @@ public:
     static std::unique_ptr<VariantView> open(const GixDbiConnection& session, const GixDbiConnection& genome,
                                              const QString& filterName, std::optional<GixVariantSortKey> sortKey,
                                              bool descending, GixOpStatus& os);
-    // Drops the sorted view without waiting for another thread's transaction.
+    // Drops the sorted view once no view reads it, without waiting for another
+    // thread's transaction.
     ~VariantView();
     VariantView(const VariantView&) = delete;
     VariantView& operator=(const VariantView&) = delete;
 
-    // The same tracks in another order, without counting them again.
+    // The same tracks in another order, without counting them again. The
+    // same key in the other direction reads this view's sorted table from
+    // its end: nothing is sorted again.
     std::unique_ptr<VariantView> sorted(std::optional<GixVariantSortKey> sortKey, bool descending,
                                         GixOpStatus& os) const;
 
@@ -90,8 +93,13 @@ private:
     qint64 rows = 0;
     std::optional<GixVariantSortKey> key;
     bool descending = false;
-    // The store's id of the sorted view; 0 in table order.
-    int sortedView = 0;
+    // The store's sorted view, shared by the views of its order and of the
+    // reverse one; null in table order.
+    struct SortedTable;
+    std::shared_ptr<const SortedTable> sortedTable;
+    // Rows read from the end of the sorted table: the other direction of
+    // the order it was made in.
+    bool readBackwards = false;
 };
 
 } // namespace Gix

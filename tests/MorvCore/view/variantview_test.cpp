@@ -210,6 +210,42 @@ TEST_F(VariantViewTest, SortedRowsGoWithTheirView) {
     EXPECT_EQ(tablesOfOne, sortedTables());
 }
 
+// The other direction of an order reads the same sorted table from its
+// end, pages and ties alike, and sorts nothing again.
+TEST_F(VariantViewTest, ReversedOrderReadsTheSortedTableBackwards) {
+    QList<SnpLine> chr1;
+    for (int i = 0; i < VariantView::kPageSize + 3; i++) {
+        chr1.append({kChr1, 1 + i / 2, QStringLiteral("v%1").arg(i % 7)});
+    }
+    load({vcf(chr1), vcf({{kChr2, 7, QStringLiteral("w0")}, {kChr1, 8, QStringLiteral("v1")}, {kChr2, 9, QStringLiteral("w2")}})});
+    const auto sortedTables = [this] {
+        GixOpStatusImpl os;
+        return SQLiteQuery(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name GLOB 'VariantOrder[0-9]*'"),
+                           static_cast<SQLiteDbi*>(session->dbi())->getConnection(), os)
+            .selectInt64();
+    };
+    for (const GixVariantSortKey key : {GixVariantSortKey::StartPos, GixVariantSortKey::PublicId, GixVariantSortKey::TrackRank}) {
+        SCOPED_TRACE(int(key));
+        GixOpStatusImpl os;
+        const std::unique_ptr<VariantView> ascending = open(key, false);
+        const qint64 tables = sortedTables();
+        const std::unique_ptr<VariantView> reversed = ascending->sorted(key, true, os);
+        const std::unique_ptr<VariantView> again = reversed->sorted(key, false, os);
+        EXPECT_EQ(tables, sortedTables());
+        const std::unique_ptr<VariantView> descending = open(key, true);
+        const QStringList expected = rows(*descending);
+        EXPECT_EQ(expected, rows(*reversed));
+        EXPECT_EQ(expected.mid(VariantView::kPageSize - 2, 5), rows(*reversed, VariantView::kPageSize - 2, 5));
+        EXPECT_EQ(rows(*ascending), rows(*again));
+        for (int index = 0; index < reversed->tracks().size(); index++) {
+            for (const qint64 offset : {qint64(0), qint64(1), qint64(2)}) {
+                EXPECT_EQ(descending->rowOf(index, offset, os), reversed->rowOf(index, offset, os));
+            }
+        }
+        EXPECT_EQ(QString(), os.getError());
+    }
+}
+
 // A filter computed anew takes its earlier tracks away: a view of them
 // read afterwards fails rather than list part of its rows as if whole.
 TEST_F(VariantViewTest, RowsComputedAnewSinceTheViewWasMadeFailTheRead) {
