@@ -156,10 +156,11 @@ bool isWithin(const GixRegion& inner, const GixRegion& outer) {
     return inner.start >= outer.start && lastPosition(inner) <= lastPosition(outer);
 }
 
-// The feature index holds 32-bit positions: a region beyond them, or before
-// position 0, is refused rather than stored at a wrapped position.
+// The feature index holds 32-bit starts and ends, the end one past the last
+// position: a region beyond them, or before position 0, is refused rather
+// than stored at a wrapped position.
 bool isIndexable(const GixRegion& region) {
-    return region.start >= kMinIndexedPosition && lastPosition(region) <= kMaxIndexedPosition;
+    return region.start >= kMinIndexedPosition && region.endPos() <= kMaxIndexedPosition;
 }
 
 // The fields a record is meant to hold once; a second one is most often the

@@ -219,6 +219,9 @@ TEST_F(MorvGeneFormatReaderTest, ReportsEachMalformedPart) {
         {"GN A ~ LO x + 1..3 1..3000000000 ~ > end",
          QStringLiteral("gene A: a region outside the supported coordinates: 1..3000000000")},
         {"GN A ~ LO x + 1..3 -4..10 ~ > end", QStringLiteral("gene A: a region outside the supported coordinates: -4..10")},
+        // The index stores the end one past the last position.
+        {"GN A ~ LO x + 1..3 0..2147483647 ~ > end",
+         QStringLiteral("gene A: a region outside the supported coordinates: 0..2147483647")},
         {"GN A ~ DE d ~ > end", QStringLiteral("gene A: the record has no location (LO field), so no region to store")},
         {"GN A ~ DE d", QStringLiteral("gene A: the record has no location (LO field), so no region to store")},
     };
