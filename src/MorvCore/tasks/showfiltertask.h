@@ -29,8 +29,8 @@ public:
     enum class Phase { Checking, Computing, Sorting, Reading };
 
     // `filter` is a copy of the filter to show, for this task alone (see
-    // VariationFilter::clone()); `storedName` the name its results are
-    // stored under.
+    // VariationFilter::clone()); its results are those stored under its
+    // filter name.
     ShowFilterTask(const GixDbiConnection& session, const GixDbiConnection& genome,
                    std::unique_ptr<VariationFilter> filter, std::optional<GixVariantSortKey> sortKey, bool descending);
     // Orders the rows of `view` anew.
