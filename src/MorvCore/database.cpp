@@ -24,7 +24,11 @@ Database::Database(const GixDbiConnection& connection)
 Database::~Database() = default;
 
 QString Database::sequenceName(const GixDataId& sequenceId) const {
-    GixSequenceDbi* sequenceDbi = dbi() == nullptr ? nullptr : dbi()->getSequenceDbi();
+    return sequenceName(dbi(), sequenceId);
+}
+
+QString Database::sequenceName(GixDbi* dbi, const GixDataId& sequenceId) {
+    GixSequenceDbi* sequenceDbi = dbi == nullptr ? nullptr : dbi->getSequenceDbi();
     if (sequenceDbi == nullptr) {
         return QString();
     }

@@ -43,6 +43,9 @@ public:
     // The name of the sequence (a chromosome's alias); empty when it cannot
     // be read, which callers show rather than fail on.
     QString sequenceName(const GixDataId& sequenceId) const;
+    // The same of a genome database `dbi` (not owned; null gives none), for
+    // code that holds a connection rather than the database object.
+    static QString sequenceName(GixDbi* dbi, const GixDataId& sequenceId);
     // Every chromosome in the database's order, the order of its FASTA
     // input; empty with an error on `os` when they cannot be read.
     static QList<Chromosome> chromosomes(GixDbi* dbi, GixOpStatus& os);

@@ -11,12 +11,11 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixregion.h"
-#include "GixCore/dbi/gixsequence.h"
-#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "MorvCore/database.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/session/sessionfilterstate.h"
@@ -60,17 +59,6 @@ private:
     GixOpStatus& os;
 };
 
-// A name that cannot be read leaves the track's variants without it; it
-// does not fail the run.
-QString sequenceName(GixDbi* genome, const GixDataId& sequenceId) {
-    GixSequenceDbi* sequenceDbi = genome == nullptr ? nullptr : genome->getSequenceDbi();
-    if (sequenceDbi == nullptr) {
-        return QString();
-    }
-    GixOpStatusImpl nameStatus;
-    const GixSequence sequence = sequenceDbi->getSequenceObject(sequenceId, nameStatus);
-    return nameStatus.hasError() ? QString() : sequence.name;
-}
 
 // Counting costs a pass over each track's index, not over its variants; a
 // failed count makes the progress coarse, not the run fail.
@@ -184,7 +172,7 @@ void FilterRunner::run(VariationFilter& filter, GixDbi* session, GixDbi* genome,
     RunProgress progress(countVariants(variantDbi, tracks), os);
     GixFeatureDbi* featureDbi = genome == nullptr ? nullptr : genome->getFeatureDbi();
     for (const GixVariantTrack& track : tracks) {
-        sink.beginTrack(track, sequenceName(genome, track.sequence), os);
+        sink.beginTrack(track, Database::sequenceName(genome, track.sequence), os);
         if (os.isCanceledOrFailed()) {
             break;
         }

@@ -11,11 +11,9 @@
 #include "GixCore/dbi/gixfeature.h"
 #include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/dbi/gixfeaturequery.h"
-#include "GixCore/dbi/gixsequence.h"
-#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatus.h"
-#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/database.h"
 #include "MorvCore/view/variantview.h"
 #include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/generecordkeys.h"
@@ -107,15 +105,6 @@ QList<GixFeature> findGenes(GixFeatureDbi* featureDbi, const QString& name, GixO
     return os.isCanceledOrFailed() ? QList<GixFeature>() : genes;
 }
 
-QString sequenceName(GixDbi* genome, const GixDataId& sequence) {
-    GixSequenceDbi* sequenceDbi = genome->getSequenceDbi();
-    if (sequenceDbi == nullptr) {
-        return QString();
-    }
-    GixOpStatusImpl nameStatus;
-    const GixSequence found = sequenceDbi->getSequenceObject(sequence, nameStatus);
-    return nameStatus.hasError() ? QString() : found.name;
-}
 
 // Transcripts of a gene share its name: the gene spans them all, on the
 // chromosome of the first found that the view has.
@@ -142,7 +131,7 @@ void searchGene(const VariantView& view, const QString& name, VariantSearchResul
     if (sequence.isEmpty()) {
         // The gene is known; the view has no SNP on its chromosome.
         const GixFeature& gene = genes.first();
-        result.chromosome = sequenceName(view.genomeDbi(), gene.sequenceId);
+        result.chromosome = Database::sequenceName(view.genomeDbi(), gene.sequenceId);
         result.firstPosition = gene.location.region.start;
         result.lastPosition = gene.location.region.endPos() - 1;
         return;

@@ -8,8 +8,6 @@
 #include <algorithm>
 
 #include "GixCore/dbi/gixdbi.h"
-#include "GixCore/dbi/gixsequence.h"
-#include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/filtertableutils.h"
@@ -25,17 +23,6 @@ QString changedMeanwhile() {
                                        "The SNPs of the view changed while they were read; show the view again.");
 }
 
-// A name that cannot be read leaves the rows without it; it does not fail
-// the view.
-QString chromosomeName(GixDbi* genome, const GixDataId& sequence) {
-    GixSequenceDbi* sequenceDbi = genome == nullptr ? nullptr : genome->getSequenceDbi();
-    if (sequenceDbi == nullptr) {
-        return QString();
-    }
-    GixOpStatusImpl nameStatus;
-    const GixSequence found = sequenceDbi->getSequenceObject(sequence, nameStatus);
-    return nameStatus.hasError() ? QString() : found.name;
-}
 
 } // namespace
 
@@ -64,7 +51,7 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
         if (os.isCanceledOrFailed()) {
             return nullptr;
         }
-        view->viewTracks.append(Track{track, chromosomeName(genome.dbi, track.sequence), view->rows, count});
+        view->viewTracks.append(Track{track, Database::sequenceName(genome.dbi, track.sequence), view->rows, count});
         view->rows += count;
     }
     return view->sorted(sortKey, descending, os);
