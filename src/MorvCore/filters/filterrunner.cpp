@@ -155,21 +155,15 @@ private:
     QList<GixDataId> createdTracks;
 };
 
-} // namespace
-
-void FilterRunner::run(VariationFilter& filter, GixDbi* session, GixDbi* genome, FilterRunSink& sink,
-                       GixOpStatus& os) {
-    if (os.isCanceledOrFailed()) {
+// Runs the filter over `tracks`, the imported ones, of which there are
+// `variantsToFilter` variants in all.
+void runTracks(VariationFilter& filter, GixDbi* session, GixDbi* genome, const QList<GixVariantTrack>& tracks,
+               qint64 variantsToFilter, FilterRunSink& sink, GixOpStatus& os) {
+    if (tracks.isEmpty()) {
         return;
     }
-    RECOVERY_CHECK(session != nullptr, QStringLiteral("Session is NULL"), );
     GixVariantDbi* variantDbi = session->getVariantDbi();
-    const QList<GixVariantTrack> tracks =
-        FilterTableUtils::getInitialTracks(session->getFilterTableDbi(), variantDbi, os);
-    if (os.isCanceledOrFailed() || tracks.isEmpty()) {
-        return;
-    }
-    RunProgress progress(countVariants(variantDbi, tracks), os);
+    RunProgress progress(variantsToFilter, os);
     GixFeatureDbi* featureDbi = genome == nullptr ? nullptr : genome->getFeatureDbi();
     for (const GixVariantTrack& track : tracks) {
         sink.beginTrack(track, Database::sequenceName(genome, track.sequence), os);
@@ -193,6 +187,22 @@ void FilterRunner::run(VariationFilter& filter, GixDbi* session, GixDbi* genome,
     }
 }
 
+} // namespace
+
+void FilterRunner::run(VariationFilter& filter, GixDbi* session, GixDbi* genome, FilterRunSink& sink,
+                       GixOpStatus& os) {
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    RECOVERY_CHECK(session != nullptr, QStringLiteral("Session is NULL"), );
+    const QList<GixVariantTrack> tracks =
+        FilterTableUtils::getInitialTracks(session->getFilterTableDbi(), session->getVariantDbi(), os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    runTracks(filter, session, genome, tracks, countVariants(session->getVariantDbi(), tracks), sink, os);
+}
+
 // The inputs are described inside the transaction, whose read lock keeps
 // them as read until the results are noted.
 void FilterRunner::computeResults(VariationFilter& filter, GixDbi* session, GixDbi* genome, GixOpStatus& os) {
@@ -209,10 +219,15 @@ void FilterRunner::computeResults(VariationFilter& filter, GixDbi* session, GixD
 
     // Rolls back on an error and on a cancel alike.
     std::unique_ptr<GixDbiTransaction> transaction = session->startTransaction(os);
+    // The description counts the tracks' variants: the run's progress takes
+    // that count rather than counting again.
     qint64 variantCount = 0;
     const QString inputs = SessionFilterState::describeInputs(session, genome, variantCount, os);
+    const QList<GixVariantTrack> tracks = FilterTableUtils::getInitialTracks(filterTableDbi, variantDbi, os);
     DerivedTrackSink sink(variantDbi);
-    run(filter, session, genome, sink, os);
+    if (!os.isCanceledOrFailed()) {
+        runTracks(filter, session, genome, tracks, variantCount, sink, os);
+    }
     if (!os.isCanceledOrFailed()) {
         FilterTableUtils::removeFilteredTracks(filterName, filterTableDbi, variantDbi, os);
     }
