@@ -248,8 +248,10 @@ void VariationFilterController::showFinished(ShowFilterTask* finished) {
         Q_EMIT activityChanged();
         return;
     }
-    if (finished->getSessionVariantCount() > 0 || sessionVariantCount == 0) {
-        sessionVariantCount = std::max(sessionVariantCount, finished->getSessionVariantCount());
+    // A sort counts nothing: only a view opened anew tells the session's
+    // variants.
+    if (finished->getSessionVariantCount() > 0) {
+        sessionVariantCount = finished->getSessionVariantCount();
     }
     if (finished->hasError()) {
         // The filter chosen is shown as not computed, rather than the rows
