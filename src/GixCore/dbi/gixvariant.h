@@ -24,6 +24,11 @@ public:
     // Observed allele.
     QByteArray obsData;
     QString publicId;
+    // The id of the variant's record (GixVariantRecord): an imported row's
+    // own row id, and in a row copied into a filter's results that of the
+    // row it was copied from. Read back for every row, 0 where the session
+    // keeps no records; written, the copy refers to that record.
+    qint64 recordId = 0;
 };
 
 // An allele's bytes (refData, obsData) as text, up to the first zero byte.
