@@ -30,8 +30,10 @@ constexpr quint8 kSamplesDeflated = 1;
 // needs no zlib header nor checksum of its own (the database's pages are
 // what guards the bytes).
 constexpr int kRawDeflate = -15;
-// Below this a deflated block is no smaller for its zlib header and trailer.
-constexpr size_t kDeflateAbove = 64;
+// Typed values of a few samples are compact already: deflating a block of
+// some hundred bytes saves a few of them and costs three times the encoding
+// (a stream reset and its Huffman trees per record).
+constexpr size_t kDeflateAbove = 512;
 // A block longer than this is damage, not a record.
 constexpr quint64 kMaxSamplesBytes = quint64(1) << 31;
 constexpr quint64 kMaxSamples = quint64(1) << 24;
@@ -93,6 +95,17 @@ void putVarint(std::string& out, quint64 value) {
         value >>= 7;
     }
     out.push_back(char(value));
+}
+
+// A value's type and count in one byte, as BCF writes them: the count in
+// the high nibble, 15 for one that follows as a varint.
+constexpr size_t kCountFollows = 15;
+
+void putDescriptor(std::string& out, quint8 type, size_t count) {
+    out.push_back(char((std::min(count, kCountFollows) << 4) | type));
+    if (count >= kCountFollows) {
+        putVarint(out, count);
+    }
 }
 
 void putU16(std::string& out, quint32 value) {
@@ -301,8 +314,7 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
         ++entries;
         putVarint(body, quint64(index));
         if (!hasValue) {
-            body.push_back(char(kFlag));
-            putVarint(body, 0);
+            putDescriptor(body, kFlag, 0);
             if (def.declared && def.type != VcfFieldDef::Type::Flag) {
                 problems.notOfDeclaredType = true;
             }
@@ -312,8 +324,7 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
             b.integers.clear();
             if (parseIntegers(value, b.integers)) {
                 const ValueType type = integerType(b.integers);
-                body.push_back(char(type));
-                putVarint(body, b.integers.size());
+                putDescriptor(body, type, b.integers.size());
                 for (const qint64 number : b.integers) {
                     putInteger(body, type, number, false);
                 }
@@ -323,8 +334,7 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
         } else if (def.declared && def.type == VcfFieldDef::Type::Float) {
             b.floats.clear();
             if (parseFloats(value, b.floats)) {
-                body.push_back(char(kFloat));
-                putVarint(body, b.floats.size());
+                putDescriptor(body, kFloat, b.floats.size());
                 for (const quint32 bits : b.floats) {
                     putU32(body, bits);
                 }
@@ -334,8 +344,8 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
         } else if (def.declared && def.type == VcfFieldDef::Type::Flag) {
             problems.notOfDeclaredType = true;
         }
-        body.push_back(char(kText));
-        putText(body, value.data, size_t(value.size));
+        putDescriptor(body, kText, size_t(value.size));
+        body.append(value.data, size_t(value.size));
     }
     putVarint(out, quint64(entries));
     out.append(body);
@@ -344,8 +354,7 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
 // Per sample a length plus one (0: the sample lacks the field) and the
 // bytes.
 void putTextField(std::string& out, quint8 type, const Span* fields, int keyCount, int key, int samples) {
-    out.push_back(char(type));
-    putVarint(out, 0);
+    putDescriptor(out, type, 0);
     for (int sample = 0; sample < samples; ++sample) {
         const Span& field = fields[size_t(sample) * size_t(keyCount) + size_t(key)];
         if (!field.present()) {
@@ -484,8 +493,7 @@ bool putBiallelicGenotypes(std::string& out, const EncoderBuffers& b, int sample
         return false;
     }
     const int phase = anyPhased;
-    out.push_back(char(kGenotype2));
-    putVarint(out, quint64(ploidy));
+    putDescriptor(out, kGenotype2, size_t(ploidy));
     out.push_back(char(phase));
     const size_t start = out.size();
     out.resize(start + (slotCount + 3) / 4, '\0');
@@ -504,8 +512,7 @@ void putGenotypes(std::string& out, const EncoderBuffers& b, int samples, int pl
         return;
     }
     const bool narrow = highest <= kGenotype8MaxAllele;
-    out.push_back(char(narrow ? kGenotype8 : kGenotype16));
-    putVarint(out, quint64(ploidy));
+    putDescriptor(out, narrow ? kGenotype8 : kGenotype16, size_t(ploidy));
     const size_t slotCount = size_t(samples) * size_t(ploidy);
     const size_t start = out.size();
     out.resize(start + slotCount * (narrow ? 1 : 2));
@@ -541,8 +548,7 @@ bool putIntegerField(std::string& out, EncoderBuffers& b, int keyCount, int key,
         width = std::max(width, b.counts[size_t(sample)]);
     }
     const ValueType type = integerType(b.integers);
-    out.push_back(char(type));
-    putVarint(out, quint64(width));
+    putDescriptor(out, type, size_t(width));
     size_t next = 0;
     for (int sample = 0; sample < samples; ++sample) {
         const int count = b.counts[size_t(sample)];
@@ -570,8 +576,7 @@ bool putFloatField(std::string& out, EncoderBuffers& b, int keyCount, int key, i
         b.counts[size_t(sample)] = int(b.floats.size() - before);
         width = std::max(width, b.counts[size_t(sample)]);
     }
-    out.push_back(char(kFloat));
-    putVarint(out, quint64(width));
+    putDescriptor(out, kFloat, size_t(width));
     size_t next = 0;
     for (int sample = 0; sample < samples; ++sample) {
         const int count = b.counts[size_t(sample)];
@@ -662,8 +667,7 @@ bool packDiploidBiallelic(const char* at, const char* end, int samples, int altC
     putVarint(out, quint64(samples));
     putVarint(out, 1);
     putVarint(out, quint64(b.keys[0]));
-    out.push_back(char(kGenotype2));
-    putVarint(out, 2);
+    putDescriptor(out, kGenotype2, 2);
     out.push_back(char(separator == '|' ? 1 : 0));
     const size_t start = out.size();
     out.resize(start + (size_t(samples) + 1) / 2, '\0');
@@ -882,6 +886,14 @@ struct ByteReader {
         ok = false;
         return 0;
     }
+    void descriptor(quint8& type, size_t& count) {
+        const quint8 packed = byte();
+        type = packed & 0x0F;
+        count = packed >> 4;
+        if (count == kCountFollows) {
+            count = size_t(varint());
+        }
+    }
     quint8 byte() {
         if (at == end) {
             ok = false;
@@ -984,25 +996,25 @@ VcfValues typedValues(quint8 type, const char* data, size_t count) {
 
 // The shortest text that reads back as `value`, read as bcftools reads a
 // float (through a double).
-void appendFloat(QByteArray& out, float value) {
+void appendFloat(std::string& out, float value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     float back = 0;
     if (!std::isnan(value) && (!parseFloat(buffer, result.ptr, back) || back != value)) {
         result = std::to_chars(buffer, buffer + sizeof buffer, double(value));
     }
-    out.append(buffer, result.ptr - buffer);
+    out.append(buffer, size_t(result.ptr - buffer));
 }
 
-void appendInteger(QByteArray& out, qint64 value) {
+void appendInteger(std::string& out, qint64 value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
+    out.append(buffer, size_t(result.ptr - buffer));
 }
 
 // Writes typed values (as vcfColumns does), comma-joined, up to an end
 // marker.
-void appendTyped(QByteArray& out, quint8 type, const char* data, size_t count) {
+void appendTyped(std::string& out, quint8 type, const char* data, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Element element;
         if (type == kFloat) {
@@ -1012,10 +1024,10 @@ void appendTyped(QByteArray& out, quint8 type, const char* data, size_t count) {
                 return;
             }
             if (i > 0) {
-                out.append(',');
+                out.push_back(',');
             }
             if (element == Element::Missing) {
-                out.append('.');
+                out.push_back('.');
             } else {
                 appendFloat(out, value);
             }
@@ -1027,10 +1039,10 @@ void appendTyped(QByteArray& out, quint8 type, const char* data, size_t count) {
             return;
         }
         if (i > 0) {
-            out.append(',');
+            out.push_back(',');
         }
         if (element == Element::Missing) {
-            out.append('.');
+            out.push_back('.');
         } else {
             appendInteger(out, value);
         }
@@ -1067,21 +1079,21 @@ quint32 genotypeCode(quint8 type, const char* data, size_t ploidy, bool phased, 
 }
 
 // One sample's genotype as GT text; nothing when it has none.
-void appendGenotype(QByteArray& out, quint8 type, const char* data, size_t ploidy, bool phased, size_t sample) {
+void appendGenotype(std::string& out, quint8 type, const char* data, size_t ploidy, bool phased, size_t sample) {
     for (size_t slot = 0; slot < ploidy; ++slot) {
         const quint32 code = genotypeCode(type, data, ploidy, phased, sample, slot);
         if (code == kNoAllele) {
             return;
         }
         if (slot > 0) {
-            out.append((code & 1) != 0 ? '|' : '/');
+            out.push_back((code & 1) != 0 ? '|' : '/');
         }
         if ((code >> 1) == 0) {
-            out.append('.');
+            out.push_back('.');
         } else {
             const quint32 allele = (code >> 1) - 1;
             if (allele < 10) {
-                out.append(char('0' + allele));
+                out.push_back(char('0' + allele));
             } else {
                 appendInteger(out, allele);
             }
@@ -1178,8 +1190,7 @@ bool VcfRecord::Decoded::readSite() {
     for (quint64 i = 0; i < entries && in.ok; ++i) {
         Info info;
         info.key = int(in.varint());
-        info.type = in.byte();
-        info.count = in.varint();
+        in.descriptor(info.type, info.count);
         const int width = typeWidth(info.type);
         if (info.type == kText) {
             info.data = in.skip(info.count);
@@ -1231,8 +1242,7 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
         field.key = int(in.varint());
     }
     for (Field& field : fields) {
-        field.type = in.byte();
-        field.width = in.varint();
+        in.descriptor(field.type, field.width);
         if (!in.ok) {
             return false;
         }
@@ -1362,11 +1372,11 @@ VcfValues VcfRecord::format(int key, int sample) const {
         return values;
     }
     if (isGenotypeType(field->type)) {
-        QByteArray text;
+        std::string text;
         appendGenotype(text, field->type, field->data, field->width, field->phased, size_t(sample));
-        if (!text.isEmpty()) {
+        if (!text.empty()) {
             values.kind = VcfValues::Kind::Text;
-            values.text = text;
+            values.text = QByteArray(text.data(), qsizetype(text.size()));
         }
         return values;
     }
@@ -1434,26 +1444,25 @@ VcfGenotype VcfRecord::genotype(int sample) const {
 }
 
 QByteArray VcfRecord::vcfColumns(const VcfHeader& header, bool withSamples) const {
-    QByteArray out;
     if (!decoded) {
-        out.append(".\t.\t.");
-        return out;
+        return QByteArrayLiteral(".\t.\t.");
     }
+    std::string out;
     const Decoded& d = *decoded;
     if (d.qualBits == kQualAsText) {
-        out.append(d.qualText.data, d.qualText.size);
+        out.append(d.qualText.data, size_t(d.qualText.size));
     } else if (d.qualBits == kFloatMissing) {
-        out.append('.');
+        out.push_back('.');
     } else {
         appendFloat(out, bitsFloat(d.qualBits));
     }
-    out.append('\t');
+    out.push_back('\t');
     if (d.filter.size > 0) {
-        out.append(d.filter.data, d.filter.size);
+        out.append(d.filter.data, size_t(d.filter.size));
     } else {
-        out.append('.');
+        out.push_back('.');
     }
-    out.append('\t');
+    out.push_back('\t');
     const QList<VcfFieldDef>& infoDefs = header.infoFields();
     bool first = true;
     for (const Decoded::Info& info : d.infos) {
@@ -1461,63 +1470,62 @@ QByteArray VcfRecord::vcfColumns(const VcfHeader& header, bool withSamples) cons
             continue;
         }
         if (!first) {
-            out.append(';');
+            out.push_back(';');
         }
         first = false;
-        out.append(infoDefs[info.key].id);
+        out.append(infoDefs[info.key].id.constData(), size_t(infoDefs[info.key].id.size()));
         if (info.type == kFlag) {
             continue;
         }
-        out.append('=');
+        out.push_back('=');
         if (info.type == kText) {
-            out.append(info.data, qsizetype(info.count));
+            out.append(info.data, info.count);
         } else {
             appendTyped(out, info.type, info.data, info.count);
         }
     }
     if (first) {
-        out.append('.');
+        out.push_back('.');
     }
     if (!withSamples || d.sampleCount == 0) {
-        return out;
+        return QByteArray(out.data(), qsizetype(out.size()));
     }
 
-    out.append('\t');
+    out.push_back('\t');
     const QList<VcfFieldDef>& formatDefs = header.formatFields();
     for (size_t i = 0; i < d.fields.size(); ++i) {
         if (i > 0) {
-            out.append(':');
+            out.push_back(':');
         }
         const int key = d.fields[i].key;
         if (key < formatDefs.size()) {
-            out.append(formatDefs[key].id);
+            out.append(formatDefs[key].id.constData(), size_t(formatDefs[key].id.size()));
         }
     }
     if (d.fields.empty()) {
-        out.append('.');
+        out.push_back('.');
     }
-    out.reserve(out.size() + qsizetype(d.sampleCount) * qsizetype(4 * d.fields.size() + 2));
+    out.reserve(out.size() + size_t(d.sampleCount) * (4 * d.fields.size() + 2));
     for (int sample = 0; sample < d.sampleCount; ++sample) {
-        out.append('\t');
+        out.push_back('\t');
         if (d.fields.empty()) {
-            out.append('.');
+            out.push_back('.');
             continue;
         }
         // Fields past the sample's last are left out, as it left them.
-        const qsizetype columnStart = out.size();
-        qsizetype lastPresentEnd = columnStart;
+        size_t lastPresentEnd = out.size();
         for (size_t i = 0; i < d.fields.size(); ++i) {
             const Decoded::Field& field = d.fields[i];
             if (i > 0) {
-                out.append(':');
+                out.push_back(':');
             }
             bool present = false;
             if (field.type == kText || field.type == kGenotypeText) {
                 const Span& text = field.texts[size_t(sample)];
                 present = text.present();
-                out.append(text.data, text.size);
+                out.append(text.data, size_t(text.size));
             } else if (field.width > 0) {
-                const qsizetype before = out.size();
+                const size_t before = out.size();
                 if (isGenotypeType(field.type)) {
                     appendGenotype(out, field.type, field.data, field.width, field.phased, size_t(sample));
                 } else {
@@ -1530,9 +1538,9 @@ QByteArray VcfRecord::vcfColumns(const VcfHeader& header, bool withSamples) cons
                 lastPresentEnd = out.size();
             }
         }
-        out.truncate(lastPresentEnd);
+        out.resize(lastPresentEnd);
     }
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 QString VcfRecord::qualText() const {
