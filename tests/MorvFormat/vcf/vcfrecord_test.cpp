@@ -356,6 +356,54 @@ TEST(VcfRecordTest, ValuesAndGenotypesReadBackAsTheFileHadThem) {
               dropped.formatKeys());
 }
 
+// Each way a GT block is kept reads back alike: two bits per allele, a byte,
+// two bytes, and the text of a header that lacks GT or an allele beyond the
+// ALTs.
+TEST(VcfRecordTest, GenotypesReadAlikeInEveryFormTheyAreKeptIn) {
+    struct Case {
+        bool declared;
+        int alts;
+        QByteArray samples;
+        QList<int> secondAlleles;
+        QList<bool> secondPhases;
+    };
+    const std::vector<Case> cases = {
+        {true, 1, "0|1\t1|1\t0|0", {1, 1}, {true}},
+        {true, 1, "0/1\t./.\t1", {-1, -1}, {false}},
+        {true, 1, "0|1\t.|1\t1", {-1, 1}, {true}},
+        {true, 1, "0|1\t0/1\t1/1/0", {0, 1}, {false}},
+        {true, 0, "0/0\t0/0\t0", {0, 0}, {false}},
+        {true, 2, "1/2\t2|0\t0/0", {2, 0}, {true}},
+        {true, 140, "1/140\t139|0\t.", {139, 0}, {true}},
+        {true, 1, "0/1\t0/2\t1/1", {0, 2}, {false}},
+        {false, 1, "0|1\t1|0\t1/1", {1, 0}, {true}},
+    };
+    for (const Case& c : cases) {
+        VcfHeader header;
+        if (c.declared) {
+            header.addLine("##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">");
+        }
+        header.addLine("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\tS3");
+        VcfRecordEncoder encoder(&header);
+        GixVariantRecord record;
+        VcfRecordEncoder::Problems problems;
+        QString error;
+        const QByteArray columns = ".\t.\t.\tGT\t" + c.samples;
+        ASSERT_TRUE(encoder.encode(columns, c.alts, 0, record, problems, error));
+        VcfRecord decoded;
+        ASSERT_TRUE(decoded.read(record));
+        EXPECT_EQ(columns, decoded.vcfColumns(header, true));
+        const QList<QByteArray> texts = c.samples.split('\t');
+        for (int sample = 0; sample < 3; ++sample) {
+            EXPECT_EQ(QString::fromLatin1(texts[sample]), decoded.genotype(sample).numbers()) << c.samples.constData();
+            EXPECT_EQ(QString::fromLatin1(texts[sample]),
+                      decoded.format(header.formatIndex("GT"), sample).toText());
+        }
+        EXPECT_EQ(c.secondAlleles, decoded.genotype(1).alleles) << c.samples.constData();
+        EXPECT_EQ(c.secondPhases, decoded.genotype(1).phased) << c.samples.constData();
+    }
+}
+
 // Genotypes of more alleles than a byte holds, and a cohort's worth of
 // samples: the block stays exact, and packed.
 TEST(VcfRecordTest, ManyAllelesAndManySamplesComeBackExact) {
