@@ -22,13 +22,13 @@ namespace {
 
 class ExportVariantsTaskTest : public MorvCoreTest {
 protected:
-    // tests/data/vcf: chr1 of 200 bases, which the cohort's VCF names "1",
+    // tests/data/snp/cohort: chr1 of 200 bases, which the cohort's VCF names "1",
     // and chr2 of 120.
     QString createCohortGenome() {
         const QString genome = filePath(QStringLiteral("cohort.morvdb"));
         const QList<ChromosomeInput> chromosomes = {
-            {QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("vcf/chr1.fa"))), {}},
-            {QStringLiteral("chr2"), GUrl(testDataPath(QStringLiteral("vcf/chr2.fa"))), {}},
+            {QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("snp/cohort/chr1.fa"))), {}},
+            {QStringLiteral("chr2"), GUrl(testDataPath(QStringLiteral("snp/cohort/chr2.fa"))), {}},
         };
         EXPECT_EQ(QString(), createDatabase(genome, chromosomes));
         return genome;
@@ -179,7 +179,7 @@ TEST_F(ExportVariantsTaskTest, VcfExportRefusesChromosomesNoVcfReaderTakes) {
 // line for the chromosome it declared none for.
 TEST_F(ExportVariantsTaskTest, VcfExportWritesEachRecordAsItCame) {
     const QString genome = createCohortGenome();
-    const QString input = testDataPath(QStringLiteral("vcf/cohort.vcf"));
+    const QString input = testDataPath(QStringLiteral("snp/cohort/cohort.vcf"));
     const QString session = filePath(QStringLiteral("cohort.morvs"));
     ASSERT_EQ(QString(), tasks.run(new CreateSessionTask(sessionSettings(session, genome, {input}))));
     ASSERT_EQ(QString(), loadSession(session));
@@ -205,7 +205,7 @@ TEST_F(ExportVariantsTaskTest, VcfExportWritesEachRecordAsItCame) {
 // keeps their sites, the header the field lines of both, and says so.
 TEST_F(ExportVariantsTaskTest, FilesWithDifferentSamplesExportTheirSitesWithAWarning) {
     const QString genome = createCohortGenome();
-    const QString cohort = testDataPath(QStringLiteral("vcf/cohort.vcf"));
+    const QString cohort = testDataPath(QStringLiteral("snp/cohort/cohort.vcf"));
     const QString other = writeFile(QStringLiteral("other.vcf"),
                                     "##fileformat=VCFv4.1\n"
                                     "##INFO=<ID=XO,Number=1,Type=Integer,Description=\"Other\">\n"

@@ -28,8 +28,8 @@ protected:
     }
 
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
-    // tests/data/vcf: chr1 and chr2 and a VCF of three samples on them.
-    static QString data(const char* name) { return testDataPath(QStringLiteral("vcf/") + QLatin1String(name)); }
+    // tests/data/snp/cohort: chr1 and chr2 and a VCF of three samples on them.
+    static QString data(const char* name) { return testDataPath(QStringLiteral("snp/cohort/") + QLatin1String(name)); }
 
     QString write(const char* name, const QByteArray& content) const {
         QFile file(path(name));
