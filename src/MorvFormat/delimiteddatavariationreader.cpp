@@ -400,7 +400,6 @@ public:
         while (!line.isEmpty() && TerminatorSets::lineBreaks().test(static_cast<unsigned char>(line.back()))) {
             line.chop(1);
         }
-        columnLineSeen = columnLineSeen || line.startsWith("#CHROM");
         return header.addLine(line);
     }
 
@@ -426,17 +425,13 @@ public:
         }
         // Without a "#CHROM" line no sample has a name, and the count of
         // sample columns nothing to be held against: such a file was read
-        // before records were kept, so its samples go, with a warning.
-        QByteArray siteColumns = columns;
-        if (!columnLineSeen) {
-            const qsizetype formatStart = columnStart(columns, kSiteColumns);
-            samplesWithoutNames.note(formatStart >= 0, lineNumber);
-            if (formatStart >= 0) {
-                siteColumns = QByteArray::fromRawData(columns.constData(), formatStart - 1);
-            }
+        // before records were kept, so the codec drops its samples, and the
+        // user hears of it.
+        if (!header.hasColumnsLine()) {
+            samplesWithoutNames.note(hasSampleColumns(columns), lineNumber);
         }
         VcfRecordEncoder::Problems problems;
-        if (!encoder.encode(siteColumns, altCount(variant.obsData), chromosomeIndex(chromosome), record, problems,
+        if (!encoder.encode(columns, altCount(variant.obsData), chromosomeIndex(chromosome), record, problems,
                             error)) {
             return false;
         }
@@ -480,21 +475,19 @@ public:
     }
 
 private:
-    // QUAL, FILTER and INFO.
-    static constexpr int kSiteColumns = 3;
-
-    // Where column `index` (from 0) of tab-separated `columns` starts; -1
-    // when there are fewer.
-    static qsizetype columnStart(const QByteArray& columns, int index) {
+    // Whether the columns from QUAL on run past FORMAT.
+    static bool hasSampleColumns(const QByteArray& columns) {
+        // QUAL, FILTER, INFO and FORMAT.
+        constexpr int kColumnsBeforeSamples = 4;
         qsizetype at = 0;
-        for (int column = 0; column < index; column++) {
+        for (int column = 0; column < kColumnsBeforeSamples; column++) {
             at = columns.indexOf('\t', at);
             if (at < 0) {
-                return -1;
+                return false;
             }
             at++;
         }
-        return at;
+        return true;
     }
 
     static int altCount(const QByteArray& alts) {
@@ -567,7 +560,6 @@ private:
     VcfHeader header;
     VcfRecordEncoder encoder;
     bool fileAdded = false;
-    bool columnLineSeen = false;
     QHash<QByteArray, int> chromosomeIndexes;
     QByteArray lastChromosome;
     int lastIndex = -1;
