@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "GixCore/globals/appcontext.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/createsessiontask.h"
@@ -44,13 +46,14 @@ protected:
         return tasks.run(task);
     }
 
-    // The records of a VCF as bcftools prints them, with `options` ("-G"
-    // drops the samples).
-    static QStringList bcftoolsRecords(const QString& vcf, const QStringList& options = {}) {
+    // What bcftools prints of a VCF's records: `view -H`, or with
+    // `arguments` that command instead.
+    static QStringList bcftoolsRecords(const QString& vcf,
+                                       const QStringList& arguments = {QStringLiteral("view"), QStringLiteral("-H")}) {
         const QString bcftools = QStandardPaths::findExecutable(QStringLiteral("bcftools"));
         EXPECT_FALSE(bcftools.isEmpty()) << "tools/ensure-packages.sh installs bcftools";
         QProcess process;
-        process.start(bcftools, QStringList{QStringLiteral("view"), QStringLiteral("-H")} + options + QStringList{vcf});
+        process.start(bcftools, arguments + QStringList{vcf});
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(0, process.exitCode()) << vcf.toStdString() << process.readAllStandardError().toStdString();
         return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -81,6 +84,27 @@ TEST_F(ExportVariantsTaskTest, ExportReplacesTheTargetWithTheFiltersRowsInTheNav
               lines.mid(lines.size() - 6));
     EXPECT_EQ(QStringList({QStringLiteral("genome.morvdb"), QStringLiteral("out.vcf"), QStringLiteral("session.morvs")}),
               QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+}
+
+// A session made before records were kept has none of their tables: its
+// VCF is written from the rows alone, as it always was.
+TEST_F(ExportVariantsTaskTest, SessionWithoutRecordsExportsItsRowsAsBefore) {
+    const QString session = createSession(QStringLiteral("session.morvs"), createGenome());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(session).constData(), &db));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "DROP TABLE VariantRecordLink; DROP TABLE VariantRecord; DROP TABLE VariantFile",
+                                      nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+    ASSERT_EQ(QString(), loadSession(session));
+    const QString target = filePath(QStringLiteral("out.vcf"));
+    EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf,
+                                                          QStringLiteral("Default"))));
+    const QList<QByteArray> lines = fileBytes(target).split('\n');
+    EXPECT_EQ(QByteArray("##fileformat=VCFv4.2"), lines.value(0));
+    EXPECT_EQ((QList<QByteArray>{"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO", "chr2\t7\trs1\tA\tG\t.\t.\t.",
+                                 "chr2\t9\t.\tC\tA\t.\t.\t.", "chr1\t1\t.\tA\tT\t.\t.\t.",
+                                 "chr1\t17\trs9\tT\tC\t.\t.\t.", ""}),
+              lines.mid(lines.size() - 6));
 }
 
 // A selection of rows goes out as the table shows them: sorted when it is,
@@ -221,8 +245,11 @@ TEST_F(ExportVariantsTaskTest, FilesWithDifferentSamplesExportTheirSitesWithAWar
     EXPECT_EQ(QStringList{QStringLiteral("The session's SNP files name different samples: the VCF holds the sites "
                                          "without FORMAT and samples")},
               warnings);
-    const QStringList drop{QStringLiteral("-G")};
-    EXPECT_EQ(bcftoolsRecords(cohort, drop) + bcftoolsRecords(other, drop), bcftoolsRecords(target));
+    // The sites as bcftools reads them (its -G refuses the keys the cohort
+    // does not declare).
+    const QStringList sites{QStringLiteral("query"), QStringLiteral("-f"),
+                            QStringLiteral("%CHROM\t%POS\t%ID\t%REF\t%ALT\t%QUAL\t%FILTER\t%INFO\n")};
+    EXPECT_EQ(bcftoolsRecords(cohort, sites) + bcftoolsRecords(other, sites), bcftoolsRecords(target));
     const QList<QByteArray> header = headerLines(target);
     EXPECT_TRUE(header.contains("##INFO=<ID=XO,Number=1,Type=Integer,Description=\"Other\">"));
     EXPECT_EQ(QByteArray("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO"), header.value(header.size() - 1));
