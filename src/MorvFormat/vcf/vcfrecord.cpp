@@ -308,9 +308,10 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
         int index = header.infoIndex(QByteArray::fromRawData(key.data, key.size));
         if (index < 0) {
             index = header.useInfoKey(QByteArray(key.data, key.size));
-            problems.undeclaredKey = true;
         }
         const VcfFieldDef& def = header.infoFields()[index];
+        // Every record that uses such a key, not only the first.
+        problems.undeclaredKey = problems.undeclaredKey || !def.declared;
         ++entries;
         putVarint(body, quint64(index));
         if (!hasValue) {
@@ -602,8 +603,9 @@ void readFormatKeys(Span formatColumn, VcfHeader& header, EncoderBuffers& b, Vcf
         int index = header.formatIndex(key);
         if (index < 0) {
             index = header.useFormatKey(QByteArray(keyAt, qsizetype(keyEnd - keyAt)));
-            problems.undeclaredKey = true;
         }
+        // Every record that uses such a key, not only the first.
+        problems.undeclaredKey = problems.undeclaredKey || !header.formatFields()[index].declared;
         b.keys.push_back(index);
         b.keyIsGenotype.push_back(key == "GT" ? 1 : 0);
         if (keyEnd == keysEnd) {
