@@ -793,10 +793,14 @@ bool VcfRecordEncoder::encode(const QByteArray& columns, int altCount, int chrom
     EncoderBuffers& b = *scratch;
     const char* at = columns.constData();
     const char* end = at + columns.size();
+    // A CR LF file's CR, should a caller leave it.
+    while (end != at && (end[-1] == '\r' || end[-1] == '\n')) {
+        --end;
+    }
     // QUAL, FILTER, INFO, FORMAT; the columns a line lacks stay absent.
     Span fixed[4];
     const char* samplesStart = nullptr;
-    for (int i = 0; i < 4 && !columns.isEmpty(); ++i) {
+    for (int i = 0; i < 4 && at != end; ++i) {
         const char* tab = findByte(at, end, '\t');
         fixed[i] = Span{at, int(tab - at)};
         if (tab == end) {

@@ -150,6 +150,7 @@ TEST(VcfRecordTest, RecordsWrittenBackKeepTheirTextWhereItIsCanonical) {
         {"3.14159265", "3.1415927"},
         {"60.000001", "60"},
         {"123456789", "123456792"},
+        {"AF=.5,5.;MQ=1E1", "AF=0.5,5;MQ=10"},
     };
     for (int i = 0; i < file.records.size(); ++i) {
         QByteArray expected = file.lines[i];
@@ -255,7 +256,8 @@ TEST(VcfRecordTest, ProblemsNameWhatWasKeptAsText) {
 
 // A record with another number of sample columns than the header names
 // cannot be kept as it came; without a "#CHROM" line there are no samples
-// to keep, and a line may end at ALT.
+// to keep, a line may end at ALT, and a CR LF file's CR is no part of the
+// last sample.
 TEST(VcfRecordTest, SampleColumnsMustBeTheHeadersUnlessItNamesNone) {
     struct Case {
         QByteArray headerLine;
@@ -274,6 +276,8 @@ TEST(VcfRecordTest, SampleColumnsMustBeTheHeadersUnlessItNamesNone) {
         {"##fileformat=VCFv4.2", "1\tPASS\t.\tGT\t0/1\t1/1", {}, "1\tPASS\t."},
         {"##fileformat=VCFv4.2", "", {}, ".\t.\t."},
         {"##fileformat=VCFv4.2", "5", {}, "5\t.\t."},
+        {"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2", "1\tPASS\t.\tGT\t0/1\t1|1\r", {},
+         "1\tPASS\t.\tGT\t0/1\t1|1"},
     };
     for (const Case& c : cases) {
         VcfHeader header;
@@ -288,7 +292,7 @@ TEST(VcfRecordTest, SampleColumnsMustBeTheHeadersUnlessItNamesNone) {
             VcfRecord decoded;
             ASSERT_TRUE(decoded.read(record));
             EXPECT_EQ(c.written, decoded.vcfColumns(header, true));
-            EXPECT_FALSE(decoded.hasSamples());
+            EXPECT_EQ(!header.samples().isEmpty(), decoded.hasSamples());
         }
     }
 }
