@@ -874,6 +874,12 @@ void appendTyped(QByteArray& out, quint8 type, const char* data, size_t count) {
 // The genotype codes of one sample as GT text.
 void appendGenotype(QByteArray& out, quint8 type, const char* data, size_t ploidy) {
     const bool narrow = type == kGenotype8;
+    // Written into `text` and appended a few alleles at a time: a cohort's
+    // line is thousands of genotypes, and an append per byte costs more
+    // than the rest of the line.
+    char text[64];
+    size_t used = 0;
+    constexpr size_t kAlleleRoom = 16;
     for (size_t i = 0; i < ploidy; ++i) {
         quint32 code;
         if (narrow) {
@@ -884,17 +890,22 @@ void appendGenotype(QByteArray& out, quint8 type, const char* data, size_t ploid
             code = qFromLittleEndian(raw);
         }
         if (code == (narrow ? kGenotype8End : kGenotype16End)) {
-            return;
+            break;
+        }
+        if (used > sizeof text - kAlleleRoom) {
+            out.append(text, qsizetype(used));
+            used = 0;
         }
         if (i > 0) {
-            out.append((code & 1) != 0 ? '|' : '/');
+            text[used++] = (code & 1) != 0 ? '|' : '/';
         }
         if ((code >> 1) == 0) {
-            out.append('.');
+            text[used++] = '.';
         } else {
-            appendInteger(out, qint64(code >> 1) - 1);
+            used = size_t(std::to_chars(text + used, text + sizeof text, qint64(code >> 1) - 1).ptr - text);
         }
     }
+    out.append(text, qsizetype(used));
 }
 
 QString formatG(double value) {
