@@ -1,6 +1,6 @@
 // VcfRecordEncoder and VcfRecord on the columns of one record line from
-// QUAL on; the first byte picks the ALT count and whether the header names
-// samples. Checks: what encodes reads back, its columns written back encode
+// QUAL on (with or without its line break); the first byte picks the ALT
+// count and whether the header names samples. Checks: what encodes reads back, its columns written back encode
 // to the same bytes, and its values read without running past them.
 
 #include <QByteArray>
@@ -61,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int altCount = data[0] & 0x7F;
     Gix::VcfHeader header = makeHeader((data[0] & 0x80) == 0);
     const QByteArray columns(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    // A line holds no line break but the one it may end with.
+    QByteArray line = columns;
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    if (line.contains('\n') || line.contains('\r')) {
+        return 0;
+    }
 
     Gix::VcfRecordEncoder encoder(&header);
     Gix::GixVariantRecord first;

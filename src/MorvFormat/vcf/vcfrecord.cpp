@@ -614,9 +614,9 @@ void readFormatKeys(Span formatColumn, VcfHeader& header, EncoderBuffers& b, Vcf
 }
 
 // Splits the sample columns from `at` to `end` into b.fields, samples x
-// keys, in one pass (most columns are a few bytes: a call per separator
-// would cost more than the scan). A trailing field a sample drops stays
-// absent, and text past the last key stays in the last field. Returns the
+// keys, in one pass (most columns are a few bytes: a library call per
+// separator would cost more than the scan). A trailing field a sample drops
+// stays absent, and text past the last key stays in the last field. Returns the
 // number of columns, which may differ from `samples`; only the first
 // `samples` are kept.
 qsizetype splitSamples(const char* at, const char* end, int samples, EncoderBuffers& b) {
@@ -791,7 +791,8 @@ bool VcfRecordEncoder::encode(const QByteArray& columns, int altCount, int chrom
     EncoderBuffers& b = *scratch;
     const char* at = columns.constData();
     const char* end = at + columns.size();
-    // A CR LF file's CR, should a caller leave it.
+    // The line break a caller may leave (a CR LF file's CR) is no part of
+    // the last column.
     while (end != at && (end[-1] == '\r' || end[-1] == '\n')) {
         --end;
     }
