@@ -20,10 +20,12 @@ namespace Gix {
 namespace {
 
 // The site block: version, chromosome index, QUAL, FILTER, then the INFO
-// entries (key number, value type, count, values).
+// entries (key number, a byte of value type and count, values).
 constexpr quint8 kSiteVersion = 1;
 // The samples block starts with a flag byte; deflated blocks then give
-// their raw length.
+// their raw length. Raw, it holds the sample count, the FORMAT keys, and
+// per key a byte of value type and count per sample, then every sample's
+// values.
 constexpr quint8 kSamplesRaw = 0;
 constexpr quint8 kSamplesDeflated = 1;
 // Raw deflate: the block's own length says where it ends, and a record
@@ -262,7 +264,6 @@ QString sampleCountError(qsizetype found, qsizetype named) {
         .arg(found)
         .arg(named);
 }
-
 
 struct EncoderBuffers {
     std::string site;
@@ -1245,6 +1246,9 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
     fields.resize(keyCount);
     for (Field& field : fields) {
         field.key = int(in.varint());
+        if (field.key < 0) {
+            return false;
+        }
     }
     for (Field& field : fields) {
         in.descriptor(field.type, field.width);
@@ -1252,6 +1256,10 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
             return false;
         }
         if (field.type == kText || field.type == kGenotypeText) {
+            // At least a byte per sample.
+            if (quint64(sampleCount) > in.left()) {
+                return false;
+            }
             field.texts.resize(size_t(sampleCount));
             for (Span& text : field.texts) {
                 const quint64 size = in.varint();
