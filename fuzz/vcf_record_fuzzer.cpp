@@ -1,7 +1,9 @@
 // VcfRecordEncoder and VcfRecord on the columns of one record line from
-// QUAL on; the first byte picks the ALT count and whether the header names
-// samples. Checks: what encodes reads back, its columns written back encode
-// to the same bytes, and its values read without running past them.
+// QUAL on (with or without its line break); the first byte picks the ALT
+// count and whether the header names samples. Checks: what encodes reads
+// back, its columns written back encode to the same bytes, and its values,
+// and those of the record cut short or with a byte changed, read without
+// running past them.
 
 #include <QByteArray>
 #include <QString>
@@ -61,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int altCount = data[0] & 0x7F;
     Gix::VcfHeader header = makeHeader((data[0] & 0x80) == 0);
     const QByteArray columns(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    // A line holds no line break but the one it may end with.
+    QByteArray line = columns;
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    if (line.contains('\n') || line.contains('\r')) {
+        return 0;
+    }
 
     Gix::VcfRecordEncoder encoder(&header);
     Gix::GixVariantRecord first;
@@ -90,6 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cut.site.truncate(cut.site.size() - (size % 3));
     Gix::VcfRecord damaged;
     if (damaged.read(cut)) {
+        readEverything(damaged);
+        (void)damaged.vcfColumns(header, true);
+    }
+    // And with a byte changed.
+    Gix::GixVariantRecord flipped = first;
+    const char change = char(data[0] | 1);
+    if (!flipped.site.isEmpty()) {
+        flipped.site[qsizetype(size % size_t(flipped.site.size()))] ^= change;
+    }
+    if (!flipped.samples.isEmpty()) {
+        flipped.samples[qsizetype((size / 3) % size_t(flipped.samples.size()))] ^= change;
+    }
+    if (damaged.read(flipped)) {
         readEverything(damaged);
         (void)damaged.vcfColumns(header, true);
     }

@@ -1,6 +1,7 @@
 #include "MorvFormat/variantlistwriter.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -24,6 +25,8 @@ QString orDot(const QString& text) {
 }
 
 const QByteArray kFileFormatPrefix("##fileformat=");
+// Record lines gathered before a write to the device.
+constexpr qsizetype kPendingBytes = 1 << 20;
 const QByteArray kColumnLinePrefix("#CHROM");
 
 // The header's lines, without their line breaks.
@@ -227,12 +230,46 @@ void VariantListWriter::write(const QString& chromosome, const GixVariant& varia
         return;
     }
     const QString written = file->file.chromosomes.value(fields.chromosomeIndex(), chromosome);
-    out << written << '\t' << variant.startPos << '\t' << orDot(variant.publicId) << '\t'
-        << orDot(alleleText(variant.refData)) << '\t' << orDot(alleleText(variant.obsData)) << '\t'
-        << fields.vcfColumns(file->header, withSamples) << '\n';
+    pending += written.toUtf8();
+    pending += '\t';
+    pending += QByteArray::number(variant.startPos);
+    pending += '\t';
+    pending += orDot(variant.publicId).toUtf8();
+    pending += '\t';
+    pending += orDot(alleleText(variant.refData)).toUtf8();
+    pending += '\t';
+    pending += orDot(alleleText(variant.obsData)).toUtf8();
+    pending += '\t';
+    pending += fields.vcfColumns(file->header, withSamples);
+    pending += '\n';
+    if (pending.size() >= kPendingBytes) {
+        writePending();
+    }
+}
+
+void VariantListWriter::finish() {
+    writePending();
+}
+
+void VariantListWriter::writePending() {
+    if (pending.isEmpty()) {
+        return;
+    }
+    QIODevice* device = out.device();
+    if (device == nullptr) {
+        out << pending;
+    } else {
+        // What the stream holds goes first.
+        out.flush();
+        if (out.status() == QTextStream::Ok && device->write(pending) != pending.size()) {
+            out.setStatus(QTextStream::WriteFailed);
+        }
+    }
+    pending.resize(0);
 }
 
 void VariantListWriter::write(const QString& chromosome, const GixVariant& variant) {
+    writePending();
     const QString ref = alleleText(variant.refData);
     switch (format) {
     case Format::Tsv:

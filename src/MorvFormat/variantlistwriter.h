@@ -84,7 +84,12 @@ public:
     void writeHeader(const QList<Contig>& contigs);
     void write(const QString& chromosome, const GixVariant& variant);
     // As above, with the variant's record (null, or of id 0, for none).
+    // Records are gathered as bytes and written to the stream's device a
+    // block at a time, past the stream's text conversion: call finish()
+    // after the last one.
     void write(const QString& chromosome, const GixVariant& variant, const GixVariantRecord* record);
+    // Writes what write() gathered.
+    void finish();
     // Whether the stream stopped taking text: what follows would be lost, so
     // a listing stops there.
     bool hasFailed() const { return out.status() == QTextStream::WriteFailed; }
@@ -96,12 +101,15 @@ private:
     };
 
     void writeFileHeader(const VcfFile& first, const QList<Contig>& contigs);
+    void writePending();
 
     Format format;
     QTextStream& out;
     QList<GixVariantFile> files;
     QHash<qint64, VcfFile> filesById;
     bool withSamples = true;
+    // Record lines not yet written, UTF-8.
+    QByteArray pending;
 };
 
 } // namespace Gix

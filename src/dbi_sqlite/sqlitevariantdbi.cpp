@@ -1118,11 +1118,26 @@ qint64 SQLiteVariantDbi::getSortedViewRow(int view, const GixDataId& trackId, qi
 }
 
 // An ordered view's rows follow no key a search could find them by: the
-// index from variant to row is built at the first such question.
+// index from variant to row is built at the first such question. Only then:
+// a write waits for another thread's transaction, and the GUI thread asks
+// too.
 qint64 SQLiteVariantDbi::orderedViewRow(int view, qint64 rowId, GixOpStatus& status) {
-    SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.VariantOrderRows%1 ON VariantOrder%1(vrow)").arg(view),
-                connection, status)
-        .update();
+    bool indexed = false;
+    {
+        QMutexLocker locker(&viewsLock);
+        indexed = views.value(view).rowsIndexed;
+    }
+    if (!indexed) {
+        SQLiteQuery(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS temp.VariantOrderRows%1 ON VariantOrder%1(vrow)").arg(view),
+            connection, status)
+            .update();
+        QMutexLocker locker(&viewsLock);
+        const auto known = views.find(view);
+        if (!status.hasError() && known != views.end()) {
+            known->rowsIndexed = true;
+        }
+    }
     SQLiteQuery query(QStringLiteral("SELECT row FROM %1 WHERE vrow = ?1").arg(viewTable(view)), connection, status);
     query.bindInt64(1, rowId);
     const qint64 row = query.selectInt64(0);

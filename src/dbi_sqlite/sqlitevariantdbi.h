@@ -21,7 +21,9 @@ class SQLiteQuery;
 // position range or by page, always in the order they were written. A page
 // anywhere in a track costs the same as the first: a track's variants are
 // normally written in one run of row ids, and a page of such a track is read
-// by row id rather than by skipping the rows before it.
+// by row id rather than by skipping the rows before it. Where the database
+// keeps records (SQLiteVariantRecordDbi), every read gives each row's record
+// id, and rows written with one get a link row to it.
 class SQLiteVariantDbi : public GixVariantDbi, public SQLiteChildDBICommon {
 public:
     explicit SQLiteVariantDbi(SQLiteDbi* dbi);
@@ -137,10 +139,12 @@ private:
         bool descending = false;
         QHash<GixDataId, std::pair<int, int>> tracks;
         qint64 rowCount = 0;
-        // In an order that was given, not by a key.
+        // In an order that was given, not by a key; and whether its index
+        // from variant to row is made.
         bool ordered = false;
-        // Some of its rows have link rows; they are no other than when the
-        // view was made.
+        bool rowsIndexed = false;
+        // Some of its rows have link rows. Its rows are fixed, and rows get
+        // links only when written, so this holds for the view's life.
         bool linked = false;
     };
     int createViewTables(const QList<GixVariantViewTrack>& tracks, GixOpStatus& status);

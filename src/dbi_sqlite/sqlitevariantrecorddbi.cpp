@@ -45,8 +45,11 @@ const char* const kSelectTrackFile =
     "SELECT r.file FROM Variant v LEFT JOIN VariantRecordLink l ON l.row = v.rowid JOIN VariantRecord r ON r.id = "
     "COALESCE(l.record, v.rowid) WHERE v.rowid = (SELECT MIN(rowid) FROM Variant WHERE track = ?1)";
 // Counted here, not by GROUP BY, which would sort every row for the few
-// masks there are.
-const char* const kSelectRunKinds =
+// masks there are. The records of a run of rows without links are those
+// with the run's ids, read without the rows; a row without a record yields
+// no kinds, counted as 0.
+const char* const kSelectRecordRunKinds = "SELECT kinds FROM VariantRecord WHERE id >= ?1 AND id < ?2";
+const char* const kSelectLinkedRunKinds =
     "SELECT r.kinds FROM Variant v LEFT JOIN VariantRecordLink l ON l.row = v.rowid LEFT JOIN VariantRecord r ON "
     "r.id = COALESCE(l.record, v.rowid) WHERE v.rowid >= ?1 AND v.rowid < ?2";
 const char* const kSelectTrackKinds =
@@ -293,7 +296,10 @@ QHash<int, qint64> SQLiteVariantRecordDbi::countKinds(const QList<GixDataId>& tr
             counts[0] += run.count;
             continue;
         }
-        SQLiteQuery query(sql(run.contiguous ? kSelectRunKinds : kSelectTrackKinds), connection, status);
+        const bool ownRecords = run.contiguous && !run.linked;
+        SQLiteQuery query(
+            sql(ownRecords ? kSelectRecordRunKinds : (run.contiguous ? kSelectLinkedRunKinds : kSelectTrackKinds)),
+            connection, status);
         if (run.contiguous) {
             query.bindInt64(1, run.firstRowId);
             query.bindInt64(2, run.firstRowId + run.count);
@@ -303,6 +309,7 @@ QHash<int, qint64> SQLiteVariantRecordDbi::countKinds(const QList<GixDataId>& tr
         // Few masks, met in runs: the last one's count is at hand.
         int lastKinds = -1;
         qint64* lastCount = nullptr;
+        qint64 found = 0;
         while (query.step()) {
             const int kinds = query.getInt32(0);
             if (kinds != lastKinds || lastCount == nullptr) {
@@ -310,9 +317,13 @@ QHash<int, qint64> SQLiteVariantRecordDbi::countKinds(const QList<GixDataId>& tr
                 lastCount = &counts[kinds];
             }
             ++*lastCount;
+            found++;
         }
         if (status.hasError()) {
             return {};
+        }
+        if (ownRecords && found < run.count) {
+            counts[0] += run.count - found;
         }
     }
     return counts;

@@ -289,7 +289,8 @@ TEST_F(DelimitedDataVariationReaderTest, BadFilesStoreNothing) {
 }
 
 // What the header does not declare, or declares otherwise, is kept and told
-// once per kind of trouble: how many records, and the first line.
+// once per kind of trouble: how many records, and the first line; a field
+// line that cannot be read, once per line.
 TEST_F(DelimitedDataVariationReaderTest, ValuesKeptAsTextAreCountedInOneWarningEach) {
     const QString path = writeFile(QStringLiteral("odd.vcf"),
                                    "##fileformat=VCFv4.2\n"
@@ -313,6 +314,16 @@ TEST_F(DelimitedDataVariationReaderTest, ValuesKeptAsTextAreCountedInOneWarningE
                                .arg(path)}),
               warnings);
     EXPECT_EQ(4, storedPlaces().size());
+
+    const QString unread = writeFile(QStringLiteral("unread.vcf"), "##fileformat=VCFv4.2\n"
+                                                                   "##INFO=<Number=1,Type=Integer>\n"
+                                                                   "#CHROM\tPOS\tID\tREF\tALT\n"
+                                                                   "chr1\t1\t.\tA\tG\n");
+    newSession(QStringLiteral("unread.morvs"));
+    EXPECT_EQ(QString(), read(Format::Vcf, unread, &warnings));
+    ASSERT_EQ(1, warnings.size());
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Line 2 of %1 declares nothing: ").arg(unread)))
+        << warnings.first().toStdString();
 }
 
 // A 6 kb insertion and an ID of 5,000 bytes are records like any other; so

@@ -67,6 +67,7 @@ void VariantRowWriter::write(const VariantRow& row) {
 
 void VariantRowWriter::finish() {
     writeHeldRows();
+    listWriter.finish();
 }
 
 void VariantRowWriter::writeHeldRows() {

@@ -20,10 +20,12 @@ namespace Gix {
 namespace {
 
 // The site block: version, chromosome index, QUAL, FILTER, then the INFO
-// entries (key number, value type, count, values).
+// entries (key number, a byte of value type and count, values).
 constexpr quint8 kSiteVersion = 1;
 // The samples block starts with a flag byte; deflated blocks then give
-// their raw length.
+// their raw length. Raw, it holds the sample count, the FORMAT keys, and
+// per key a byte of value type and count per sample, then every sample's
+// values.
 constexpr quint8 kSamplesRaw = 0;
 constexpr quint8 kSamplesDeflated = 1;
 // Raw deflate: the block's own length says where it ends, and a record
@@ -262,7 +264,6 @@ QString sampleCountError(qsizetype found, qsizetype named) {
         .arg(found)
         .arg(named);
 }
-
 
 struct EncoderBuffers {
     std::string site;
@@ -616,9 +617,9 @@ void readFormatKeys(Span formatColumn, VcfHeader& header, EncoderBuffers& b, Vcf
 }
 
 // Splits the sample columns from `at` to `end` into b.fields, samples x
-// keys, in one pass (most columns are a few bytes: a call per separator
-// would cost more than the scan). A trailing field a sample drops stays
-// absent, and text past the last key stays in the last field. Returns the
+// keys, in one pass (most columns are a few bytes: a library call per
+// separator would cost more than the scan). A trailing field a sample drops
+// stays absent, and text past the last key stays in the last field. Returns the
 // number of columns, which may differ from `samples`; only the first
 // `samples` are kept.
 qsizetype splitSamples(const char* at, const char* end, int samples, EncoderBuffers& b) {
@@ -793,7 +794,8 @@ bool VcfRecordEncoder::encode(const QByteArray& columns, int altCount, int chrom
     EncoderBuffers& b = *scratch;
     const char* at = columns.constData();
     const char* end = at + columns.size();
-    // A CR LF file's CR, should a caller leave it.
+    // The line break a caller may leave (a CR LF file's CR) is no part of
+    // the last column.
     while (end != at && (end[-1] == '\r' || end[-1] == '\n')) {
         --end;
     }
@@ -1246,6 +1248,9 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
     fields.resize(keyCount);
     for (Field& field : fields) {
         field.key = int(in.varint());
+        if (field.key < 0) {
+            return false;
+        }
     }
     for (Field& field : fields) {
         in.descriptor(field.type, field.width);
@@ -1253,6 +1258,10 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
             return false;
         }
         if (field.type == kText || field.type == kGenotypeText) {
+            // At least a byte per sample.
+            if (quint64(sampleCount) > in.left()) {
+                return false;
+            }
             field.texts.resize(size_t(sampleCount));
             for (Span& text : field.texts) {
                 const quint64 size = in.varint();
