@@ -71,6 +71,10 @@ void ShowFilterTask::show() {
     if (made == nullptr || stateInfo.isCanceledOrFailed()) {
         return;
     }
+    made->countKinds(stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
+        return;
+    }
     // Last: a canceled task leaves the file as it was. A file that cannot
     // note the choice still shows it.
     if (stateInfo.isCanceled()) {

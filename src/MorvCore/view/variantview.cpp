@@ -52,7 +52,6 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
     view->name = filterName;
     view->sessionConnection = session;
     view->genomeConnection = genome;
-    QList<GixDataId> trackIds;
     for (const GixVariantTrack& track : found) {
         const qint64 count = variantDbi->countVariants(track.id, os);
         if (os.isCanceledOrFailed()) {
@@ -60,16 +59,12 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
         }
         view->viewTracks.append(Track{track, Database::sequenceName(genome.dbi, track.sequence), view->rows, count});
         view->rows += count;
-        trackIds.append(track.id);
     }
     VariantRecordDbi* records = recordDbi(session.dbi);
     view->hasRecords = records != nullptr && records->hasRecords(os);
     std::shared_ptr<const VariantFields> fields;
     if (view->hasRecords) {
         fields = VariantFields::read(session.dbi, os);
-        view->kinds = records->countKinds(trackIds, os);
-    } else if (view->rows > 0) {
-        view->kinds.insert(0, view->rows);
     }
     if (os.isCanceledOrFailed()) {
         return nullptr;
@@ -112,6 +107,23 @@ struct VariantView::SortedTable {
 };
 
 VariantView::~VariantView() = default;
+
+// Rows without records count under 0, as the store counts them.
+void VariantView::countKinds(GixOpStatus& os) {
+    kinds.clear();
+    VariantRecordDbi* records = hasRecords ? recordDbi(sessionConnection.dbi) : nullptr;
+    if (records == nullptr) {
+        if (rows > 0) {
+            kinds.insert(0, rows);
+        }
+        return;
+    }
+    QList<GixDataId> tracks;
+    for (const Track& each : std::as_const(viewTracks)) {
+        tracks.append(each.track.id);
+    }
+    kinds = records->countKinds(tracks, os);
+}
 
 std::unique_ptr<VariantView> VariantView::tableOrder() const {
     std::unique_ptr<VariantView> view(new VariantView());

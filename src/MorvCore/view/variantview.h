@@ -100,9 +100,13 @@ public:
     const VariantColumns& columns() const { return *columnSet; }
     // Null for a session without records.
     const std::shared_ptr<const VariantFields>& fields() const { return columnSet->fields(); }
-    // How many rows have each VariantKinds mask; rows without a record
-    // count under 0.
+    // How many rows have each VariantKinds mask, rows without a record under
+    // 0, once countKinds() counted them (a view sorted from this one keeps
+    // them); empty before.
     const QHash<int, qint64>& kindCounts() const { return kinds; }
+    // A query over every row: for whoever shows the counts, not for a
+    // reader of the rows.
+    void countKinds(GixOpStatus& os);
     GixDbi* sessionDbi() const { return sessionConnection.dbi; }
     GixDbi* genomeDbi() const { return genomeConnection.dbi; }
 

@@ -352,7 +352,11 @@ TEST_F(RecordViewTest, RowsCarryTheirRecordsAsAskedAndTheViewCountsItsKinds) {
     ASSERT_NE(nullptr, view);
     using namespace VariantKinds;
     const QHash<int, qint64> kinds = {{Snv, 2}, {Snv | Insertion, 1}, {Deletion, 1}, {Symbolic, 1}, {Reference, 1}};
+    EXPECT_TRUE(view->kindCounts().isEmpty());
+    GixOpStatusImpl os;
+    view->countKinds(os);
     EXPECT_EQ(kinds, view->kindCounts());
+    EXPECT_EQ(kinds, view->sortedBy(QStringLiteral("qual"), false, os)->kindCounts());
     const VariantColumns& columns = view->columns();
     ASSERT_NE(nullptr, view->fields());
     EXPECT_EQ((QStringList{"S1", "S2", "S3"}), view->fields()->samples());
