@@ -1044,7 +1044,7 @@ TEST_F(MorvToolTest, VariantsFieldsListWhatBcftoolsQueryPrints) {
         dir.path());
     EXPECT_EQ(QStringLiteral("POS\tTYPE\tSOURCE\n1\tsnv\trecords.vcf\n3\tsnv,insertion\trecords.vcf\n"
                              "5\tdeletion\trecords.vcf\n9\tsymbolic\trecords.vcf\n5\tsnv\trecords.vcf\n"
-                             "9\treference\trecords.vcf\n"),
+                             "9\tref\trecords.vcf\n"),
               kinds.out);
 
     const MorvRun unknown = runMorv(
