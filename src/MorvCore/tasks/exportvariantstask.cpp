@@ -94,6 +94,7 @@ void ExportVariantsTask::run() {
         columns.append(*column);
     }
     VariantRowWriter writer(format, out, columns);
+    writer.keepRecords(sessionConnection.dbi, stateInfo);
     writer.writeHeader(contigs);
     qint64 written = 0;
     const VariantView::RowSink writeRow = [&](qint64, const VariantRow& row) {
@@ -109,6 +110,7 @@ void ExportVariantsTask::run() {
         }
         view->readRows(first, last - first + 1, writer.reads(), writeRow, stateInfo);
     }
+    writer.finish();
     stateInfo.setProgress(100);
     out.flush();
     if (!file->finish() && !stateInfo.isCanceledOrFailed()) {

@@ -287,17 +287,18 @@ protected:
     }
 
     // A VCF of `count` SNPs on chr1 at 1, 2 ... 17, 1, 2 ..., each REF the
-    // base of tests/data/genome/chr1.fa there.
+    // base of tests/data/genome/chr1.fa there, each ALT G (T for a G).
     QString manySnps(int count) {
         const QByteArray chr1("ACGTACGTACGGCCAAT");
         QByteArray text("##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
         for (int i = 1; i <= count; i++) {
             const int position = 1 + (i - 1) % chr1.size();
             text += "chr1\t" + QByteArray::number(position) + "\trs" + QByteArray::number(i) + '\t' +
-                    chr1.at(position - 1) + "\tG\t50\tPASS\t.\n";
+                    chr1.at(position - 1) + '\t' + manySnpsAlt(chr1.at(position - 1)) + "\t50\tPASS\t.\n";
         }
         return writeFile(QStringLiteral("many.vcf"), text);
     }
+    static char manySnpsAlt(char ref) { return ref == 'G' ? 'T' : 'G'; }
     std::shared_ptr<GatedFilter::Gate> registerGatedFilter() {
         auto gate = std::make_shared<GatedFilter::Gate>();
         EXPECT_EQ(nullptr, filterRegistry.registerFilter(QStringLiteral("gated"), std::make_unique<GatedFilter>(gate)));
@@ -315,7 +316,7 @@ protected:
     QLocale systemLocale;
 };
 
-const QString kCopiedHeader = QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\n");
+const QString kCopiedHeader = QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\tType\tQUAL\tFILTER\n");
 
 TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome) {
     EXPECT_FALSE(navigator.isCreated());
@@ -323,11 +324,11 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
     EXPECT_FALSE(table()->verticalHeader()->isVisible());
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ((QStringList{
-                  QStringLiteral("PublicID Position Ref Observed Chromosome"),
-                  QStringLiteral("rs1 7 A G chr2"),
-                  QStringLiteral(". 9 C A chr2"),
-                  QStringLiteral(". 1 A T chr1"),
-                  QStringLiteral("rs9 17 T C chr1"),
+                  QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"),
+                  QStringLiteral("rs1 7 A G chr2 SNV 50 PASS"),
+                  QStringLiteral(". 9 C A chr2 SNV 40 q10"),
+                  QStringLiteral(". 1 A T chr1 SNV 50 PASS"),
+                  QStringLiteral("rs9 17 T C chr1 SNV 60 PASS"),
               }),
               tableText());
 }
@@ -385,7 +386,8 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     EXPECT_EQ((QStringList{kAll, kGene, kRegion}), comboItems(filtersBox()));
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ(
-        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome"), QStringLiteral("rs5 5 A G chr1")}),
+        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"),
+                     QStringLiteral("rs5 5 A G chr1 SNV 50 PASS")}),
         tableText());
 
     loadSession(filePath(QStringLiteral("vcf.morvs")));
@@ -745,9 +747,9 @@ TEST_F(VariationNavigatorTest, CtrlCCopiesTheSelectedRowsWholeUnderAHeader) {
     EXPECT_EQ((QList<int>{0, 2, 3}), selectedRows());
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n"
-                                             ".\t1\tA\tT\tchr1\n"
-                                             "rs9\t17\tT\tC\tchr1\n"),
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\n"
+                                             ".\t1\tA\tT\tchr1\tSNV\t50\tPASS\n"
+                                             "rs9\t17\tT\tC\tchr1\tSNV\t60\tPASS\n"),
               QGuiApplication::clipboard()->text());
 }
 
@@ -760,7 +762,11 @@ TEST_F(VariationNavigatorTest, CopyOfEveryRowReadsThemAllThroughTheCache) {
     QString expected = kCopiedHeader;
     for (int i = 1; i <= count; i++) {
         const int position = 1 + (i - 1) % chr1.size();
-        expected += QStringLiteral("rs%1\t%2\t%3\tG\tchr1\n").arg(i).arg(position).arg(QChar(chr1.at(position - 1)));
+        const char ref = chr1.at(position - 1);
+        expected += QStringLiteral("rs%1\t%2\t%3\t%4\tchr1\tSNV\t50\tPASS\n")
+                        .arg(i)
+                        .arg(position)
+                        .arg(QChar(ref), QChar(manySnpsAlt(ref)));
     }
     table()->selectAll();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
@@ -791,7 +797,7 @@ TEST_F(VariationNavigatorTest, ContextMenuCopiesTheSelectionAndOpensTheReportOfT
     EXPECT_EQ((QList<int>{0, 1}), selectedRows());
     action(QStringLiteral("Copy"))->trigger();
     menu->hide();
-    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n.\t9\tC\tA\tchr2\n"),
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\n.\t9\tC\tA\tchr2\tSNV\t40\tq10\n"),
               QGuiApplication::clipboard()->text());
 
     // Outside it the row clicked is selected alone.
