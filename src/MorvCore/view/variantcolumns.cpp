@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "MorvCore/view/variantfields.h"
 #include "MorvCore/view/variantview.h"
 #include "MorvFormat/vcf/variantkinds.h"

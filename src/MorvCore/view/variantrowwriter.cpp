@@ -1,5 +1,7 @@
 #include "MorvCore/view/variantrowwriter.h"
 
+#include <algorithm>
+
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/gixopstatus.h"
