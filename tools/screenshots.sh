@@ -152,7 +152,7 @@ sleep 2
 shot navigator
 
 # The search, side by side: an id, a position, a gene (its second SNP).
-readonly dock_width=470
+readonly dock_width=640
 dock_shot() {
     sleep 0.5
     import -window root -crop "${dock_width}x${height}+0+0" +repage "$data/$1.png"
@@ -187,6 +187,51 @@ dock_shot sorted-menu
 cp "$data/sorted-menu.png" "$images/sorted-menu.png"
 echo "wrote $images/sorted-menu.png"
 key Escape
+
+# The header's menu of columns with its INFO fields open (past the nine
+# columns of every session); then DP and both samples' genotypes shown, the
+# dock dragged wider for them, and the rows sorted by DP, falling. A submenu
+# opened by Right has its first entry active.
+column_menu() {
+    xdotool mousemove --window "$root" 60 162 click 3
+    sleep 0.5
+    for _ in $(seq "$1"); do
+        xdotool key Down
+    done
+    key Right
+}
+# The dock's right edge from x $1 to x $2, a step at a time as a hand
+# drags it.
+drag_dock_edge() {
+    xdotool mousemove --window "$root" "$1" 400
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mousemove --window "$root" $((($1 + $2) / 2)) 400
+    sleep 0.2
+    xdotool mousemove --window "$root" "$2" 400
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+}
+column_menu 10
+shot column-chooser
+key Return
+column_menu 11
+key Return
+column_menu 11
+key Down
+key Return
+drag_dock_edge 652 880
+click "$root" 645 162
+click "$root" 645 162
+xdotool mousemove --window "$root" 780 400
+shot columns
+# Back to the default columns and width, which the session and the dock
+# remember for the shots after these.
+column_menu 12
+key Return
+drag_dock_edge 880 652
 
 exit_morvui ""
 
