@@ -48,6 +48,9 @@ public:
     // column.
     const QStringList& samples() const { return sampleNames; }
     bool hasFormatColumn() const { return formatColumn; }
+    // Whether a "#CHROM" line was added: without one a file names no
+    // samples, and its records' sample columns are not kept.
+    bool hasColumnsLine() const { return columnsLine; }
 
     const QList<VcfFieldDef>& infoFields() const { return info; }
     const QList<VcfFieldDef>& formatFields() const { return format; }
@@ -71,6 +74,7 @@ private:
     QByteArray lines;
     QStringList sampleNames;
     bool formatColumn = false;
+    bool columnsLine = false;
     QList<VcfFieldDef> info;
     QList<VcfFieldDef> format;
     QHash<QByteArray, int> infoByKey;

@@ -68,6 +68,7 @@ public:
 
     // Keys the header lacks are added to it as they are met.
     explicit VcfRecordEncoder(VcfHeader* header);
+    ~VcfRecordEncoder();
 
     // Encodes `columns`: the line from its QUAL column on, without the line
     // break (empty when the line ends at ALT, as a header-less VCF's may; its
@@ -80,7 +81,12 @@ public:
                 Problems& problems, QString& error);
 
 private:
+    // Buffers and the deflate stream kept from record to record, so that
+    // encoding allocates nothing but the record's own bytes.
+    struct Scratch;
+
     VcfHeader* header;
+    std::unique_ptr<Scratch> scratch;
 };
 
 // A record decoded from its GixVariantRecord, for reading its values.
