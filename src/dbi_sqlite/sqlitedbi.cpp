@@ -32,6 +32,7 @@
 #include "dbi_sqlite/sqlitetransaction.h"
 #include "dbi_sqlite/sqliteutils.h"
 #include "dbi_sqlite/sqlitevariantdbi.h"
+#include "dbi_sqlite/sqlitevariantrecorddbi.h"
 
 namespace Gix {
 
@@ -176,10 +177,11 @@ SQLiteDbi::SQLiteDbi()
       attributeDbi(std::make_unique<SQLiteAttributeDbi>(this)),
       variantDbi(std::make_unique<SQLiteVariantDbi>(this)),
       featureDbi(std::make_unique<SQLiteFeatureDbi>(this)),
-      filteredTableDbi(std::make_unique<SQLiteFilteredTableDbi>(this)) {
+      filteredTableDbi(std::make_unique<SQLiteFilteredTableDbi>(this)),
+      variantRecordDbi(std::make_unique<SQLiteVariantRecordDbi>(this)) {
     children = {objectDbi.get(),         sequenceDbi.get(),  msaDbi.get(),     assemblyDbi.get(),
                 crossReferenceDbi.get(), attributeDbi.get(), variantDbi.get(), featureDbi.get(),
-                filteredTableDbi.get()};
+                filteredTableDbi.get(),  variantRecordDbi.get()};
 }
 
 SQLiteDbi::~SQLiteDbi() {
@@ -417,6 +419,10 @@ GixVariantDbi* SQLiteDbi::getVariantDbi() {
 
 FilterTableDbi* SQLiteDbi::getFilterTableDbi() {
     return filteredTableDbi.get();
+}
+
+VariantRecordDbi* SQLiteDbi::getVariantRecordDbi() {
+    return variantRecordDbi.get();
 }
 
 GixCrossDatabaseReferenceDbi* SQLiteDbi::getCrossDatabaseReferenceDbi() {

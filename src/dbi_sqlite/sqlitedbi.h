@@ -21,6 +21,7 @@ class SQLiteMsaRDbi;
 class SQLiteObjectDbi;
 class SQLiteSequenceDbi;
 class SQLiteVariantDbi;
+class SQLiteVariantRecordDbi;
 
 // One SQLite database file. Opening tunes the connection for speed over
 // durability, creates the schema of a new file and checks the format
@@ -74,6 +75,8 @@ public:
     // The same, for the children that keep its caches right.
     SQLiteVariantDbi* getSQLiteVariantDbi() const { return variantDbi.get(); }
     FilterTableDbi* getFilterTableDbi() override;
+    VariantRecordDbi* getVariantRecordDbi() override;
+    SQLiteVariantRecordDbi* getSQLiteVariantRecordDbi() const { return variantRecordDbi.get(); }
     GixCrossDatabaseReferenceDbi* getCrossDatabaseReferenceDbi() override;
 
     // The value in Meta, `defaultValue` when the name has no row, empty on
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<SQLiteVariantDbi> variantDbi;
     std::unique_ptr<SQLiteFeatureDbi> featureDbi;
     std::unique_ptr<SQLiteFilteredTableDbi> filteredTableDbi;
+    std::unique_ptr<SQLiteVariantRecordDbi> variantRecordDbi;
     // Every child in creation order, which is also the order of the schema
     // steps and of the shutdown calls.
     std::vector<SQLiteChildDBICommon*> children;

@@ -267,6 +267,7 @@ void SQLiteObjectDbi::deleteObject(const GixDataId& id, GixDataType type, GixOpS
         dbi->getSQLiteVariantDbi()->forgetRowRun(id);
         // Before the rows, which the indexes would otherwise follow one by one.
         dbi->getSQLiteVariantDbi()->dropSearchIndexes(id, status);
+        dbi->getSQLiteVariantDbi()->removeRecordsOf(id, status);
         removeRows(QStringLiteral("VariantTrack"), QStringLiteral("object"), id, 1, connection, status);
         removeRows(QStringLiteral("Variant"), QStringLiteral("track"), id, -1, connection, status);
         break;

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 
+#include "GixCore/dbi/buffereddbiiterator.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -16,6 +19,7 @@
 #include "dbi_sqlite/sqlitequery.h"
 #include "dbi_sqlite/sqlitetransaction.h"
 #include "dbi_sqlite/sqliteutils.h"
+#include "dbi_sqlite/sqlitevariantrecorddbi.h"
 #include "dbi_sqlite/sqlrsiterator.h"
 
 namespace Gix {
@@ -41,14 +45,30 @@ const char* const kInsertVariant =
     "INSERT INTO Variant(track, startPos, endPos, refData, obsData, publicId) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
 // Variant rows have no key of their own; their row ids keep the order of
 // insertion, which paging relies on to show the same rows on every call.
-const char* const kSelectVariants =
-    "SELECT startPos, endPos, refData, obsData, publicId FROM Variant WHERE track = ?1 ORDER BY rowid";
-const char* const kSelectVariantsInRegion = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
-                                            "WHERE track = ?1 AND startPos >= ?2 AND startPos < ?3 ORDER BY rowid";
-const char* const kSelectVariantPage = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
-                                       "WHERE track = ?1 ORDER BY rowid LIMIT ?2 OFFSET ?3";
-const char* const kSelectVariantRun = "SELECT startPos, endPos, refData, obsData, publicId FROM Variant "
-                                      "WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid";
+// Each select has two forms (variantSelect): where the record tables exist
+// it yields the record id after its other columns, through a join on the
+// link table's key that finds nothing for an imported row.
+const char* const kSelectVariants = "SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId%1 FROM Variant "
+                                    "v%2 WHERE v.track = ?1 ORDER BY v.rowid";
+const char* const kSelectVariantsInRegion =
+    "SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId%1 FROM Variant v%2 "
+    "WHERE v.track = ?1 AND v.startPos >= ?2 AND v.startPos < ?3 ORDER BY v.rowid";
+const char* const kSelectVariantPage = "SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId%1 FROM "
+                                       "Variant v%2 WHERE v.track = ?1 ORDER BY v.rowid LIMIT ?2 OFFSET ?3";
+const char* const kSelectVariantRun = "SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId%1 FROM Variant "
+                                      "v%2 WHERE v.rowid >= ?1 AND v.rowid < ?2 ORDER BY v.rowid";
+const char* const kRecordColumn = ", COALESCE(l.record, v.rowid)";
+const char* const kRecordJoin = " LEFT JOIN VariantRecordLink l ON l.row = v.rowid";
+const char* const kInsertLink = "INSERT INTO VariantRecordLink(row, record) VALUES(?1, ?2)";
+const char* const kInsertRecord =
+    "INSERT INTO VariantRecord(id, file, kinds, site, samples) VALUES(?1, ?2, ?3, ?4, ?5)";
+const char* const kDeleteLinkRun = "DELETE FROM VariantRecordLink WHERE row >= ?1 AND row < ?2";
+const char* const kDeleteRecordRun = "DELETE FROM VariantRecord WHERE id >= ?1 AND id < ?2";
+const char* const kDeleteTrackLinks =
+    "DELETE FROM VariantRecordLink WHERE row IN (SELECT rowid FROM Variant WHERE track = ?1)";
+const char* const kDeleteTrackRecords =
+    "DELETE FROM VariantRecord WHERE id IN (SELECT rowid FROM Variant WHERE track = ?1)";
+const char* const kSelectTrackRowIds = "SELECT rowid FROM Variant WHERE track = ?1 ORDER BY rowid";
 // Three subqueries: one aggregate of all three would read every row id of the
 // track, while MIN and MAX alone are two index seeks and COUNT only counts.
 const char* const kSelectRowRun = "SELECT (SELECT MIN(rowid) FROM Variant WHERE track = ?1), (SELECT MAX(rowid) FROM "
@@ -72,16 +92,32 @@ const char* const kDeleteTrack = "DELETE FROM VariantTrack WHERE object = ?1";
 
 constexpr qint64 kNoCount = -1;
 
-// The columns of a Variant row, and the rows of one grouped insert.
+// The columns of a Variant row, of a link and of a record, and the rows of
+// one grouped insert.
 constexpr int kVariantColumns = 6;
+constexpr int kLinkColumns = 2;
+constexpr int kRecordColumns = 5;
 constexpr int kRowsPerInsert = 64;
+// The rows of one insert into a view's order table, one number each.
+constexpr int kOrderRowsPerInsert = 500;
 
-QString multiRowInsert() {
-    QString text = QStringLiteral("INSERT INTO Variant(track, startPos, endPos, refData, obsData, publicId) VALUES ");
-    for (int row = 0; row < kRowsPerInsert; row++) {
-        text += row == 0 ? QStringLiteral("(?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?)");
+// `columns` and `rowCount` groups of `width` parameters; our own constants.
+QString multiRowInsert(const QString& columns, int width, int rowCount) {
+    QString group = QStringLiteral("(?");
+    for (int column = 1; column < width; column++) {
+        group += QStringLiteral(",?");
+    }
+    group += QLatin1Char(')');
+    QString text = QStringLiteral("INSERT INTO %1 VALUES ").arg(columns);
+    for (int row = 0; row < rowCount; row++) {
+        text += row == 0 ? group : QLatin1Char(',') + group;
     }
     return text;
+}
+
+QString multiRowVariantInsert() {
+    return multiRowInsert(QStringLiteral("Variant(track, startPos, endPos, refData, obsData, publicId)"),
+                          kVariantColumns, kRowsPerInsert);
 }
 
 // The five value columns from `first` on; the track is bound apart.
@@ -97,6 +133,11 @@ QString sql(const char* text) {
     return QString::fromLatin1(text);
 }
 
+QString variantSelect(const char* text, bool withRecords) {
+    return QString::fromLatin1(text).arg(QLatin1String(withRecords ? kRecordColumn : ""),
+                                         QLatin1String(withRecords ? kRecordJoin : ""));
+}
+
 // Only the id and the sequence: the object's name and version stay unread.
 class SimpleVariantTrackLoader : public SqlRSLoader<GixVariantTrack> {
 public:
@@ -108,8 +149,14 @@ public:
     }
 };
 
+// The five columns of a variant from column 0 on, and its record id from
+// `recordColumn` unless that is negative.
 class SimpleVariantLoader : public SqlRSLoader<GixVariant> {
 public:
+    explicit SimpleVariantLoader(int recordColumn)
+        : recordColumn(recordColumn) {
+    }
+
     GixVariant load(SQLiteQuery& query) override {
         GixVariant variant;
         variant.startPos = query.getInt64(0);
@@ -117,27 +164,90 @@ public:
         variant.refData = query.getBlob(2);
         variant.obsData = query.getBlob(3);
         variant.publicId = query.getString(4);
+        if (recordColumn >= 0) {
+            variant.recordId = query.getInt64(recordColumn);
+        }
         return variant;
     }
+
+private:
+    int recordColumn;
 };
 
-std::unique_ptr<GixDbiIterator<GixVariant>> variantIterator(std::unique_ptr<SQLiteQuery> query,
+constexpr int kNoRecordColumn = -1;
+// Where variantSelect() puts the record id.
+constexpr int kSelectRecordColumn = 5;
+
+std::unique_ptr<GixDbiIterator<GixVariant>> variantIterator(std::unique_ptr<SQLiteQuery> query, bool withRecords,
                                                             GixOpStatus& status) {
     if (status.hasError()) {
         return nullptr;
     }
-    return std::make_unique<SqlRSIterator<GixVariant>>(std::move(query), std::make_unique<SimpleVariantLoader>(),
-                                                       nullptr, GixVariant());
+    return std::make_unique<SqlRSIterator<GixVariant>>(
+        std::move(query), std::make_unique<SimpleVariantLoader>(withRecords ? kSelectRecordColumn : kNoRecordColumn),
+        nullptr, GixVariant());
 }
 
 // The rows with ids `first` ... `end` - 1, straight from the table.
-std::unique_ptr<GixDbiIterator<GixVariant>> rowIdRangeIterator(qint64 first, qint64 end, SQLiteConnection* connection,
-                                                               GixOpStatus& status) {
-    auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantRun), connection, status);
+std::unique_ptr<GixDbiIterator<GixVariant>> rowIdRangeIterator(qint64 first, qint64 end, bool withRecords,
+                                                               SQLiteConnection* connection, GixOpStatus& status) {
+    auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantRun, withRecords), connection, status);
     query->bindInt64(1, first);
     query->bindInt64(2, end);
-    return variantIterator(std::move(query), status);
+    return variantIterator(std::move(query), withRecords, status);
 }
+
+// Link rows and records wait here until a grouped insert is full; the rest
+// go one by one when flushed. The records' bytes are the caller's and stay
+// unchanged while they wait, so they are bound in place.
+class PendingRows {
+public:
+    PendingRows(const char* columns, const char* singleInsert, int width, SQLiteConnection* connection)
+        : columns(columns), singleInsert(singleInsert), width(width), connection(connection) {
+    }
+
+    // Binds one row's parameters from `first` on.
+    using Binder = std::function<void(SQLiteQuery& query, int first)>;
+
+    void add(Binder binder, GixOpStatus& status) {
+        pending.push_back(std::move(binder));
+        if (static_cast<int>(pending.size()) < kRowsPerInsert) {
+            return;
+        }
+        if (groupInsert == nullptr) {
+            groupInsert = std::make_unique<SQLiteQuery>(
+                multiRowInsert(QLatin1String(columns), width, kRowsPerInsert), connection, status);
+        }
+        groupInsert->reset(false);
+        for (int row = 0; row < kRowsPerInsert; row++) {
+            pending.at(row)(*groupInsert, row * width + 1);
+        }
+        groupInsert->update();
+        pending.clear();
+    }
+
+    void flush(GixOpStatus& status) {
+        if (pending.empty() || status.hasError()) {
+            pending.clear();
+            return;
+        }
+        SQLiteQuery insert(sql(singleInsert), connection, status);
+        for (const Binder& binder : pending) {
+            insert.reset(false);
+            binder(insert, 1);
+            insert.update();
+        }
+        pending.clear();
+    }
+
+private:
+    const char* columns;
+    const char* singleInsert;
+    int width;
+    SQLiteConnection* connection;
+    std::vector<Binder> pending;
+    std::unique_ptr<SQLiteQuery> groupInsert;
+};
 
 QString searchIndexName(const char* kind, const GixDataId& trackId) {
     return QStringLiteral("Variant_%1_%2").arg(QLatin1String(kind)).arg(dbIdOf(trackId));
@@ -242,7 +352,7 @@ void SQLiteVariantDbi::storeTrack(GixVariantTrack& track, GixDbiIterator<GixVari
     insert.update();
     RECOVERY_CHECK(!status.hasError(), status.getError());
 
-    insertVariants(track.id, variants, status);
+    insertVariants(track.id, variants, nullptr, status);
 }
 
 void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIterator<GixVariant>& variants,
@@ -260,26 +370,59 @@ void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIt
         return;
     }
     SQLiteTransaction transaction(connection, status);
-    insertVariants(track.id, variants, status);
+    insertVariants(track.id, variants, nullptr, status);
 }
 
+void SQLiteVariantDbi::addVariantsWithRecords(const GixVariantTrack& track, const QList<GixVariant>& variants,
+                                              QList<GixVariantRecord>& records, GixOpStatus& status) {
+    if (status.hasError()) {
+        return;
+    }
+    if (track.sequence.isEmpty()) {
+        status.setError(SQLiteL10N::tr("Sequence object is not set!"));
+        return;
+    }
+    if (typeOf(track.id) != GixDataTypes::VariantTrack) {
+        status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
+                            .arg(QString::number(typeOf(track.id)), QString::number(GixDataTypes::VariantTrack)));
+        return;
+    }
+    SQLiteTransaction transaction(connection, status);
+    BufferedDbiIterator<GixVariant> iterator(variants);
+    insertVariants(track.id, iterator, &records, status);
+}
+
+// A grouped insert gives its rows consecutive row ids, the last one
+// last_insert_rowid(): SQLite gives a new row the largest row id plus one
+// (the largest possible row id aside, which no session reaches), and the
+// transaction's lock keeps other threads from inserting in between.
 void SQLiteVariantDbi::insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants,
-                                      GixOpStatus& status) {
+                                      QList<GixVariantRecord>* records, GixOpStatus& status) {
     forgetRowRun(trackId);
     // Rows go in groups through one statement of many rows, which costs
     // SQLite far less per row than a statement per row; the rest one by one.
     // The track stays bound, and the variants outlive their step, so their
     // bytes need no copy.
-    SQLiteQuery groupInsert(multiRowInsert(), connection, status);
+    SQLiteQuery groupInsert(multiRowVariantInsert(), connection, status);
     for (int row = 0; row < kRowsPerInsert; row++) {
         groupInsert.bindDataId(row * kVariantColumns + 1, trackId);
     }
     SQLiteQuery insert(sql(kInsertVariant), connection, status);
     insert.bindDataId(1, trackId);
+    // A copied row refers to the record of the row it was copied from; in a
+    // database without records there is nothing to refer to.
+    const bool linking = records == nullptr && recordTablesExist();
+    PendingRows links("VariantRecordLink(row, record)", kInsertLink, kLinkColumns, connection);
+    PendingRows recordRows("VariantRecord(id, file, kinds, site, samples)", kInsertRecord, kRecordColumns,
+                           connection);
+    qint64 stored = 0;
     QList<GixVariant> group;
     group.reserve(kRowsPerInsert);
+    QList<qint64> rowIds;
+    rowIds.reserve(kRowsPerInsert);
     while (!status.isCanceledOrFailed()) {
         group.clear();
+        rowIds.clear();
         // A cancel stops the reading; what was read before it is stored.
         while (group.size() < kRowsPerInsert && variants.hasNext() && !status.isCanceled()) {
             group.append(variants.next());
@@ -292,21 +435,82 @@ void SQLiteVariantDbi::insertVariants(const GixDataId& trackId, GixDbiIterator<G
             for (int row = 0; row < kRowsPerInsert; row++) {
                 bindVariant(groupInsert, row * kVariantColumns + 2, group.at(row));
             }
-            groupInsert.update();
-            continue;
-        }
-        for (const GixVariant& variant : std::as_const(group)) {
-            insert.reset(false);
-            bindVariant(insert, 2, variant);
-            insert.update();
-            if (status.hasError()) {
-                break;
+            const qint64 lastRowId = groupInsert.insert();
+            for (int row = 0; row < kRowsPerInsert; row++) {
+                rowIds.append(lastRowId - kRowsPerInsert + 1 + row);
+            }
+        } else {
+            for (const GixVariant& variant : std::as_const(group)) {
+                insert.reset(false);
+                bindVariant(insert, 2, variant);
+                rowIds.append(insert.insert());
+                if (status.hasError()) {
+                    break;
+                }
             }
         }
+        if (status.hasError()) {
+            break;
+        }
+        for (int row = 0; row < group.size(); row++) {
+            const qint64 rowId = rowIds.at(row);
+            if (records != nullptr) {
+                GixVariantRecord& record = (*records)[stored + row];
+                record.id = rowId;
+                recordRows.add(
+                    [&record](SQLiteQuery& query, int first) {
+                        query.bindInt64(first, record.id);
+                        query.bindInt64(first + 1, record.file);
+                        query.bindInt64(first + 2, record.kinds);
+                        query.bindBlob(first + 3, record.site, false);
+                        query.bindBlob(first + 4, record.samples, false);
+                    },
+                    status);
+            } else if (linking && group.at(row).recordId != 0) {
+                const qint64 recordId = group.at(row).recordId;
+                links.add(
+                    [rowId, recordId](SQLiteQuery& query, int first) {
+                        query.bindInt64(first, rowId);
+                        query.bindInt64(first + 1, recordId);
+                    },
+                    status);
+            }
+        }
+        stored += group.size();
     }
+    links.flush(status);
+    recordRows.flush(status);
     // A page read meanwhile may have seen part of the rows.
     forgetRowRun(trackId);
     RECOVERY_CHECK(!status.hasError(), status.getError());
+}
+
+bool SQLiteVariantDbi::recordTablesExist() {
+    return dbi->getSQLiteVariantRecordDbi()->recordTablesExist();
+}
+
+void SQLiteVariantDbi::removeRecordsOf(const GixDataId& trackId, GixOpStatus& status) {
+    if (status.hasError() || !recordTablesExist()) {
+        return;
+    }
+    const RowRun run = rowRun(trackId, status);
+    if (status.hasError() || run.count == 0) {
+        return;
+    }
+    if (run.contiguous) {
+        for (const char* text : {kDeleteLinkRun, kDeleteRecordRun}) {
+            SQLiteQuery remove(sql(text), connection, status);
+            remove.bindInt64(1, run.firstRowId);
+            remove.bindInt64(2, run.firstRowId + run.count);
+            remove.update();
+        }
+        return;
+    }
+    for (const char* text : {kDeleteTrackLinks, kDeleteTrackRecords}) {
+        SQLiteQuery remove(sql(text), connection, status);
+        remove.bindDataId(1, trackId);
+        remove.update();
+    }
 }
 
 void SQLiteVariantDbi::updateVariantTrack(const GixVariantTrack& track, GixOpStatus& status) {
@@ -325,6 +529,7 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
     if (status.hasError()) {
         return nullptr;
     }
+    const bool withRecords = recordTablesExist();
     if (region.isWhole()) {
         // A run of row ids is read straight from the table, not through the
         // track index and a lookup per row.
@@ -333,17 +538,18 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
             return nullptr;
         }
         if (run.contiguous) {
-            return rowIdRangeIterator(run.firstRowId, run.firstRowId + run.count, connection, status);
+            return rowIdRangeIterator(run.firstRowId, run.firstRowId + run.count, withRecords, connection, status);
         }
-        auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariants), connection, status);
+        auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariants, withRecords), connection, status);
         query->bindDataId(1, trackId);
-        return variantIterator(std::move(query), status);
+        return variantIterator(std::move(query), withRecords, status);
     }
-    auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantsInRegion), connection, status);
+    auto query =
+        std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantsInRegion, withRecords), connection, status);
     query->bindDataId(1, trackId);
     query->bindInt64(2, region.start);
     query->bindInt64(3, region.endPos());
-    return variantIterator(std::move(query), status);
+    return variantIterator(std::move(query), withRecords, status);
 }
 
 std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const GixDataId& trackId, qint64 offset,
@@ -351,6 +557,7 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
     if (status.hasError()) {
         return nullptr;
     }
+    const bool withRecords = recordTablesExist();
     const RowRun run = rowRun(trackId, status);
     if (status.hasError()) {
         return nullptr;
@@ -360,13 +567,14 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
         // the track would: a negative count, like LIMIT's, sets no limit.
         const qint64 end = run.firstRowId + run.count;
         const qint64 first = std::min(end, run.firstRowId + std::max<qint64>(offset, 0));
-        return rowIdRangeIterator(first, count < 0 || count > end - first ? end : first + count, connection, status);
+        return rowIdRangeIterator(first, count < 0 || count > end - first ? end : first + count, withRecords,
+                                  connection, status);
     }
-    auto query = std::make_unique<SQLiteQuery>(sql(kSelectVariantPage), connection, status);
+    auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantPage, withRecords), connection, status);
     query->bindDataId(1, trackId);
     query->bindInt64(2, count);
     query->bindInt64(3, offset);
-    return variantIterator(std::move(query), status);
+    return variantIterator(std::move(query), withRecords, status);
 }
 
 SQLiteVariantDbi::RowRun SQLiteVariantDbi::rowRun(const GixDataId& trackId, GixOpStatus& status) {
@@ -417,6 +625,7 @@ void SQLiteVariantDbi::removeTrack(const GixDataId& trackId, GixOpStatus& status
     SQLiteTransaction transaction(connection, status);
     // First, or the deletion would keep them up to date row by row.
     dropSearchIndexes(trackId, status);
+    removeRecordsOf(trackId, status);
     RECOVERY_CHECK(!status.hasError(), status.getError());
     SQLiteQuery variantsDelete(sql(kDeleteVariants), connection, status);
     variantsDelete.bindDataId(1, trackId);
@@ -553,34 +762,9 @@ int SQLiteVariantDbi::createSortedView(const QList<GixVariantViewTrack>& tracks,
     if (status.hasError()) {
         return 0;
     }
-    int view = 0;
-    {
-        QMutexLocker locker(&viewsLock);
-        view = ++lastView;
-    }
-    dropPendingViews();
+    const int view = createViewTables(tracks, status);
     const QString orderTable = viewTable(view);
     const QString tracksTable = viewTracksTable(view);
-    SQLiteQuery(QStringLiteral("CREATE TABLE %1(track INTEGER PRIMARY KEY, listIndex INTEGER NOT NULL, rank INTEGER "
-                               "NOT NULL)")
-                    .arg(tracksTable),
-                connection, status)
-        .update();
-    SQLiteQuery(QStringLiteral("CREATE TABLE %1(row INTEGER PRIMARY KEY, vrow INTEGER NOT NULL)").arg(orderTable),
-                connection, status)
-        .update();
-    {
-        SQLiteQuery insert(QStringLiteral("INSERT OR IGNORE INTO %1(track, listIndex, rank) VALUES(?1, ?2, ?3)")
-                               .arg(tracksTable),
-                           connection, status);
-        for (int index = 0; index < tracks.size() && !status.hasError(); index++) {
-            insert.reset();
-            insert.bindDataId(1, tracks.at(index).track);
-            insert.bindInt64(2, index);
-            insert.bindInt64(3, tracks.at(index).rank);
-            insert.update();
-        }
-    }
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
     const QString rankFirst = key == GixVariantSortKey::StartPos ? QStringLiteral("t.rank%1, ").arg(direction) : QString();
     SQLiteQuery(QStringLiteral("INSERT INTO %1(vrow) SELECT v.rowid FROM Variant v JOIN %2 t ON v.track = t.track "
@@ -588,13 +772,56 @@ int SQLiteVariantDbi::createSortedView(const QList<GixVariantViewTrack>& tracks,
                     .arg(orderTable, tracksTable, sortColumn(key), direction, rankFirst),
                 connection, status)
         .update();
-    SortedView info{key, descending, {}, 0};
+    SortedView info;
+    info.key = key;
+    info.descending = descending;
     // Rows 1 ... N: the largest row id is the count.
     info.rowCount = SQLiteQuery(QStringLiteral("SELECT MAX(row) FROM %1").arg(orderTable), connection, status)
                         .selectInt64(0);
+    return registerView(view, tracks, info, status);
+}
+
+// The view's tables, empty but for its tracks, under a new view id; a view
+// is registered (registerView) only once filled.
+int SQLiteVariantDbi::createViewTables(const QList<GixVariantViewTrack>& tracks, GixOpStatus& status) {
+    int view = 0;
+    {
+        QMutexLocker locker(&viewsLock);
+        view = ++lastView;
+    }
+    dropPendingViews();
+    const QString tracksTable = viewTracksTable(view);
+    SQLiteQuery(QStringLiteral("CREATE TABLE %1(track INTEGER PRIMARY KEY, listIndex INTEGER NOT NULL, rank INTEGER "
+                               "NOT NULL)")
+                    .arg(tracksTable),
+                connection, status)
+        .update();
+    SQLiteQuery(QStringLiteral("CREATE TABLE %1(row INTEGER PRIMARY KEY, vrow INTEGER NOT NULL)").arg(viewTable(view)),
+                connection, status)
+        .update();
+    SQLiteQuery insert(QStringLiteral("INSERT OR IGNORE INTO %1(track, listIndex, rank) VALUES(?1, ?2, ?3)")
+                           .arg(tracksTable),
+                       connection, status);
+    for (int index = 0; index < tracks.size() && !status.hasError(); index++) {
+        insert.reset();
+        insert.bindDataId(1, tracks.at(index).track);
+        insert.bindInt64(2, index);
+        insert.bindInt64(3, tracks.at(index).rank);
+        insert.update();
+    }
+    return view;
+}
+
+// Drops the view's tables instead on a failed status; returns the view, or 0
+// then.
+int SQLiteVariantDbi::registerView(int view, const QList<GixVariantViewTrack>& tracks, SortedView& info,
+                                   GixOpStatus& status) {
     if (status.hasError()) {
-        GixOpStatusImpl dropStatus;
-        dropSortedView(view, dropStatus);
+        {
+            QMutexLocker locker(&viewsLock);
+            pendingDrops.append(view);
+        }
+        dropPendingViews();
         return 0;
     }
     for (int index = 0; index < tracks.size(); index++) {
@@ -605,6 +832,111 @@ int SQLiteVariantDbi::createSortedView(const QList<GixVariantViewTrack>& tracks,
     QMutexLocker locker(&viewsLock);
     views.insert(view, info);
     return view;
+}
+
+// Each number of `order` is checked before anything is made: a wrong order
+// would give a view that shows some rows twice and others never.
+int SQLiteVariantDbi::createOrderedView(const QList<GixVariantViewTrack>& tracks, const QList<qint64>& order,
+                                        GixOpStatus& status) {
+    if (status.hasError()) {
+        return 0;
+    }
+    // The tracks once each, as a sorted view takes them, and where each
+    // one's rows begin among the numbers of `order`.
+    QList<GixDataId> viewTracks;
+    QList<RowRun> runs;
+    QList<qint64> firstNumbers;
+    qint64 rowCount = 0;
+    for (const GixVariantViewTrack& track : tracks) {
+        if (viewTracks.contains(track.track)) {
+            continue;
+        }
+        const RowRun run = rowRun(track.track, status);
+        if (status.hasError()) {
+            return 0;
+        }
+        viewTracks.append(track.track);
+        runs.append(run);
+        firstNumbers.append(rowCount);
+        rowCount += run.count;
+    }
+    if (order.size() != rowCount) {
+        status.setError(SQLiteL10N::tr("The order lists %1 rows, the view has %2").arg(order.size()).arg(rowCount));
+        return 0;
+    }
+    std::vector<bool> seen(static_cast<size_t>(rowCount), false);
+    for (qint64 number : order) {
+        if (number < 0 || number >= rowCount || seen[static_cast<size_t>(number)]) {
+            status.setError(SQLiteL10N::tr("The order lists row %1 wrongly").arg(number));
+            return 0;
+        }
+        seen[static_cast<size_t>(number)] = true;
+    }
+    // The row ids of the tracks whose rows are no run of row ids.
+    std::vector<std::vector<qint64>> scatteredRowIds(static_cast<size_t>(viewTracks.size()));
+    for (int index = 0; index < viewTracks.size(); index++) {
+        if (runs.at(index).contiguous || runs.at(index).count == 0) {
+            continue;
+        }
+        std::vector<qint64>& rowIds = scatteredRowIds[static_cast<size_t>(index)];
+        rowIds.reserve(static_cast<size_t>(runs.at(index).count));
+        SQLiteQuery query(sql(kSelectTrackRowIds), connection, status);
+        query.bindDataId(1, viewTracks.at(index));
+        while (query.step()) {
+            rowIds.push_back(query.getInt64(0));
+        }
+        if (status.hasError()) {
+            return 0;
+        }
+        if (static_cast<qint64>(rowIds.size()) != runs.at(index).count) {
+            status.setError(SQLiteL10N::tr("The rows of a track changed while its view was made"));
+            return 0;
+        }
+    }
+    const int view = createViewTables(tracks, status);
+    {
+        // One transaction, or every insert would be one.
+        SQLiteTransaction transaction(connection, status);
+        SQLiteQuery groupInsert(multiRowInsert(viewTable(view) + QStringLiteral("(vrow)"), 1, kOrderRowsPerInsert),
+                                connection, status);
+        SQLiteQuery insert(QStringLiteral("INSERT INTO %1(vrow) VALUES(?1)").arg(viewTable(view)), connection, status);
+        const auto rowIdOf = [&](qint64 number) {
+            const int index =
+                static_cast<int>(std::upper_bound(firstNumbers.cbegin(), firstNumbers.cend(), number) -
+                                 firstNumbers.cbegin()) -
+                1;
+            const qint64 offset = number - firstNumbers.at(index);
+            const RowRun& run = runs.at(index);
+            return run.contiguous ? run.firstRowId + offset
+                                  : scatteredRowIds[static_cast<size_t>(index)][static_cast<size_t>(offset)];
+        };
+        qint64 next = 0;
+        for (; next + kOrderRowsPerInsert <= rowCount && !status.isCanceledOrFailed(); next += kOrderRowsPerInsert) {
+            for (int row = 0; row < kOrderRowsPerInsert; row++) {
+                groupInsert.bindInt64(row + 1, rowIdOf(order.at(next + row)));
+            }
+            groupInsert.update();
+            groupInsert.reset(false);
+        }
+        for (; next < rowCount && !status.isCanceledOrFailed(); next++) {
+            insert.bindInt64(1, rowIdOf(order.at(next)));
+            insert.update();
+            insert.reset(false);
+        }
+    }
+    // A canceled view is of no use half made.
+    if (status.isCanceled() && !status.hasError()) {
+        {
+            QMutexLocker locker(&viewsLock);
+            pendingDrops.append(view);
+        }
+        dropPendingViews();
+        return 0;
+    }
+    SortedView info;
+    info.ordered = true;
+    info.rowCount = rowCount;
+    return registerView(view, tracks, info, status);
 }
 
 // Where a variant stands in a sorted view's order: its key, then its
@@ -659,15 +991,18 @@ QList<GixTrackVariant> SQLiteVariantDbi::getSortedViewRows(int view, qint64 offs
     if (status.hasError() || !checkView(view, status)) {
         return {};
     }
-    SQLiteQuery query(QStringLiteral("SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId, v.track FROM %1 "
-                                     "o JOIN Variant v ON v.rowid = o.vrow WHERE o.row > ?1 AND o.row <= ?2 ORDER "
+    const bool withRecords = recordTablesExist();
+    SQLiteQuery query(QStringLiteral("SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId, v.track%2 FROM %1 "
+                                     "o JOIN Variant v ON v.rowid = o.vrow%3 WHERE o.row > ?1 AND o.row <= ?2 ORDER "
                                      "BY o.row")
-                          .arg(viewTable(view)),
+                          .arg(viewTable(view), QLatin1String(withRecords ? kRecordColumn : ""),
+                               QLatin1String(withRecords ? kRecordJoin : "")),
                       connection, status);
     const qint64 first = std::max<qint64>(offset, 0);
     query.bindInt64(1, first);
     query.bindInt64(2, count < 0 ? std::numeric_limits<qint64>::max() : first + count);
-    SimpleVariantLoader loader;
+    // After the track's column.
+    SimpleVariantLoader loader(withRecords ? kSelectRecordColumn + 1 : kNoRecordColumn);
     QList<GixTrackVariant> rows;
     while (query.step()) {
         rows.append(GixTrackVariant{query.getDataId(5, GixDataTypes::VariantTrack), loader.load(query)});
@@ -696,6 +1031,9 @@ qint64 SQLiteVariantDbi::getSortedViewRow(int view, const GixDataId& trackId, qi
     {
         QMutexLocker locker(&viewsLock);
         info = views.value(view);
+    }
+    if (info.ordered) {
+        return orderedViewRow(view, rowId, status);
     }
     // The column the view sorts by; the track's rank is the view's own.
     const QString keyColumn = info.key == GixVariantSortKey::TrackRank ? QStringLiteral("v.rowid") : sortColumn(info.key);
@@ -733,6 +1071,18 @@ qint64 SQLiteVariantDbi::getSortedViewRow(int view, const GixDataId& trackId, qi
         }
     }
     return -1;
+}
+
+// An ordered view's rows follow no key a search could find them by: the
+// index from variant to row is built at the first such question.
+qint64 SQLiteVariantDbi::orderedViewRow(int view, qint64 rowId, GixOpStatus& status) {
+    SQLiteQuery(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.VariantOrderRows%1 ON VariantOrder%1(vrow)").arg(view),
+                connection, status)
+        .update();
+    SQLiteQuery query(QStringLiteral("SELECT row FROM %1 WHERE vrow = ?1").arg(viewTable(view)), connection, status);
+    query.bindInt64(1, rowId);
+    const qint64 row = query.selectInt64(0);
+    return status.hasError() || row <= 0 ? -1 : row - 1;
 }
 
 void SQLiteVariantDbi::dropSortedView(int view, GixOpStatus& status) {

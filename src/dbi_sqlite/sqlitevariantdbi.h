@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/dbi/variantrecorddbi.h"
 #include "dbi_sqlite/sqlitechilddbicommon.h"
 
 namespace Gix {
@@ -68,19 +69,26 @@ public:
                                              GixOpStatus& status) override;
     int createSortedView(const QList<GixVariantViewTrack>& tracks, GixVariantSortKey key, bool descending,
                          GixOpStatus& status) override;
+    // The order's numbers are checked first; a cancel makes no view, and no
+    // error.
+    int createOrderedView(const QList<GixVariantViewTrack>& tracks, const QList<qint64>& order,
+                          GixOpStatus& status) override;
     QList<GixTrackVariant> getSortedViewRows(int view, qint64 offset, qint64 count, GixOpStatus& status) override;
     qint64 getSortedViewRow(int view, const GixDataId& trackId, qint64 offset, GixOpStatus& status) override;
     void dropSortedView(int view, GixOpStatus& status) override;
     void releaseSortedView(int view) override;
     void dropReleasedSortedViews(GixOpStatus& status) override;
 
-private:
-    // The steps of createVariantTrack inside its transaction.
-    void storeTrack(GixVariantTrack& track, GixDbiIterator<GixVariant>& variants, const QString& folder,
-                    GixOpStatus& status);
-    // Inserts what `variants` yields into the track, stopping at an error or
-    // a cancel. The caller holds the transaction.
-    void insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants, GixOpStatus& status);
+    // VariantRecordDbi::addVariantsWithRecords, once the records are known
+    // to fit: `records` as long as `variants`, and the record tables there.
+    void addVariantsWithRecords(const GixVariantTrack& track, const QList<GixVariant>& variants,
+                                QList<GixVariantRecord>& records, GixOpStatus& status);
+    // Removes the link rows and the records of the track's rows, as the
+    // removal of those rows must: a later row that takes a removed row's id
+    // would take its record or its link too. Whoever removes a track's rows
+    // other than through removeTrack() (the removal of the track object)
+    // calls it first.
+    void removeRecordsOf(const GixDataId& trackId, GixOpStatus& status);
 
     // Where a track's rows lie in the Variant table.
     struct RowRun {
@@ -92,12 +100,25 @@ private:
     // Read once per track and kept until the track is written to again.
     RowRun rowRun(const GixDataId& trackId, GixOpStatus& status);
 
+private:
+    // The steps of createVariantTrack inside its transaction.
+    void storeTrack(GixVariantTrack& track, GixDbiIterator<GixVariant>& variants, const QString& folder,
+                    GixOpStatus& status);
+    // Inserts what `variants` yields into the track, stopping at an error or
+    // a cancel, with the link rows of the variants' records; or, given
+    // `records`, with records[i] as the record of the i-th variant, its id
+    // set. The caller holds the transaction.
+    void insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants,
+                        QList<GixVariantRecord>* records, GixOpStatus& status);
+    bool recordTablesExist();
+
     QList<GixVariantHit> readHits(SQLiteQuery& query, const GixDataId& trackId, GixOpStatus& status);
     // The FROM clause of a search of the track: through its index `kind`
     // when it has it, else the whole table.
     QString searchSource(const GixDataId& trackId, const char* kind);
     bool checkView(int view, GixOpStatus& status);
     void dropPendingViews();
+    qint64 orderedViewRow(int view, qint64 rowId, GixOpStatus& status);
 
     QMutex rowRunsLock;
     QHash<GixDataId, RowRun> rowRuns;
@@ -110,7 +131,11 @@ private:
         bool descending = false;
         QHash<GixDataId, std::pair<int, int>> tracks;
         qint64 rowCount = 0;
+        // In an order that was given, not by a key.
+        bool ordered = false;
     };
+    int createViewTables(const QList<GixVariantViewTrack>& tracks, GixOpStatus& status);
+    int registerView(int view, const QList<GixVariantViewTrack>& tracks, SortedView& info, GixOpStatus& status);
     struct ViewPlace;
     static ViewPlace placeOf(const SortedView& info, SQLiteQuery& query);
     QHash<int, SortedView> views;

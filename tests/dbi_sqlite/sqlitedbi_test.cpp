@@ -16,6 +16,7 @@
 #include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/globals/version.h"
 #include "dbi_sqlite/sqliteconnection.h"
@@ -186,7 +187,7 @@ TEST(SQLiteDbiTest, OpenDatabaseOffersItsFeaturesAndEveryChildButTheAlignments) 
         db.dbi().getAssemblyDbi(),  db.dbi().getAttributeDbi(),
         db.dbi().getCrossDatabaseReferenceDbi(),
         db.dbi().getVariantDbi(),   db.dbi().getFeatureDbi(),
-        db.dbi().getFilterTableDbi(),
+        db.dbi().getFilterTableDbi(), db.dbi().getVariantRecordDbi(),
     };
     for (const GixChildDbi* child : children) {
         ASSERT_NE(nullptr, child);

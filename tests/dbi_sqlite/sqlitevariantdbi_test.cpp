@@ -511,6 +511,60 @@ TEST_P(SQLiteVariantSearchTest, SortedViewFindsTheRowOfEveryVariantAndLeavesTheF
     EXPECT_EQ(QStringLiteral("No sorted view %1").arg(view), status.getError());
 }
 
+// An order computed elsewhere: the rows in that order, and each variant's
+// row found although no key orders them.
+TEST_P(SQLiteVariantSearchTest, OrderedViewShowsTheRowsInTheOrderGiven) {
+    // Numbered as listed: second's row is 0, first's rows (300, 100, 200,
+    // 100, 250) are 1 ... 5.
+    const QList<GixVariantViewTrack> tracks{{second.id, 0}, {first.id, 0}};
+    const int view = variantDbi->createOrderedView(tracks, {3, 0, 5, 1, 4, 2}, status);
+    ASSERT_GT(view, 0) << status.getError().toStdString();
+    QList<qint64> starts;
+    QList<int> trackNumbers;
+    for (const GixTrackVariant& row : variantDbi->getSortedViewRows(view, 0, -1, status)) {
+        starts.append(row.variant.startPos);
+        trackNumbers.append(row.track == first.id ? 1 : 2);
+    }
+    EXPECT_EQ((QList<qint64>{200, 100, 250, 300, 100, 100}), starts);
+    EXPECT_EQ((QList<int>{1, 2, 1, 1, 1, 1}), trackNumbers);
+    EXPECT_EQ(300, variantDbi->getSortedViewRows(view, 3, 1, status).first().variant.startPos);
+    const struct {
+        GixDataId track;
+        qint64 offset;
+        qint64 row;
+    } places[] = {{first.id, 2, 0}, {second.id, 0, 1}, {first.id, 4, 2}, {first.id, 0, 3},
+                  {first.id, 3, 4}, {first.id, 1, 5}, {first.id, 5, -1}, {second.id, 1, -1}};
+    for (const auto& place : places) {
+        EXPECT_EQ(place.row, variantDbi->getSortedViewRow(view, place.track, place.offset, status)) << place.offset;
+    }
+    variantDbi->dropSortedView(view, status);
+    EXPECT_EQ(0, rowCount(QStringLiteral("sqlite_temp_master WHERE name LIKE 'VariantOrder%'")));
+    EXPECT_FALSE(status.hasError()) << status.getError().toStdString();
+}
+
+TEST_P(SQLiteVariantSearchTest, OrderedViewRefusesAnOrderThatIsNoPermutationOfTheRows) {
+    const struct {
+        const char* label;
+        QList<qint64> order;
+        QString error;
+    } cases[] = {
+        {"too short", {0, 1, 2, 3, 4}, QStringLiteral("The order lists 5 rows, the view has 6")},
+        {"too long", {0, 1, 2, 3, 4, 5, 6}, QStringLiteral("The order lists 7 rows, the view has 6")},
+        {"beyond the rows", {0, 1, 2, 3, 4, 6}, QStringLiteral("The order lists row 6 wrongly")},
+        {"negative", {0, 1, -2, 3, 4, 5}, QStringLiteral("The order lists row -2 wrongly")},
+        {"a row twice", {0, 1, 2, 3, 1, 5}, QStringLiteral("The order lists row 1 wrongly")},
+    };
+    for (const auto& test : cases) {
+        GixOpStatusImpl orderStatus;
+        // A track listed twice counts once.
+        EXPECT_EQ(0, variantDbi->createOrderedView({{first.id, 0}, {second.id, 0}, {first.id, 0}}, test.order,
+                                                   orderStatus))
+            << test.label;
+        EXPECT_EQ(test.error, orderStatus.getError()) << test.label;
+    }
+    EXPECT_EQ(0, rowCount(QStringLiteral("sqlite_temp_master WHERE name LIKE 'VariantOrder%'")));
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutSearchIndexes, SQLiteVariantSearchTest, ::testing::Bool());
 
 // A view dropped on the GUI thread while a worker's transaction holds the

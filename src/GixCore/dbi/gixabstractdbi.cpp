@@ -76,6 +76,10 @@ FilterTableDbi* GixAbstractDbi::getFilterTableDbi() {
     return nullptr;
 }
 
+VariantRecordDbi* GixAbstractDbi::getVariantRecordDbi() {
+    return nullptr;
+}
+
 GixCrossDatabaseReferenceDbi* GixAbstractDbi::getCrossDatabaseReferenceDbi() {
     return nullptr;
 }

@@ -32,6 +32,7 @@ public:
     GixAttributeDbi* getAttributeDbi() override;
     GixVariantDbi* getVariantDbi() override;
     FilterTableDbi* getFilterTableDbi() override;
+    VariantRecordDbi* getVariantRecordDbi() override;
     GixCrossDatabaseReferenceDbi* getCrossDatabaseReferenceDbi() override;
 
     // Reports ReadProperties as unsupported and returns `defaultValue`.

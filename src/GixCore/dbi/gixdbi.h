@@ -15,6 +15,7 @@
 namespace Gix {
 
 class FilterTableDbi;
+class VariantRecordDbi;
 class GixAssemblyDbi;
 class GixAttributeDbi;
 class GixCrossDatabaseReferenceDbi;
@@ -58,6 +59,7 @@ public:
     virtual GixAttributeDbi* getAttributeDbi() = 0;
     virtual GixVariantDbi* getVariantDbi() = 0;
     virtual FilterTableDbi* getFilterTableDbi() = 0;
+    virtual VariantRecordDbi* getVariantRecordDbi() = 0;
     virtual GixCrossDatabaseReferenceDbi* getCrossDatabaseReferenceDbi() = 0;
 
     // Name/value text properties of the database.

@@ -115,6 +115,13 @@ public:
     // error.
     virtual int createSortedView(const QList<GixVariantViewTrack>& tracks, GixVariantSortKey key, bool descending,
                                  GixOpStatus& status) = 0;
+    // A view of every variant of `tracks` in the order given: `order` holds
+    // each row of the tracks once, numbered as the tracks list them, each
+    // in insertion order, from 0 (the numbers of an unsorted view). For
+    // orders the store cannot sort by, which its callers computed. Returns
+    // its id, 0 on error (an order of another length than the rows).
+    virtual int createOrderedView(const QList<GixVariantViewTrack>& tracks, const QList<qint64>& order,
+                                  GixOpStatus& status) = 0;
     // At most `count` rows of the view, from row `offset` on.
     virtual QList<GixTrackVariant> getSortedViewRows(int view, qint64 offset, qint64 count,
                                                      GixOpStatus& status) = 0;

@@ -58,6 +58,7 @@ TEST(GixAbstractDbiTest, DefaultsDescribeAClosedDatabaseWithoutChildren) {
     EXPECT_EQ(nullptr, dbi.getObjectDbi());
     EXPECT_EQ(nullptr, dbi.getAssemblyDbi());
     EXPECT_EQ(nullptr, dbi.getFilterTableDbi());
+    EXPECT_EQ(nullptr, dbi.getVariantRecordDbi());
     EXPECT_FALSE(status.hasError());
 }
 
