@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "GixCore/dbi/buffereddbiiterator.h"
 #include "GixCore/dbi/filteredvarianttrack.h"
@@ -15,6 +16,7 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
@@ -23,6 +25,10 @@
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvFormat/chromosomenameresolver.h"
 #include "MorvFormat/variantgenomecheck.h"
+#include "MorvFormat/variationreaderregistry.h"
+#include "MorvFormat/vcf/variantkinds.h"
+#include "MorvFormat/vcf/vcfheader.h"
+#include "MorvFormat/vcf/vcfrecord.h"
 
 namespace Gix {
 
@@ -44,8 +50,10 @@ bool parsePosition(const QByteArray& text, qint64& position) {
 
 // Splits at every delimiter, or at every single white-space byte when there
 // is none; empty columns are kept, so a doubled separator shifts the rest.
-// The columns after `columnCount` are left unsplit in one more element.
-QList<QByteArray> splitColumns(const QByteArray& line, const QByteArray& delimiter, int columnCount) {
+// The columns after `columnCount` are left unsplit in one more element, or,
+// given `rest`, there instead, uncopied: valid while `line` is unchanged.
+QList<QByteArray> splitColumns(const QByteArray& line, const QByteArray& delimiter, int columnCount,
+                               QByteArray* rest = nullptr) {
     QList<QByteArray> result;
     result.reserve(columnCount + 1);
     qsizetype columnStart = 0;
@@ -62,6 +70,13 @@ QList<QByteArray> splitColumns(const QByteArray& line, const QByteArray& delimit
                 result.append(line.mid(columnStart, i - columnStart));
                 columnStart = i + 1;
             }
+        }
+    }
+    if (rest != nullptr) {
+        rest->clear();
+        if (result.size() == columnCount) {
+            *rest = QByteArray::fromRawData(line.constData() + columnStart, line.size() - columnStart);
+            return result;
         }
     }
     result.append(line.mid(columnStart));
@@ -108,13 +123,17 @@ QString decodeUtf8(const QByteArray& bytes, bool& valid) {
 // The lines of an SNP file, each of any length. A line runs to its line
 // break, with the line-break bytes and those of blank lines right after it;
 // a last line without a line break gets an LF, so that it reads like the
-// others. Of a line that runs on past its last mapped column only the part up
-// to the separator after that column is kept: the rest is read and dropped,
-// so sample columns of any width cost no memory.
+// others. Unless lines are kept whole, of a line that runs on past its last
+// mapped column only the part up to the separator after that column is kept:
+// the rest is read and dropped, so columns of any width cost no memory.
 class SnpLineReader {
 public:
-    SnpLineReader(IOAdapter* adapter, const QByteArray& delimiter, int highestColumn)
-        : adapter(adapter), delimiter(delimiter), highestColumn(highestColumn), step(kReadStep, Qt::Uninitialized) {
+    SnpLineReader(IOAdapter* adapter, const QByteArray& delimiter, int highestColumn, bool wholeLines)
+        : adapter(adapter),
+          delimiter(delimiter),
+          highestColumn(highestColumn),
+          wholeLines(wholeLines),
+          step(kReadStep, Qt::Uninitialized) {
     }
 
     LineResult next(QByteArray& line) {
@@ -132,13 +151,13 @@ public:
                 break;
             }
             line.append(step.constData(), length);
-            const qsizetype mappedEnd = findMappedEnd(line);
-            if (mappedEnd >= 0 && !lineBreakFound) {
-                line.truncate(mappedEnd);
-                return dropRestOfLine();
-            }
             if (lineBreakFound) {
                 return LineResult::Line;
+            }
+            const qsizetype mappedEnd = wholeLines ? -1 : findMappedEnd(line);
+            if (mappedEnd >= 0) {
+                line.truncate(mappedEnd);
+                return dropRestOfLine();
             }
         }
         if (line.isEmpty()) {
@@ -213,6 +232,7 @@ private:
     IOAdapter* adapter;
     QByteArray delimiter;
     int highestColumn;
+    bool wholeLines;
     QByteArray step;
     qint64 lineFeeds = 0;
     qint64 currentLine = 0;
@@ -225,10 +245,18 @@ private:
 DelimitedDataVariationReader::DelimitedDataVariationReader(const QMap<int, VariationColumnRole>& columns,
                                                            const QByteArray& delimiter, ShortLines shortLines,
                                                            QObject* parent)
+    : DelimitedDataVariationReader(columns, delimiter, shortLines, Records::KindsOnly, QString(), parent) {
+}
+
+DelimitedDataVariationReader::DelimitedDataVariationReader(const QMap<int, VariationColumnRole>& columns,
+                                                           const QByteArray& delimiter, ShortLines shortLines,
+                                                           Records records, const QString& formatId, QObject* parent)
     : VariationReader(parent),
       columns(columns),
       delimiter(delimiter),
       shortLines(shortLines),
+      records(records),
+      formatId(formatId),
       highestColumn(columns.isEmpty() ? -1 : columns.lastKey()) {
 }
 
@@ -241,7 +269,9 @@ QMap<int, VariationColumnRole> DelimitedDataVariationReader::simpleSnpColumns() 
 }
 
 std::unique_ptr<DelimitedDataVariationReader> DelimitedDataVariationReader::createSimpleSnpReader() {
-    return std::make_unique<DelimitedDataVariationReader>(simpleSnpColumns(), QByteArray(), ShortLines::Skipped);
+    return std::make_unique<DelimitedDataVariationReader>(simpleSnpColumns(), QByteArray(), ShortLines::Skipped,
+                                                          Records::KindsOnly,
+                                                          QLatin1String(VariationReaderRegistry::kSimpleSnpFormat));
 }
 
 QMap<int, VariationColumnRole> DelimitedDataVariationReader::vcf4Columns() {
@@ -253,38 +283,48 @@ QMap<int, VariationColumnRole> DelimitedDataVariationReader::vcf4Columns() {
 }
 
 std::unique_ptr<DelimitedDataVariationReader> DelimitedDataVariationReader::createVcf4Reader() {
-    return std::make_unique<DelimitedDataVariationReader>(vcf4Columns(), QByteArray("\t"), ShortLines::Refused);
+    return std::make_unique<DelimitedDataVariationReader>(vcf4Columns(), QByteArray("\t"), ShortLines::Refused,
+                                                          Records::WholeVcfRecord,
+                                                          QLatin1String(VariationReaderRegistry::kVcf4Format));
 }
 
 namespace {
 
-// Writes the variants of one file into one track per sequence as they are
-// read, a batch at a time: memory stays flat in the size of the file. A
-// track, with its "initial_track" row, is made at the first variant of its
-// sequence, so tracks come in the order their sequences first appear.
+// Writes the variants of one file, each with its record, into one track per
+// sequence as they are read, a batch at a time: memory stays flat in the size
+// of the file, and in the width of its lines, as a batch also ends at
+// kBatchBytes of records. A track, with its "initial_track" row, is made at
+// the first variant of its sequence, so tracks come in the order their
+// sequences first appear. Without a record store (`recordDbi` null) the
+// variants are written alone.
 class TrackWriter {
 public:
     static constexpr int kBatchSize = 10000;
+    static constexpr qsizetype kBatchBytes = 16 * 1024 * 1024;
 
-    TrackWriter(GixVariantDbi* variantDbi, FilterTableDbi* filterTableDbi)
-        : variantDbi(variantDbi), filterTableDbi(filterTableDbi) {
+    TrackWriter(GixVariantDbi* variantDbi, FilterTableDbi* filterTableDbi, VariantRecordDbi* recordDbi)
+        : variantDbi(variantDbi), filterTableDbi(filterTableDbi), recordDbi(recordDbi) {
     }
 
     // Variants already written to the sequence's track, or about to be.
     qint64 countOf(const GixDataId& sequenceId) const { return counts.value(sequenceId); }
 
-    void add(const GixDataId& sequenceId, const GixVariant& variant, GixOpStatus& os) {
-        if (sequenceId != batchSequence || batch.size() >= kBatchSize) {
+    void add(const GixDataId& sequenceId, const GixVariant& variant, GixVariantRecord&& record, GixOpStatus& os) {
+        if (sequenceId != batchSequence || batch.size() >= kBatchSize || batchBytes >= kBatchBytes) {
             flush(os);
             batchSequence = sequenceId;
         }
         batch.append(variant);
+        batchBytes += record.site.size() + record.samples.size();
+        records.append(std::move(record));
         counts[sequenceId]++;
     }
 
     void flush(GixOpStatus& os) {
+        batchBytes = 0;
         if (batch.isEmpty() || os.isCanceledOrFailed()) {
             batch.clear();
+            records.clear();
             return;
         }
         auto track = tracks.find(batchSequence);
@@ -300,18 +340,233 @@ public:
             }
             track = tracks.insert(batchSequence, created);
         }
-        BufferedDbiIterator<GixVariant> variants(batch);
-        variantDbi->addVariantsToTrack(*track, variants, os);
+        if (recordDbi != nullptr) {
+            recordDbi->addVariantsWithRecords(*track, batch, records, os);
+        } else {
+            BufferedDbiIterator<GixVariant> variants(batch);
+            variantDbi->addVariantsToTrack(*track, variants, os);
+        }
         batch.clear();
+        records.clear();
     }
 
 private:
     GixVariantDbi* variantDbi;
     FilterTableDbi* filterTableDbi;
+    VariantRecordDbi* recordDbi;
     QHash<GixDataId, GixVariantTrack> tracks;
     QHash<GixDataId, qint64> counts;
     GixDataId batchSequence;
     QList<GixVariant> batch;
+    QList<GixVariantRecord> records;
+    qsizetype batchBytes = 0;
+};
+
+// The records of one kind of trouble: how many, and the line of the first.
+struct RecordTally {
+    qint64 count = 0;
+    qint64 firstLine = 0;
+
+    void note(bool happened, qint64 line) {
+        if (happened && count++ == 0) {
+            firstLine = line;
+        }
+    }
+};
+
+// What an import keeps of a file besides its variants: the file with its
+// header and samples, stored at its first record, and per record its kinds
+// and, of a VCF, its columns from QUAL on, encoded. Counts what the record
+// codec kept as text, for the warnings.
+class RecordKeeper {
+    Q_DECLARE_TR_FUNCTIONS(DelimitedDataVariationReader)
+
+public:
+    RecordKeeper(bool wholeRecords, const QString& path, const QString& formatId)
+        : wholeRecords(wholeRecords), encoder(&header) {
+        file.path = path;
+        file.format = formatId;
+    }
+
+    // Whether a '#' line before the first record is part of the header; other
+    // ones are comments.
+    bool isHeaderLine(const QByteArray& line) const {
+        return wholeRecords && (line.startsWith("##") || line.startsWith("#CHROM"));
+    }
+
+    // Takes a header line; returns why a field line of it declares nothing,
+    // empty when it was read.
+    QString addHeaderLine(QByteArray line) {
+        while (!line.isEmpty() && TerminatorSets::lineBreaks().test(static_cast<unsigned char>(line.back()))) {
+            line.chop(1);
+        }
+        return header.addLine(line);
+    }
+
+    void addFile(VariantRecordDbi* recordDbi, GixOpStatus& os) {
+        if (fileAdded || recordDbi == nullptr) {
+            return;
+        }
+        fileAdded = true;
+        file.header = header.text();
+        file.samples = header.samples();
+        recordDbi->addFile(file, os);
+    }
+
+    // The record of `variant`, read from line `lineNumber` whose columns from
+    // QUAL on are `columns`. False, with `error` set, for a record that
+    // cannot be kept as it came.
+    bool makeRecord(const QByteArray& chromosome, const GixVariant& variant, const QByteArray& columns,
+                    qint64 lineNumber, GixVariantRecord& record, QString& error) {
+        record.file = file.id;
+        record.kinds = VariantKinds::classify(variant.refData, variant.obsData);
+        if (!wholeRecords) {
+            return true;
+        }
+        // Without a "#CHROM" line no sample has a name, and the count of
+        // sample columns nothing to be held against: such a file was read
+        // before records were kept, so the codec drops its samples, and the
+        // user hears of it.
+        if (!header.hasColumnsLine()) {
+            samplesWithoutNames.note(hasSampleColumns(columns), lineNumber);
+        }
+        VcfRecordEncoder::Problems problems;
+        if (!encoder.encode(columns, altCount(variant.obsData), chromosomeIndex(chromosome), record, problems,
+                            error)) {
+            return false;
+        }
+        undeclaredKeys.note(problems.undeclaredKey, lineNumber);
+        notOfDeclaredType.note(problems.notOfDeclaredType, lineNumber);
+        allelesBeyondAlts.note(problems.alleleBeyondAlts, lineNumber);
+        return true;
+    }
+
+    // Stores the keys and chromosome names met since the file was added.
+    void updateFile(VariantRecordDbi* recordDbi, GixOpStatus& os) {
+        if (!fileAdded || recordDbi == nullptr) {
+            return;
+        }
+        file.extraInfoKeys = header.extraInfoKeys();
+        file.extraFormatKeys = header.extraFormatKeys();
+        recordDbi->updateFile(file, os);
+    }
+
+    void addWarnings(const QString& fileText, GixOpStatus& os) const {
+        if (undeclaredKeys.count > 0) {
+            os.addWarning(undeclaredKeysWarning(fileText));
+        }
+        addTallyWarning(notOfDeclaredType, fileText,
+                        tr("1 record of %1 has values that are not of their declared type (line %2); they were kept "
+                           "as text"),
+                        tr("%1 records of %2 have values that are not of their declared type (first: line %3); they "
+                           "were kept as text"),
+                        os);
+        addTallyWarning(allelesBeyondAlts, fileText,
+                        tr("1 record of %1 has GT alleles beyond its ALT alleles (line %2); they were kept as text"),
+                        tr("%1 records of %2 have GT alleles beyond their ALT alleles (first: line %3); they were "
+                           "kept as text"),
+                        os);
+        addTallyWarning(samplesWithoutNames, fileText,
+                        tr("1 record of %1 has sample columns, but no #CHROM line names the samples (line %2); they "
+                           "were not kept"),
+                        tr("%1 records of %2 have sample columns, but no #CHROM line names the samples (first: line "
+                           "%3); they were not kept"),
+                        os);
+    }
+
+private:
+    // Whether the columns from QUAL on run past FORMAT.
+    static bool hasSampleColumns(const QByteArray& columns) {
+        // QUAL, FILTER, INFO and FORMAT.
+        constexpr int kColumnsBeforeSamples = 4;
+        qsizetype at = 0;
+        for (int column = 0; column < kColumnsBeforeSamples; column++) {
+            at = columns.indexOf('\t', at);
+            if (at < 0) {
+                return false;
+            }
+            at++;
+        }
+        return true;
+    }
+
+    static int altCount(const QByteArray& alts) {
+        if (alts.isEmpty() || alts == ".") {
+            return 0;
+        }
+        return int(alts.count(',')) + 1;
+    }
+
+    // The index of the name as the file writes it in the file's chromosomes.
+    int chromosomeIndex(const QByteArray& chromosome) {
+        if (chromosome == lastChromosome && lastIndex >= 0) {
+            return lastIndex;
+        }
+        auto found = chromosomeIndexes.constFind(chromosome);
+        if (found == chromosomeIndexes.constEnd()) {
+            found = chromosomeIndexes.insert(chromosome, int(file.chromosomes.size()));
+            file.chromosomes.append(QString::fromUtf8(chromosome));
+        }
+        lastChromosome = chromosome;
+        lastIndex = *found;
+        return lastIndex;
+    }
+
+    QString undeclaredKeysWarning(const QString& fileText) const {
+        const QStringList infoKeys = header.extraInfoKeys();
+        const QStringList formatKeys = header.extraFormatKeys();
+        QString fields;
+        QStringList keys;
+        if (formatKeys.isEmpty()) {
+            fields = tr("INFO keys");
+            keys = infoKeys;
+        } else if (infoKeys.isEmpty()) {
+            fields = tr("FORMAT keys");
+            keys = formatKeys;
+        } else {
+            fields = tr("INFO and FORMAT keys");
+            for (const QString& key : infoKeys) {
+                keys.append(QStringLiteral("INFO/") + key);
+            }
+            for (const QString& key : formatKeys) {
+                keys.append(QStringLiteral("FORMAT/") + key);
+            }
+        }
+        const QString list = keys.join(QStringLiteral(", "));
+        if (undeclaredKeys.count == 1) {
+            return tr("1 record of %1 has %2 the header does not declare (line %3): %4; they were kept as text")
+                .arg(fileText, fields)
+                .arg(undeclaredKeys.firstLine)
+                .arg(list);
+        }
+        return tr("%1 records of %2 have %3 the header does not declare (first: line %4): %5; they were kept as text")
+            .arg(undeclaredKeys.count)
+            .arg(fileText, fields)
+            .arg(undeclaredKeys.firstLine)
+            .arg(list);
+    }
+
+    static void addTallyWarning(const RecordTally& tally, const QString& fileText, const QString& one,
+                                const QString& several, GixOpStatus& os) {
+        if (tally.count == 1) {
+            os.addWarning(one.arg(fileText).arg(tally.firstLine));
+        } else if (tally.count > 1) {
+            os.addWarning(several.arg(tally.count).arg(fileText).arg(tally.firstLine));
+        }
+    }
+
+    bool wholeRecords;
+    GixVariantFile file;
+    VcfHeader header;
+    VcfRecordEncoder encoder;
+    bool fileAdded = false;
+    QHash<QByteArray, int> chromosomeIndexes;
+    QByteArray lastChromosome;
+    int lastIndex = -1;
+    RecordTally undeclaredKeys;
+    RecordTally notOfDeclaredType;
+    RecordTally allelesBeyondAlts;
+    RecordTally samplesWithoutNames;
 };
 
 } // namespace
@@ -339,8 +594,11 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     // SNP file being read.
     FileNamingStatus stored(os, sessionDbi->getDbiId());
     const std::unique_ptr<GixDbiTransaction> transaction = sessionDbi->startTransaction(stored);
-    TrackWriter writer(sessionDbi->getVariantDbi(), sessionDbi->getFilterTableDbi());
-    SnpLineReader lines(adapter, delimiter, highestColumn);
+    VariantRecordDbi* recordDbi = sessionDbi->getVariantRecordDbi();
+    TrackWriter writer(sessionDbi->getVariantDbi(), sessionDbi->getFilterTableDbi(), recordDbi);
+    const bool wholeRecords = records == Records::WholeVcfRecord;
+    RecordKeeper keeper(wholeRecords, adapter->url().getURLString(), formatId);
+    SnpLineReader lines(adapter, delimiter, highestColumn, wholeRecords);
     const auto lineError = [&](const QString& message) {
         IOAdapterUtils::setLineError(adapter, lines.lineNumber(), message, os);
         return false;
@@ -349,6 +607,8 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
     QString lastChromosomeName;
     ChromosomeNameResolver::Chromosome lastSequence;
     QByteArray line;
+    QByteArray recordColumns;
+    bool headerEnded = false;
     bool variantLineSeen = false;
     bool chromosomeMatched = false;
     bool variantStored = false;
@@ -374,8 +634,24 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         if (result == LineResult::End) {
             break;
         }
+        if (line.startsWith('#') && !headerEnded && keeper.isHeaderLine(line)) {
+            const QString unread = keeper.addHeaderLine(line);
+            if (!unread.isEmpty()) {
+                os.addWarning(tr("Line %1 of %2 declares nothing: %3; it was kept as it is")
+                                  .arg(lines.lineNumber())
+                                  .arg(adapter->urlText(), unread));
+            }
+            continue;
+        }
         if (line.startsWith('#') || isBlank(line)) {
             continue;
+        }
+        if (!headerEnded) {
+            headerEnded = true;
+            keeper.addFile(recordDbi, stored);
+            if (os.isCanceledOrFailed()) {
+                return false;
+            }
         }
         // With a delimiter the line break ends the last column rather than
         // making columns of its own.
@@ -384,7 +660,8 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
                 line.chop(1);
             }
         }
-        const QList<QByteArray> parts = splitColumns(line, delimiter, highestColumn + 1);
+        const QList<QByteArray> parts =
+            splitColumns(line, delimiter, highestColumn + 1, wholeRecords ? &recordColumns : nullptr);
         if (parts.size() <= highestColumn) {
             if (shortLines == ShortLines::Skipped) {
                 continue;
@@ -473,7 +750,12 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         if (variant.publicId.isEmpty()) {
             variant.publicId = QStringLiteral("chr%1v%2").arg(lastChromosomeName).arg(writer.countOf(sequenceId) + 1);
         }
-        writer.add(sequenceId, variant, stored);
+        GixVariantRecord record;
+        QString recordError;
+        if (!keeper.makeRecord(chromosome, variant, recordColumns, lines.lineNumber(), record, recordError)) {
+            return lineError(recordError);
+        }
+        writer.add(sequenceId, variant, std::move(record), stored);
         if (os.isCanceledOrFailed()) {
             return false;
         }
@@ -506,6 +788,7 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
         return true;
     }
     writer.flush(stored);
+    keeper.updateFile(recordDbi, stored);
     if (os.isCanceledOrFailed()) {
         return false;
     }
@@ -543,6 +826,7 @@ bool DelimitedDataVariationReader::readVariants(IOAdapter* adapter, GixDbi* sess
                           .arg(adapter->urlText())
                           .arg(firstEndNotNumberLine));
     }
+    keeper.addWarnings(adapter->urlText(), os);
     return false;
 }
 

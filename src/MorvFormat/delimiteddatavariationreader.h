@@ -21,8 +21,9 @@ enum class VariationColumnRole : int {
 
 // Line-oriented SNP formats: each line not starting with '#' is split into
 // columns, and the mapped columns fill one variant. Lines may be of any
-// length; only the mapped columns are held, the rest of a line is read and
-// dropped. Text is UTF-8; a byte order mark at the start of the file is
+// length. Each stored variant gets a record (VariantRecordDbi) of its kinds,
+// and the file one of its own; a VCF record keeps its columns from QUAL on
+// and the file its header. Text is UTF-8; a byte order mark at the start of the file is
 // skipped. Each variant is held against the genome (VariantGenomeCheck): one
 // outside its chromosome is skipped, REFs that disagree are counted, and a
 // file most of whose REFs disagree fails unless the import asks for a
@@ -40,10 +41,25 @@ public:
         Refused,
     };
 
+    // What is kept of a line besides its mapped columns.
+    enum class Records {
+        // The variant's kinds: the rest of a line is read and dropped, so
+        // columns of any width cost no memory.
+        KindsOnly,
+        // The whole VCF record: the header lines before the first record, and
+        // of each record its columns from QUAL on, encoded. Lines are held
+        // whole.
+        WholeVcfRecord,
+    };
+
     // An empty delimiter splits at every single white-space byte, line-break
     // bytes included; with a delimiter the line break ends the last column.
+    // `formatId` is what the file's record stores as its format.
     DelimitedDataVariationReader(const QMap<int, VariationColumnRole>& columns, const QByteArray& delimiter,
                                  ShortLines shortLines = ShortLines::Skipped, QObject* parent = nullptr);
+    DelimitedDataVariationReader(const QMap<int, VariationColumnRole>& columns, const QByteArray& delimiter,
+                                 ShortLines shortLines, Records records, const QString& formatId,
+                                 QObject* parent = nullptr);
 
     using VariationReader::readVariants;
     bool readVariants(IOAdapter* adapter, GixDbi* sessionDbi, GixDbi* genomeDbi, ReferenceCheck referenceCheck,
@@ -53,8 +69,8 @@ public:
     // separated by single white-space bytes. An end of 0 is no end.
     static QMap<int, VariationColumnRole> simpleSnpColumns();
     static std::unique_ptr<DelimitedDataVariationReader> createSimpleSnpReader();
-    // "VCF4": CHROM, POS, ID, REF, ALT; the rest is not read. Columns are
-    // separated by tabs only, so an ID may hold a space.
+    // "VCF4": CHROM, POS, ID, REF, ALT, and the rest kept as the record.
+    // Columns are separated by tabs only, so an ID may hold a space.
     static QMap<int, VariationColumnRole> vcf4Columns();
     static std::unique_ptr<DelimitedDataVariationReader> createVcf4Reader();
 
@@ -62,6 +78,8 @@ private:
     QMap<int, VariationColumnRole> columns;
     QByteArray delimiter;
     ShortLines shortLines;
+    Records records = Records::KindsOnly;
+    QString formatId;
     int highestColumn;
 };
 

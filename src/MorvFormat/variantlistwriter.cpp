@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatus.h"
+#include "MorvFormat/chromosomenameresolver.h"
+#include "MorvFormat/vcf/vcfrecord.h"
 
 namespace Gix {
 
@@ -18,6 +21,38 @@ namespace {
 
 QString orDot(const QString& text) {
     return text.isEmpty() ? QStringLiteral(".") : text;
+}
+
+const QByteArray kFileFormatPrefix("##fileformat=");
+const QByteArray kColumnLinePrefix("#CHROM");
+
+// The header's lines, without their line breaks.
+QList<QByteArray> headerLines(const QByteArray& header) {
+    QList<QByteArray> lines = header.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+// "INFO/DP" for "##INFO=<ID=DP,...>", and so for FORMAT, FILTER and contig
+// lines; empty for other lines.
+QByteArray structuredLineKey(const QByteArray& line) {
+    static const QList<QByteArray> kKinds{"INFO", "FORMAT", "FILTER", "contig"};
+    for (const QByteArray& kind : kKinds) {
+        const QByteArray prefix = "##" + kind + "=<";
+        if (!line.startsWith(prefix)) {
+            continue;
+        }
+        const qsizetype idStart = line.indexOf("ID=", prefix.size());
+        if (idStart < 0) {
+            return QByteArray();
+        }
+        qsizetype idEnd = idStart + 3;
+        while (idEnd < line.size() && line.at(idEnd) != ',' && line.at(idEnd) != '>') {
+            idEnd++;
+        }
+        return kind + '/' + line.mid(idStart + 3, idEnd - idStart - 3);
+    }
+    return QByteArray();
 }
 
 } // namespace
@@ -87,12 +122,87 @@ VariantListWriter::VariantListWriter(Format format, QTextStream& out)
     : format(format), out(out) {
 }
 
+void VariantListWriter::setVcfFiles(const QList<GixVariantFile>& variantFiles, GixOpStatus& os) {
+    files = variantFiles;
+    filesById.clear();
+    withSamples = true;
+    for (const GixVariantFile& file : variantFiles) {
+        filesById.insert(file.id, {file, VcfHeader::fromFile(file)});
+        withSamples = withSamples && file.samples == variantFiles.first().samples;
+    }
+    if (!withSamples) {
+        os.addWarning(QCoreApplication::translate("VariantListWriter",
+                                                  "The session's SNP files name different samples: the VCF holds "
+                                                  "the sites without FORMAT and samples"));
+    }
+}
+
+void VariantListWriter::writeFileHeader(const VcfFile& first, const QList<Contig>& contigs) {
+    const QList<QByteArray> lines = headerLines(first.file.header);
+    const auto fileFormat = std::find_if(lines.cbegin(), lines.cend(),
+                                         [](const QByteArray& line) { return line.startsWith(kFileFormatPrefix); });
+    out << (fileFormat != lines.cend() ? *fileFormat : QByteArray("##fileformat=VCFv4.2")) << '\n';
+    QSet<QByteArray> declared;
+    QByteArray columnLine;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(kColumnLinePrefix)) {
+            columnLine = line;
+        } else if (line.startsWith("##") && !line.startsWith(kFileFormatPrefix)) {
+            out << line << '\n';
+            declared.insert(structuredLineKey(line));
+        }
+    }
+    for (const GixVariantFile& other : std::as_const(files)) {
+        for (const QByteArray& line : headerLines(other.header)) {
+            const QByteArray key = structuredLineKey(line);
+            if (key.isEmpty() || key.startsWith("contig/") || declared.contains(key)) {
+                continue;
+            }
+            out << line << '\n';
+            declared.insert(key);
+        }
+    }
+    // A record names its chromosome as its file did ("1" for the genome's
+    // "chr1"): the contig line names it so too.
+    QStringList genomeNames;
+    for (const Contig& contig : contigs) {
+        genomeNames.append(contig.name);
+    }
+    QHash<QString, QString> fileNames;
+    for (const GixVariantFile& file : std::as_const(files)) {
+        for (const QString& name : file.chromosomes) {
+            const QString genomeName = ChromosomeNameResolver::nameAmong(name, genomeNames, Qt::CaseSensitive);
+            if (!genomeName.isEmpty() && !fileNames.contains(genomeName)) {
+                fileNames.insert(genomeName, name);
+            }
+        }
+    }
+    for (const Contig& contig : contigs) {
+        const QString name = fileNames.value(contig.name, contig.name);
+        if (!isValidContigName(name) || declared.contains("contig/" + name.toUtf8())) {
+            continue;
+        }
+        out << "##contig=<ID=" << name << ",length=" << contig.length << ">\n";
+    }
+    if (withSamples && !columnLine.isEmpty()) {
+        out << columnLine << '\n';
+    } else {
+        out << "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
+    }
+}
+
 void VariantListWriter::writeHeader(const QList<Contig>& contigs) {
     switch (format) {
     case Format::Tsv:
         // Written from the variant columns, which this layer does not know.
         break;
     case Format::Vcf:
+        for (const GixVariantFile& file : std::as_const(files)) {
+            if (!file.header.isEmpty()) {
+                writeFileHeader(filesById.value(file.id), contigs);
+                return;
+            }
+        }
         out << "##fileformat=VCFv4.2\n";
         for (const Contig& contig : contigs) {
             if (!isValidContigName(contig.name)) {
@@ -105,6 +215,21 @@ void VariantListWriter::writeHeader(const QList<Contig>& contigs) {
     case Format::Bed:
         break;
     }
+}
+
+void VariantListWriter::write(const QString& chromosome, const GixVariant& variant, const GixVariantRecord* record) {
+    const auto file = record == nullptr || record->id == 0 ? filesById.constEnd() : filesById.constFind(record->file);
+    VcfRecord fields;
+    // A record of the simple format has no site: it is written as it always
+    // was.
+    if (format != Format::Vcf || file == filesById.constEnd() || record->site.isEmpty() || !fields.read(*record)) {
+        write(chromosome, variant);
+        return;
+    }
+    const QString written = file->file.chromosomes.value(fields.chromosomeIndex(), chromosome);
+    out << written << '\t' << variant.startPos << '\t' << orDot(variant.publicId) << '\t'
+        << orDot(alleleText(variant.refData)) << '\t' << orDot(alleleText(variant.obsData)) << '\t'
+        << fields.vcfColumns(file->header, withSamples) << '\n';
 }
 
 void VariantListWriter::write(const QString& chromosome, const GixVariant& variant) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include "GixCore/dbi/variantrecorddbi.h"
+#include "MorvFormat/vcf/vcfheader.h"
 
 namespace Gix {
 
@@ -18,7 +22,8 @@ class GixVariant;
 //   VCF  VCF 4.2: "##fileformat=VCFv4.2", a "##contig" line per chromosome
 //        of the genome with its length, the column line, and per SNP CHROM POS
 //        ID REF ALT with "." for QUAL FILTER INFO and for what Morv holds no
-//        value of;
+//        value of; given the files the records came from (setVcfFiles), the
+//        header and each record as imported instead (see there);
 //   BED  per SNP the chromosome, the 0-based start, the end (the span of the
 //        REF, at least one base; a record's own end where it has one) and the
 //        id as name.
@@ -58,17 +63,45 @@ public:
     // `out` is not owned and must outlive the writer.
     VariantListWriter(Format format, QTextStream& out);
 
+    // VCF as it came from these files (those of a session, in the order
+    // imported): the header of the first file that has one, its "##fileformat"
+    // line first ("##fileformat=VCFv4.2" when it has none) and then its other
+    // "##" lines, the "##INFO", "##FORMAT" and "##FILTER" lines of the other
+    // files for ids it lacks, a "##contig" line per genome chromosome it has
+    // none for (named as the files name it), and its "#CHROM" line; and each
+    // record that has its record with CHROM as its file wrote it and its
+    // columns from QUAL on as they came. When the files name different
+    // samples, records go out as sites, without FORMAT and samples, with a
+    // warning on `os`. Records without a record, or of a format without a
+    // site (the simple one), are written as without files, and so is the
+    // header when no file has one.
+    void setVcfFiles(const QList<GixVariantFile>& files, GixOpStatus& os);
+    // Whether the records' samples are written: what to read them with.
+    bool writesSamples() const { return withSamples; }
+
     // The lines before the first SNP; `contigs` are the genome's chromosomes
     // in its order, which VCF names where isValidContigName allows.
     void writeHeader(const QList<Contig>& contigs);
     void write(const QString& chromosome, const GixVariant& variant);
+    // As above, with the variant's record (null, or of id 0, for none).
+    void write(const QString& chromosome, const GixVariant& variant, const GixVariantRecord* record);
     // Whether the stream stopped taking text: what follows would be lost, so
     // a listing stops there.
     bool hasFailed() const { return out.status() == QTextStream::WriteFailed; }
 
 private:
+    struct VcfFile {
+        GixVariantFile file;
+        VcfHeader header;
+    };
+
+    void writeFileHeader(const VcfFile& first, const QList<Contig>& contigs);
+
     Format format;
     QTextStream& out;
+    QList<GixVariantFile> files;
+    QHash<qint64, VcfFile> filesById;
+    bool withSamples = true;
 };
 
 } // namespace Gix

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 #include "GixCore/dbi/filteredvarianttrack.h"
@@ -15,10 +16,12 @@
 #include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/util/inputfilecheck.h"
 #include "MorvCore/database.h"
 #include "MorvCore/session.h"
+#include "MorvFormat/vcf/variantkinds.h"
 #include "cli/tsvfield.h"
 
 namespace Gix {
@@ -48,6 +51,20 @@ void printGenome(GixDbi* dbi, QTextStream& out, GixOpStatus& os) {
     }
 }
 
+// "SNV=17; SNV,insertion=1": the track's records by their kinds, in the
+// order of the kinds' masks.
+QString kindCounts(VariantRecordDbi* records, const GixDataId& track, GixOpStatus& os) {
+    const QHash<int, qint64> counts = records->countKinds({track}, os);
+    QList<int> masks = counts.keys();
+    std::sort(masks.begin(), masks.end());
+    QStringList parts;
+    for (const int mask : std::as_const(masks)) {
+        const QString name = mask == 0 ? QStringLiteral("none") : VariantKinds::names(mask);
+        parts.append(name + QLatin1Char('=') + QString::number(counts.value(mask)));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 // A session whose genome database is gone, or does not hold the session's
 // chromosomes, fails: its tracks could not be named, and a listing of "?"
 // would pass for an answer.
@@ -65,15 +82,43 @@ void printSession(GixDbi* dbi, const QString& path, QTextStream& out, GixOpStatu
     }
     GixVariantDbi* variantDbi = session->dbi()->getVariantDbi();
     out << "session\n" << "genome\t" << tsvField(session->database()->dbi()->getDbiId()) << '\n';
-    std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> rows =
+    QList<FilteredVariantTrack> rows;
+    std::unique_ptr<GixDbiIterator<FilteredVariantTrack>> table =
         session->dbi()->getFilterTableDbi()->getFilteredTracks(os);
-    while (!os.hasError() && rows->hasNext()) {
-        const FilteredVariantTrack row = rows->next();
+    while (!os.hasError() && table->hasNext()) {
+        rows.append(table->next());
+    }
+    // A session made before records were kept lists its tracks as it did.
+    VariantRecordDbi* records = session->dbi()->getVariantRecordDbi();
+    const bool hasRecords = !os.hasError() && records != nullptr && records->hasRecords(os);
+    QHash<qint64, GixVariantFile> files;
+    QHash<GixDataId, qint64> trackFiles;
+    if (hasRecords) {
+        for (const GixVariantFile& file : records->getFiles(os)) {
+            files.insert(file.id, file);
+        }
+        QList<GixDataId> tracks;
+        for (const FilteredVariantTrack& row : std::as_const(rows)) {
+            tracks.append(row.track);
+        }
+        trackFiles = records->getTrackFiles(tracks, os);
+    }
+    for (const FilteredVariantTrack& row : std::as_const(rows)) {
+        if (os.hasError()) {
+            return;
+        }
         const GixVariantTrack track = variantDbi->getVariantTrack(row.track, os);
         const qint64 count = variantDbi->countVariants(row.track, os);
         const QString name = session->database()->sequenceName(track.sequence);
         const QString chromosome = name.isEmpty() ? QStringLiteral("?") : name;
-        out << "track\t" << tsvField(chromosome) << '\t' << count << '\t' << QString::fromLatin1(row.filter) << '\n';
+        out << "track\t" << tsvField(chromosome) << '\t' << count << '\t' << QString::fromLatin1(row.filter);
+        const auto file = trackFiles.constFind(row.track);
+        if (file != trackFiles.constEnd()) {
+            const GixVariantFile variantFile = files.value(*file);
+            out << '\t' << tsvField(variantFile.path) << '\t' << variantFile.samples.size() << '\t'
+                << tsvField(kindCounts(records, row.track, os));
+        }
+        out << '\n';
     }
 }
 

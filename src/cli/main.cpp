@@ -21,6 +21,7 @@
 #include "cli/genescommand.h"
 #include "cli/infocommand.h"
 #include "cli/interruption.h"
+#include "cli/samplescommand.h"
 #include "cli/taskrunner.h"
 #include "cli/variantscommand.h"
 #include "dbi_sqlite/sqlitedbi.h"
@@ -30,7 +31,7 @@ using namespace Gix;
 namespace {
 
 const char* const kUsageHint =
-    "usage: morv {create-db|create-session|info|variants|genes} ARGUMENTS... (morv --help tells more)";
+    "usage: morv {create-db|create-session|info|samples|variants|genes} ARGUMENTS... (morv --help tells more)";
 
 const char* const kHelp =
     "morv: build Morv genome databases and sessions without the window.\n"
@@ -46,7 +47,12 @@ const char* const kHelp =
     "      REFs disagree with the genome is refused (error, the default) or imported with a\n"
     "      warning (warn). Files are UTF-8; VCF columns are separated by tabs.\n"
     "  morv info FILE\n"
-    "      Lists the sequences of a genome database or the tracks of a session.\n"
+    "      Lists the sequences of a genome database or the tracks of a session; a track\n"
+    "      of a file the session keeps records of adds that file, its sample count and\n"
+    "      its records by type (\"SNV=17; SNV,insertion=1\").\n"
+    "  morv samples SESSION.morvs\n"
+    "      The files the session was made from, each as \"file PATH FORMAT SAMPLES\" and\n"
+    "      then a \"sample NAME\" line per sample, tab-separated.\n"
     "  morv variants SESSION.morvs [--filter all | region:[CHROMOSOME:]START-END | gene:LOCATION]\n"
     "          [--output-format tsv|vcf|bed] [-o FILE [--force]]\n"
     "      The SNPs a filter lets through, as the navigator lists them, as a table,\n"
@@ -96,6 +102,9 @@ CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
     }
     if (command == QLatin1String("info")) {
         return InfoCommand::run(rest, out);
+    }
+    if (command == QLatin1String("samples")) {
+        return SamplesCommand::run(rest, out);
     }
     if (command == QLatin1String("genes")) {
         return GenesCommand::run(rest, out);

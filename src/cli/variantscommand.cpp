@@ -145,9 +145,13 @@ private:
 bool listPassingVariants(Session& session, VariationFilter* filter, VariantRowWriter& writer, GixOpStatus& os) {
     Database* genome = session.database();
     GixDbi* genomeDbi = genome == nullptr ? nullptr : genome->dbi();
+    writer.keepRecords(session.dbi(), os);
     writer.writeHeader(VariantListWriter::genomeContigs(genomeDbi, os));
     if (os.isCanceledOrFailed()) {
         return false;
+    }
+    for (const QString& warning : os.getWarnings()) {
+        std::fprintf(stderr, "morv: warning: %s\n", warning.toLocal8Bit().constData());
     }
     ListingStatus listing(writer);
     const QString filterName = filter->getFilterName();
@@ -178,6 +182,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantRowWr
         PrintingSink sink(writer);
         FilterRunner::run(*filter, session.dbi(), genomeDbi, sink, listing);
     }
+    writer.finish();
     if (listing.hasError()) {
         os.setError(listing.getError());
         return false;

@@ -45,9 +45,11 @@ const char* const kInsertVariant =
     "INSERT INTO Variant(track, startPos, endPos, refData, obsData, publicId) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
 // Variant rows have no key of their own; their row ids keep the order of
 // insertion, which paging relies on to show the same rows on every call.
-// Each select has two forms (variantSelect): where the record tables exist
-// it yields the record id after its other columns, through a join on the
-// link table's key that finds nothing for an imported row.
+// Each select has three forms (variantSelect): without the record tables
+// it yields no record id; with them, the row's own id for rows that have no
+// link rows (an imported track's) and otherwise the link's record, through a
+// join on the link table's key, which is left out where it would find
+// nothing, as it costs a lookup per row.
 const char* const kSelectVariants = "SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId%1 FROM Variant "
                                     "v%2 WHERE v.track = ?1 ORDER BY v.rowid";
 const char* const kSelectVariantsInRegion =
@@ -57,8 +59,10 @@ const char* const kSelectVariantPage = "SELECT v.startPos, v.endPos, v.refData, 
                                        "Variant v%2 WHERE v.track = ?1 ORDER BY v.rowid LIMIT ?2 OFFSET ?3";
 const char* const kSelectVariantRun = "SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId%1 FROM Variant "
                                       "v%2 WHERE v.rowid >= ?1 AND v.rowid < ?2 ORDER BY v.rowid";
-const char* const kRecordColumn = ", COALESCE(l.record, v.rowid)";
+const char* const kOwnRecordColumn = ", v.rowid";
+const char* const kLinkedRecordColumn = ", COALESCE(l.record, v.rowid)";
 const char* const kRecordJoin = " LEFT JOIN VariantRecordLink l ON l.row = v.rowid";
+const char* const kSelectAnyLink = "SELECT EXISTS(SELECT 1 FROM VariantRecordLink WHERE row >= ?1 AND row <= ?2)";
 const char* const kInsertLink = "INSERT INTO VariantRecordLink(row, record) VALUES(?1, ?2)";
 const char* const kInsertRecord =
     "INSERT INTO VariantRecord(id, file, kinds, site, samples) VALUES(?1, ?2, ?3, ?4, ?5)";
@@ -133,9 +137,24 @@ QString sql(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QString variantSelect(const char* text, bool withRecords) {
-    return QString::fromLatin1(text).arg(QLatin1String(withRecords ? kRecordColumn : ""),
-                                         QLatin1String(withRecords ? kRecordJoin : ""));
+using RecordForm = SQLiteVariantDbi::RecordForm;
+
+// The column list's end and the join of a select of `form`.
+std::pair<QLatin1String, QLatin1String> recordSelectParts(RecordForm form) {
+    switch (form) {
+    case RecordForm::OwnRow:
+        return {QLatin1String(kOwnRecordColumn), QLatin1String()};
+    case RecordForm::Linked:
+        return {QLatin1String(kLinkedRecordColumn), QLatin1String(kRecordJoin)};
+    case RecordForm::None:
+        break;
+    }
+    return {QLatin1String(), QLatin1String()};
+}
+
+QString variantSelect(const char* text, RecordForm form) {
+    const auto [column, join] = recordSelectParts(form);
+    return QString::fromLatin1(text).arg(column, join);
 }
 
 // Only the id and the sequence: the object's name and version stay unread.
@@ -178,23 +197,24 @@ constexpr int kNoRecordColumn = -1;
 // Where variantSelect() puts the record id.
 constexpr int kSelectRecordColumn = 5;
 
-std::unique_ptr<GixDbiIterator<GixVariant>> variantIterator(std::unique_ptr<SQLiteQuery> query, bool withRecords,
+std::unique_ptr<GixDbiIterator<GixVariant>> variantIterator(std::unique_ptr<SQLiteQuery> query, RecordForm form,
                                                             GixOpStatus& status) {
     if (status.hasError()) {
         return nullptr;
     }
     return std::make_unique<SqlRSIterator<GixVariant>>(
-        std::move(query), std::make_unique<SimpleVariantLoader>(withRecords ? kSelectRecordColumn : kNoRecordColumn),
+        std::move(query),
+        std::make_unique<SimpleVariantLoader>(form == RecordForm::None ? kNoRecordColumn : kSelectRecordColumn),
         nullptr, GixVariant());
 }
 
 // The rows with ids `first` ... `end` - 1, straight from the table.
-std::unique_ptr<GixDbiIterator<GixVariant>> rowIdRangeIterator(qint64 first, qint64 end, bool withRecords,
+std::unique_ptr<GixDbiIterator<GixVariant>> rowIdRangeIterator(qint64 first, qint64 end, RecordForm form,
                                                                SQLiteConnection* connection, GixOpStatus& status) {
-    auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantRun, withRecords), connection, status);
+    auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantRun, form), connection, status);
     query->bindInt64(1, first);
     query->bindInt64(2, end);
-    return variantIterator(std::move(query), withRecords, status);
+    return variantIterator(std::move(query), form, status);
 }
 
 // Link rows and records wait here until a grouped insert is full; the rest
@@ -489,6 +509,13 @@ bool SQLiteVariantDbi::recordTablesExist() {
     return dbi->getSQLiteVariantRecordDbi()->recordTablesExist();
 }
 
+SQLiteVariantDbi::RecordForm SQLiteVariantDbi::recordForm(bool linked) {
+    if (!recordTablesExist()) {
+        return RecordForm::None;
+    }
+    return linked ? RecordForm::Linked : RecordForm::OwnRow;
+}
+
 void SQLiteVariantDbi::removeRecordsOf(const GixDataId& trackId, GixOpStatus& status) {
     if (status.hasError() || !recordTablesExist()) {
         return;
@@ -529,27 +556,26 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
     if (status.hasError()) {
         return nullptr;
     }
-    const bool withRecords = recordTablesExist();
+    const RowRun run = rowRun(trackId, status);
+    if (status.hasError()) {
+        return nullptr;
+    }
+    const RecordForm form = recordForm(run.linked);
     if (region.isWhole()) {
         // A run of row ids is read straight from the table, not through the
         // track index and a lookup per row.
-        const RowRun run = rowRun(trackId, status);
-        if (status.hasError()) {
-            return nullptr;
-        }
         if (run.contiguous) {
-            return rowIdRangeIterator(run.firstRowId, run.firstRowId + run.count, withRecords, connection, status);
+            return rowIdRangeIterator(run.firstRowId, run.firstRowId + run.count, form, connection, status);
         }
-        auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariants, withRecords), connection, status);
+        auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariants, form), connection, status);
         query->bindDataId(1, trackId);
-        return variantIterator(std::move(query), withRecords, status);
+        return variantIterator(std::move(query), form, status);
     }
-    auto query =
-        std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantsInRegion, withRecords), connection, status);
+    auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantsInRegion, form), connection, status);
     query->bindDataId(1, trackId);
     query->bindInt64(2, region.start);
     query->bindInt64(3, region.endPos());
-    return variantIterator(std::move(query), withRecords, status);
+    return variantIterator(std::move(query), form, status);
 }
 
 std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const GixDataId& trackId, qint64 offset,
@@ -557,24 +583,24 @@ std::unique_ptr<GixDbiIterator<GixVariant>> SQLiteVariantDbi::getVariants(const 
     if (status.hasError()) {
         return nullptr;
     }
-    const bool withRecords = recordTablesExist();
     const RowRun run = rowRun(trackId, status);
     if (status.hasError()) {
         return nullptr;
     }
+    const RecordForm form = recordForm(run.linked);
     if (run.contiguous) {
         // The range stops at the track's last row, as LIMIT and OFFSET over
         // the track would: a negative count, like LIMIT's, sets no limit.
         const qint64 end = run.firstRowId + run.count;
         const qint64 first = std::min(end, run.firstRowId + std::max<qint64>(offset, 0));
-        return rowIdRangeIterator(first, count < 0 || count > end - first ? end : first + count, withRecords,
-                                  connection, status);
+        return rowIdRangeIterator(first, count < 0 || count > end - first ? end : first + count, form, connection,
+                                  status);
     }
-    auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantPage, withRecords), connection, status);
+    auto query = std::make_unique<SQLiteQuery>(variantSelect(kSelectVariantPage, form), connection, status);
     query->bindDataId(1, trackId);
     query->bindInt64(2, count);
     query->bindInt64(3, offset);
-    return variantIterator(std::move(query), withRecords, status);
+    return variantIterator(std::move(query), form, status);
 }
 
 SQLiteVariantDbi::RowRun SQLiteVariantDbi::rowRun(const GixDataId& trackId, GixOpStatus& status) {
@@ -588,11 +614,23 @@ SQLiteVariantDbi::RowRun SQLiteVariantDbi::rowRun(const GixDataId& trackId, GixO
     SQLiteQuery query(sql(kSelectRowRun), connection, status);
     query.bindDataId(1, trackId);
     RowRun run;
+    qint64 lastRowId = 0;
     if (query.step()) {
         run.count = query.getInt64(2);
         run.firstRowId = query.getInt64(0);
-        run.contiguous = run.count > 0 && query.getInt64(1) - run.firstRowId + 1 == run.count;
+        lastRowId = query.getInt64(1);
+        run.contiguous = run.count > 0 && lastRowId - run.firstRowId + 1 == run.count;
         query.ensureDone();
+    }
+    // Links come only with the rows they are of, which are written after
+    // the tables: what is found here holds until the track is written to.
+    // Other tracks' rows between a scattered track's first and last may
+    // have links of theirs, which only cost the join.
+    if (run.count > 0 && !status.hasError() && recordTablesExist()) {
+        SQLiteQuery links(sql(kSelectAnyLink), connection, status);
+        links.bindInt64(1, run.firstRowId);
+        links.bindInt64(2, lastRowId);
+        run.linked = links.selectInt64() != 0;
     }
     // Inside a transaction the rows read may yet be rolled back, and a
     // track created afterwards may get the same id.
@@ -816,6 +854,12 @@ int SQLiteVariantDbi::createViewTables(const QList<GixVariantViewTrack>& tracks,
 // then.
 int SQLiteVariantDbi::registerView(int view, const QList<GixVariantViewTrack>& tracks, SortedView& info,
                                    GixOpStatus& status) {
+    for (int index = 0; index < tracks.size(); index++) {
+        if (!info.tracks.contains(tracks.at(index).track)) {
+            info.tracks.insert(tracks.at(index).track, {index, tracks.at(index).rank});
+            info.linked = info.linked || rowRun(tracks.at(index).track, status).linked;
+        }
+    }
     if (status.hasError()) {
         {
             QMutexLocker locker(&viewsLock);
@@ -823,11 +867,6 @@ int SQLiteVariantDbi::registerView(int view, const QList<GixVariantViewTrack>& t
         }
         dropPendingViews();
         return 0;
-    }
-    for (int index = 0; index < tracks.size(); index++) {
-        if (!info.tracks.contains(tracks.at(index).track)) {
-            info.tracks.insert(tracks.at(index).track, {index, tracks.at(index).rank});
-        }
     }
     QMutexLocker locker(&viewsLock);
     views.insert(view, info);
@@ -991,18 +1030,23 @@ QList<GixTrackVariant> SQLiteVariantDbi::getSortedViewRows(int view, qint64 offs
     if (status.hasError() || !checkView(view, status)) {
         return {};
     }
-    const bool withRecords = recordTablesExist();
+    bool linked = false;
+    {
+        QMutexLocker locker(&viewsLock);
+        linked = views.value(view).linked;
+    }
+    const RecordForm form = recordForm(linked);
+    const auto [recordColumn, recordJoin] = recordSelectParts(form);
     SQLiteQuery query(QStringLiteral("SELECT v.startPos, v.endPos, v.refData, v.obsData, v.publicId, v.track%2 FROM %1 "
                                      "o JOIN Variant v ON v.rowid = o.vrow%3 WHERE o.row > ?1 AND o.row <= ?2 ORDER "
                                      "BY o.row")
-                          .arg(viewTable(view), QLatin1String(withRecords ? kRecordColumn : ""),
-                               QLatin1String(withRecords ? kRecordJoin : "")),
+                          .arg(viewTable(view), recordColumn, recordJoin),
                       connection, status);
     const qint64 first = std::max<qint64>(offset, 0);
     query.bindInt64(1, first);
     query.bindInt64(2, count < 0 ? std::numeric_limits<qint64>::max() : first + count);
     // After the track's column.
-    SimpleVariantLoader loader(withRecords ? kSelectRecordColumn + 1 : kNoRecordColumn);
+    SimpleVariantLoader loader(form == RecordForm::None ? kNoRecordColumn : kSelectRecordColumn + 1);
     QList<GixTrackVariant> rows;
     while (query.step()) {
         rows.append(GixTrackVariant{query.getDataId(5, GixDataTypes::VariantTrack), loader.load(query)});

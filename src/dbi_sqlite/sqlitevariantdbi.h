@@ -96,7 +96,12 @@ public:
         qint64 count = 0;
         // The rows are exactly the row ids firstRowId ... firstRowId + count - 1.
         bool contiguous = false;
+        // Link rows may lie among the rows.
+        bool linked = false;
     };
+    // What a select yields as the record id: nothing (no record tables),
+    // the row's own id, or its link's record where it has one.
+    enum class RecordForm { None, OwnRow, Linked };
     // Read once per track and kept until the track is written to again.
     RowRun rowRun(const GixDataId& trackId, GixOpStatus& status);
 
@@ -111,6 +116,7 @@ private:
     void insertVariants(const GixDataId& trackId, GixDbiIterator<GixVariant>& variants,
                         QList<GixVariantRecord>* records, GixOpStatus& status);
     bool recordTablesExist();
+    RecordForm recordForm(bool linked);
 
     QList<GixVariantHit> readHits(SQLiteQuery& query, const GixDataId& trackId, GixOpStatus& status);
     // The FROM clause of a search of the track: through its index `kind`
@@ -133,6 +139,9 @@ private:
         qint64 rowCount = 0;
         // In an order that was given, not by a key.
         bool ordered = false;
+        // Some of its rows have link rows; they are no other than when the
+        // view was made.
+        bool linked = false;
     };
     int createViewTables(const QList<GixVariantViewTrack>& tracks, GixOpStatus& status);
     int registerView(int view, const QList<GixVariantViewTrack>& tracks, SortedView& info, GixOpStatus& status);

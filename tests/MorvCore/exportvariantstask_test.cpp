@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <optional>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "GixCore/globals/appcontext.h"
 #include "MorvCore/tasks/closesessiontask.h"
@@ -18,11 +22,53 @@
 namespace Gix {
 namespace {
 
-class ExportVariantsTaskTest : public MorvCoreTest {};
+class ExportVariantsTaskTest : public MorvCoreTest {
+protected:
+    // tests/data/snp/cohort: chr1 of 200 bases, which the cohort's VCF names "1",
+    // and chr2 of 120.
+    QString createCohortGenome() {
+        const QString genome = filePath(QStringLiteral("cohort.morvdb"));
+        const QList<ChromosomeInput> chromosomes = {
+            {QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("snp/cohort/chr1.fa"))), {}},
+            {QStringLiteral("chr2"), GUrl(testDataPath(QStringLiteral("snp/cohort/chr2.fa"))), {}},
+        };
+        EXPECT_EQ(QString(), createDatabase(genome, chromosomes));
+        return genome;
+    }
+
+    // The task's error, and its warnings in `warnings`.
+    QString run(Task* task, QStringList& warnings) {
+        QObject::connect(task, &Task::si_stateChanged, [task, &warnings] {
+            if (task->isFinished()) {
+                warnings = task->collectWarnings();
+            }
+        });
+        return tasks.run(task);
+    }
+
+    // What bcftools prints of a VCF's records: `view -H`, or with
+    // `arguments` that command instead.
+    static QStringList bcftoolsRecords(const QString& vcf,
+                                       const QStringList& arguments = {QStringLiteral("view"), QStringLiteral("-H")}) {
+        const QString bcftools = QStandardPaths::findExecutable(QStringLiteral("bcftools"));
+        EXPECT_FALSE(bcftools.isEmpty()) << "tools/ensure-packages.sh installs bcftools";
+        QProcess process;
+        process.start(bcftools, arguments + QStringList{vcf});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(0, process.exitCode()) << vcf.toStdString() << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static QList<QByteArray> headerLines(const QString& vcf) {
+        QList<QByteArray> lines = fileBytes(vcf).split('\n');
+        lines.removeIf([](const QByteArray& line) { return !line.startsWith('#'); });
+        return lines;
+    }
+};
 
 // The rows go out in the navigator's order, one chromosome's track after the
-// other in the order the file named them, and replace an older file only
-// once complete.
+// other in the order the file named them, each as the file had it, and
+// replace an older file only once complete.
 TEST_F(ExportVariantsTaskTest, ExportReplacesTheTargetWithTheFiltersRowsInTheNavigatorsOrder) {
     ASSERT_EQ(QString(), loadSession(createSession(QStringLiteral("session.morvs"), createGenome())));
     const QString target = writeFile(QStringLiteral("out.vcf"), "an older file\n");
@@ -31,13 +77,34 @@ TEST_F(ExportVariantsTaskTest, ExportReplacesTheTargetWithTheFiltersRowsInTheNav
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ((QList<QByteArray>{"##fileformat=VCFv4.0", "##source=morv-test"}), lines.mid(0, 2));
+    EXPECT_EQ((QList<QByteArray>{"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO", "chr2\t7\trs1\tA\tG\t50\tPASS\tDP=10",
+                                 "chr2\t9\t.\tC\tA\t40\tq10\tDP=3", "chr1\t1\t.\tA\tT\t50\tPASS\tDP=12",
+                                 "chr1\t17\trs9\tT\tC\t60\tPASS\tDP=20", ""}),
+              lines.mid(lines.size() - 6));
+    EXPECT_EQ(QStringList({QStringLiteral("genome.morvdb"), QStringLiteral("out.vcf"), QStringLiteral("session.morvs")}),
+              QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+}
+
+// A session made before records were kept has none of their tables: its
+// VCF is written from the rows alone, as it always was.
+TEST_F(ExportVariantsTaskTest, SessionWithoutRecordsExportsItsRowsAsBefore) {
+    const QString session = createSession(QStringLiteral("session.morvs"), createGenome());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(QFile::encodeName(session).constData(), &db));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "DROP TABLE VariantRecordLink; DROP TABLE VariantRecord; DROP TABLE VariantFile",
+                                      nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+    ASSERT_EQ(QString(), loadSession(session));
+    const QString target = filePath(QStringLiteral("out.vcf"));
+    EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf,
+                                                          QStringLiteral("Default"))));
+    const QList<QByteArray> lines = fileBytes(target).split('\n');
     EXPECT_EQ(QByteArray("##fileformat=VCFv4.2"), lines.value(0));
     EXPECT_EQ((QList<QByteArray>{"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO", "chr2\t7\trs1\tA\tG\t.\t.\t.",
                                  "chr2\t9\t.\tC\tA\t.\t.\t.", "chr1\t1\t.\tA\tT\t.\t.\t.",
                                  "chr1\t17\trs9\tT\tC\t.\t.\t.", ""}),
               lines.mid(lines.size() - 6));
-    EXPECT_EQ(QStringList({QStringLiteral("genome.morvdb"), QStringLiteral("out.vcf"), QStringLiteral("session.morvs")}),
-              QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
 }
 
 // A selection of rows goes out as the table shows them: sorted when it is,
@@ -101,7 +168,7 @@ TEST_F(ExportVariantsTaskTest, ExportThatCannotWriteSaysWhyAndLeavesTheTarget) {
     EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(link, VariantListWriter::Format::Vcf,
                                                           QStringLiteral("Default"))));
     EXPECT_EQ(target, QFileInfo(link).symLinkTarget());
-    EXPECT_TRUE(fileBytes(target).startsWith("##fileformat=VCFv4.2\n"));
+    EXPECT_TRUE(fileBytes(target).startsWith("##fileformat=VCFv4.0\n"));
 }
 
 // The window's export holds to what `morv variants` does: SNPs on a
@@ -128,6 +195,64 @@ TEST_F(ExportVariantsTaskTest, VcfExportRefusesChromosomesNoVcfReaderTakes) {
     EXPECT_EQ(QString(),
               tasks.run(new ExportVariantsTask(bed, VariantListWriter::Format::Bed, QStringLiteral("Default"))));
     EXPECT_TRUE(fileBytes(bed).contains("a,b\t0\t1\trs1\n"));
+}
+
+// A session of one VCF goes out as it came in: bcftools reads the same
+// records from both, every sample's values included, CHROM as the file named
+// it ("1" for the genome's chr1); the header is the file's, with a ##contig
+// line for the chromosome it declared none for.
+TEST_F(ExportVariantsTaskTest, VcfExportWritesEachRecordAsItCame) {
+    const QString genome = createCohortGenome();
+    const QString input = testDataPath(QStringLiteral("snp/cohort/cohort.vcf"));
+    const QString session = filePath(QStringLiteral("cohort.morvs"));
+    ASSERT_EQ(QString(), tasks.run(new CreateSessionTask(sessionSettings(session, genome, {input}))));
+    ASSERT_EQ(QString(), loadSession(session));
+    const QString target = filePath(QStringLiteral("out.vcf"));
+    QStringList warnings;
+    EXPECT_EQ(QString(),
+              run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf, QStringLiteral("Default")), warnings));
+    EXPECT_EQ(QStringList(), warnings);
+    const QStringList records = bcftoolsRecords(input);
+    EXPECT_EQ(12, records.size());
+    EXPECT_EQ(records, bcftoolsRecords(target));
+
+    const QList<QByteArray> header = headerLines(target);
+    EXPECT_EQ(QByteArray("##fileformat=VCFv4.2"), header.value(0));
+    EXPECT_TRUE(header.contains("##contig=<ID=1,length=200>"));
+    EXPECT_TRUE(header.contains("##contig=<ID=chr2,length=120>"));
+    EXPECT_FALSE(header.contains("##contig=<ID=chr1,length=200>"));
+    EXPECT_EQ(QByteArray("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tNA001\tNA002\tNA003"),
+              header.value(header.size() - 1));
+}
+
+// Files of different samples have no column line in common: the export
+// keeps their sites, the header the field lines of both, and says so.
+TEST_F(ExportVariantsTaskTest, FilesWithDifferentSamplesExportTheirSitesWithAWarning) {
+    const QString genome = createCohortGenome();
+    const QString cohort = testDataPath(QStringLiteral("snp/cohort/cohort.vcf"));
+    const QString other = writeFile(QStringLiteral("other.vcf"),
+                                    "##fileformat=VCFv4.1\n"
+                                    "##INFO=<ID=XO,Number=1,Type=Integer,Description=\"Other\">\n"
+                                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tZ9\n"
+                                    "chr1\t5\t.\tC\tA\t7\tPASS\tXO=4\tGT\t1/1\n");
+    const QString session = filePath(QStringLiteral("two.morvs"));
+    ASSERT_EQ(QString(), tasks.run(new CreateSessionTask(sessionSettings(session, genome, {cohort, other}))));
+    ASSERT_EQ(QString(), loadSession(session));
+    const QString target = filePath(QStringLiteral("out.vcf"));
+    QStringList warnings;
+    EXPECT_EQ(QString(),
+              run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf, QStringLiteral("Default")), warnings));
+    EXPECT_EQ(QStringList{QStringLiteral("The session's SNP files name different samples: the VCF holds the sites "
+                                         "without FORMAT and samples")},
+              warnings);
+    // The sites as bcftools reads them (its -G refuses the keys the cohort
+    // does not declare).
+    const QStringList sites{QStringLiteral("query"), QStringLiteral("-f"),
+                            QStringLiteral("%CHROM\t%POS\t%ID\t%REF\t%ALT\t%QUAL\t%FILTER\t%INFO\n")};
+    EXPECT_EQ(bcftoolsRecords(cohort, sites) + bcftoolsRecords(other, sites), bcftoolsRecords(target));
+    const QList<QByteArray> header = headerLines(target);
+    EXPECT_TRUE(header.contains("##INFO=<ID=XO,Number=1,Type=Integer,Description=\"Other\">"));
+    EXPECT_EQ(QByteArray("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO"), header.value(header.size() - 1));
 }
 
 } // namespace

@@ -216,16 +216,18 @@ TEST_F(DelimitedDataVariationReaderTest, LargeFileWithAlternatingChromosomesKeep
     EXPECT_TRUE(expected[1] == tracks.at(1).variants);
 }
 
+// Lines of a cohort are some ten kilobytes, each held whole.
 TEST_F(DelimitedDataVariationReaderTest, WideSampleColumnsDoNotMakeALineTooLong) {
+    constexpr int kSamples = 2500;
     QByteArray content("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT");
-    for (int sample = 0; sample < 2500; sample++) {
+    for (int sample = 0; sample < kSamples; sample++) {
         content += "\tS" + QByteArray::number(sample);
     }
     content += '\n';
     addChromosome(QStringLiteral("chr3"), QByteArray(2000, 'A'));
     for (int line = 0; line < 30; line++) {
         QByteArray record = "chr3\t" + QByteArray::number(1000 + line) + "\t.\tA\tG\t50\tPASS\t.\tGT";
-        while (record.size() < 20000) {
+        for (int sample = 0; sample < kSamples; sample++) {
             record += "\t0|1";
         }
         content += record + '\n';
@@ -267,6 +269,12 @@ TEST_F(DelimitedDataVariationReaderTest, BadFilesStoreNothing) {
          lineError("spaces.vcf", 1, QStringLiteral("1 tab-separated columns where 5 are needed"))},
         {Format::Simple, written("backwards.snp", "chr1\t2\t2\tC\tT\nchr1\t6\t5\tT\tC\n"),
          lineError("backwards.snp", 2, QStringLiteral("End position 5 lies before start position 6"))},
+        // A record of another number of samples than the header names.
+        {Format::Vcf,
+         written("samples.vcf", "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\tb\n"
+                                "chr1\t2\t.\tC\tT\t50\tPASS\t.\tGT\t0/1\t1/1\n"
+                                "chr1\t3\t.\tG\tA\t50\tPASS\t.\tGT\t0/1\n"),
+         lineError("samples.vcf", 3, QString())},
     };
     for (GzipDamage damage : {GzipDamage::Truncated, GzipDamage::Corrupt}) {
         const QString path = writeFile(QStringLiteral("damaged%1.vcf.gz").arg(static_cast<int>(damage)), vcfContent);
@@ -278,6 +286,33 @@ TEST_F(DelimitedDataVariationReaderTest, BadFilesStoreNothing) {
         EXPECT_TRUE(error.startsWith(c.errorStart)) << error.toStdString();
         EXPECT_TRUE(storedTracks().isEmpty()) << c.path.toStdString();
     }
+}
+
+// What the header does not declare, or declares otherwise, is kept and told
+// once per kind of trouble: how many records, and the first line.
+TEST_F(DelimitedDataVariationReaderTest, ValuesKeptAsTextAreCountedInOneWarningEach) {
+    const QString path = writeFile(QStringLiteral("odd.vcf"),
+                                   "##fileformat=VCFv4.2\n"
+                                   "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+                                   "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+                                   "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\n"
+                                   "chr1\t1\t.\tA\tG\t50\tPASS\tDP=3\tGT\t0/1\n"
+                                   "chr1\t2\t.\tC\tT\t50\tPASS\tDP=3;XY=a\tGT\t0/1\n"
+                                   "chr1\t3\t.\tG\tA\t50\tPASS\tDP=deep\tGT\t0/1\n"
+                                   "chr1\t4\t.\tT\tC\t50\tPASS\tXY=b\tGT\t0/3\n");
+    QStringList warnings;
+    EXPECT_EQ(QString(), read(Format::Vcf, path, &warnings));
+    EXPECT_EQ((QStringList{QStringLiteral("2 records of %1 have INFO keys the header does not declare (first: line 6): "
+                                          "XY; they were kept as text")
+                               .arg(path),
+                           QStringLiteral("1 record of %1 has values that are not of their declared type (line 7); "
+                                          "they were kept as text")
+                               .arg(path),
+                           QStringLiteral("1 record of %1 has GT alleles beyond its ALT alleles (line 8); they were "
+                                          "kept as text")
+                               .arg(path)}),
+              warnings);
+    EXPECT_EQ(4, storedPlaces().size());
 }
 
 // A 6 kb insertion and an ID of 5,000 bytes are records like any other; so

@@ -85,15 +85,18 @@ TEST_F(MorvToolTest, CreatesADatabaseAndASessionAndDescribesThem) {
 
     const MorvRun sessionInfo = runMorv({QStringLiteral("info"), path("demo.morvs")}, dir.path());
     ASSERT_EQ(0, sessionInfo.exitCode) << sessionInfo.err.toStdString();
+    // Each track with the file it came from, its samples and its records by type.
     EXPECT_EQ(QStringLiteral("session\n"
                              "genome\t%1\n"
-                             "track\tchr1\t19\tinitial_track\n"
-                             "track\tchr2\t14\tinitial_track\n"
-                             "track\tchr3\t12\tinitial_track\n")
-                  .arg(path("demo.morvdb")),
+                             "track\tchr1\t19\tinitial_track\t%2\t2\tSNV=19\n"
+                             "track\tchr2\t14\tinitial_track\t%2\t2\tSNV=14\n"
+                             "track\tchr3\t12\tinitial_track\t%2\t2\tSNV=12\n")
+                  .arg(path("demo.morvdb"), sample("demo.vcf")),
               sessionInfo.out);
     const MorvRun simpleInfo = runMorv({QStringLiteral("info"), path("simple.morvs")}, dir.path());
-    EXPECT_TRUE(simpleInfo.out.endsWith(QStringLiteral("track\tchr1\t13\tinitial_track\ntrack\tchr3\t10\tinitial_track\n")))
+    EXPECT_TRUE(simpleInfo.out.endsWith(QStringLiteral("track\tchr1\t13\tinitial_track\t%1\t0\tSNV=13\n"
+                                                       "track\tchr3\t10\tinitial_track\t%1\t0\tSNV=10\n")
+                                            .arg(sample("demo.snp"))))
         << simpleInfo.out.toStdString();
 }
 
@@ -811,9 +814,10 @@ TEST_F(MorvToolTest, FastaFilesNameTheirChromosomesAsWrittenAndRefuseRecordsWith
     ASSERT_EQ(0, session.exitCode) << session.err.toStdString();
     EXPECT_EQ(QString(), session.err);
     const MorvRun sessionInfo = runMorv({QStringLiteral("info"), path("calls.morvs")}, dir.path());
-    EXPECT_TRUE(sessionInfo.out.endsWith(QStringLiteral("track\tbyte_order_mark\t1\tinitial_track\n"
-                                                        "track\tchr\u00fc\t1\tinitial_track\n"
-                                                        "track\tchrLong\t2\tinitial_track\n")))
+    EXPECT_TRUE(sessionInfo.out.endsWith(QStringLiteral("track\tbyte_order_mark\t1\tinitial_track\t%1\t0\tSNV=1\n"
+                                                        "track\tchr\u00fc\t1\tinitial_track\t%1\t0\tSNV=1\n"
+                                                        "track\tchrLong\t2\tinitial_track\t%1\t0\tSNV=2\n")
+                                             .arg(path("calls.vcf"))))
         << sessionInfo.out.toStdString();
     const MorvRun variants = runMorv({QStringLiteral("variants"), path("calls.morvs")}, dir.path());
     EXPECT_TRUE(variants.out.contains(QStringLiteral("chr\u00fc\trs\u00e9\t3\tG\tA\n"))) << variants.out.toStdString();

@@ -177,7 +177,9 @@ TEST_F(MorvOutputsTest, SessionMovedWithItsGenomeDatabaseStillWorks) {
     const QString genome = path(QStringLiteral("after/genome.morvdb"));
     const MorvRun info = runMorv({QStringLiteral("info"), session}, dir.path());
     EXPECT_EQ(0, info.exitCode) << info.err.toStdString();
-    EXPECT_EQ(QStringLiteral("session\ngenome\t%1\ntrack\tchr1\t19\tinitial_track\n").arg(genome), info.out);
+    EXPECT_EQ(QStringLiteral("session\ngenome\t%1\ntrack\tchr1\t19\tinitial_track\t%2\t2\tSNV=19\n")
+                  .arg(genome, sample("demo.vcf")),
+              info.out);
     const MorvRun variants = runMorv({QStringLiteral("variants"), session}, dir.path());
     EXPECT_EQ(0, variants.exitCode) << variants.err.toStdString();
     EXPECT_EQ(variantsBefore.out, variants.out);

@@ -90,6 +90,7 @@ void ExportVariantsTask::run() {
     }
     QTextStream out(file.get());
     VariantRowWriter writer(format, out);
+    writer.keepRecords(sessionConnection.dbi, stateInfo);
     writer.writeHeader(contigs);
     qint64 written = 0;
     const VariantView::RowSink writeRow = [&](qint64, const VariantRow& row) {
@@ -105,6 +106,7 @@ void ExportVariantsTask::run() {
         }
         view->readRows(first, last - first + 1, writeRow, stateInfo);
     }
+    writer.finish();
     stateInfo.setProgress(100);
     out.flush();
     if (!file->finish() && !stateInfo.isCanceledOrFailed()) {

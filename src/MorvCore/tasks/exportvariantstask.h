@@ -17,8 +17,8 @@ class DatabaseFileReplacement;
 // Writes the stored rows of one filter of the open session (its stored
 // name: "Default" for every imported SNP), in the navigator's order or
 // those of `selection` in its order, to a
-// file as VariantListWriter writes them: what `morv variants
-// --output-format` writes for the same filter. Built in a part file beside
+// file as VariantListWriter writes them, VCF as the session's files had it:
+// what `morv variants --output-format` writes for the same filter. Built in a part file beside
 // the target and renamed over it once complete; a failed or canceled export
 // leaves what was there. Progress follows the rows written.
 class ExportVariantsTask : public Task {

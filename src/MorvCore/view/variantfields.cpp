@@ -1,5 +1,8 @@
 #include "MorvCore/view/variantfields.h"
 
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/globals/gixopstatus.h"
+
 namespace Gix {
 
 namespace {
@@ -15,6 +18,21 @@ void mergeFields(QList<VcfFieldDef>& merged, QHash<QByteArray, int>& seen, const
 }
 
 } // namespace
+
+std::shared_ptr<const VariantFields> VariantFields::read(GixDbi* sessionDbi, GixOpStatus& os) {
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    VariantRecordDbi* records = sessionDbi == nullptr ? nullptr : sessionDbi->getVariantRecordDbi();
+    if (records == nullptr) {
+        return fromFiles({});
+    }
+    const QList<GixVariantFile> files = records->getFiles(os);
+    if (os.hasError()) {
+        return nullptr;
+    }
+    return fromFiles(files);
+}
 
 std::shared_ptr<const VariantFields> VariantFields::fromFiles(const QList<GixVariantFile>& files) {
     std::shared_ptr<VariantFields> fields(new VariantFields);

@@ -1,12 +1,36 @@
 #include "MorvCore/view/variantrowwriter.h"
 
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/variantrecorddbi.h"
+#include "GixCore/globals/gixopstatus.h"
 #include "MorvCore/view/variantcolumns.h"
-#include "MorvCore/view/variantview.h"
 
 namespace Gix {
 
+namespace {
+
+// Rows held for one read of their records: with thousands of samples a
+// record is kilobytes.
+constexpr qsizetype kRecordPage = 1000;
+
+} // namespace
+
 VariantRowWriter::VariantRowWriter(VariantListWriter::Format format, QTextStream& out)
     : format(format), out(out), listWriter(format, out), tsvColumns(VariantColumns::tsvColumns()) {
+}
+
+void VariantRowWriter::keepRecords(GixDbi* sessionDbi, GixOpStatus& os) {
+    VariantRecordDbi* records = sessionDbi == nullptr ? nullptr : sessionDbi->getVariantRecordDbi();
+    if (format != VariantListWriter::Format::Vcf || records == nullptr || !records->hasRecords(os)) {
+        return;
+    }
+    const QList<GixVariantFile> files = records->getFiles(os);
+    if (os.isCanceledOrFailed() || files.isEmpty()) {
+        return;
+    }
+    listWriter.setVcfFiles(files, os);
+    recordDbi = records;
+    recordStatus = &os;
 }
 
 void VariantRowWriter::writeHeader(const QList<VariantListWriter::Contig>& contigs) {
@@ -21,6 +45,13 @@ void VariantRowWriter::writeHeader(const QList<VariantListWriter::Contig>& conti
 }
 
 void VariantRowWriter::write(const VariantRow& row) {
+    if (recordDbi != nullptr) {
+        heldRows.append(row);
+        if (heldRows.size() >= kRecordPage) {
+            writeHeldRows();
+        }
+        return;
+    }
     if (format != VariantListWriter::Format::Tsv) {
         listWriter.write(row.chromosome, row.variant);
         return;
@@ -32,6 +63,31 @@ void VariantRowWriter::write(const VariantRow& row) {
         out << tsvColumns.at(index)->text(row);
     }
     out << '\n';
+}
+
+void VariantRowWriter::finish() {
+    writeHeldRows();
+}
+
+void VariantRowWriter::writeHeldRows() {
+    if (heldRows.isEmpty()) {
+        return;
+    }
+    QList<qint64> ids;
+    ids.reserve(heldRows.size());
+    for (const VariantRow& row : std::as_const(heldRows)) {
+        ids.append(row.variant.recordId);
+    }
+    const QList<GixVariantRecord> records =
+        recordStatus->isCanceledOrFailed() ? QList<GixVariantRecord>()
+                                           : recordDbi->getRecords(ids, listWriter.writesSamples(), *recordStatus);
+    // A failed read writes nothing more: the file will not be kept.
+    if (records.size() == heldRows.size()) {
+        for (qsizetype index = 0; index < heldRows.size(); index++) {
+            listWriter.write(heldRows.at(index).chromosome, heldRows.at(index).variant, &records.at(index));
+        }
+    }
+    heldRows.clear();
 }
 
 } // namespace Gix

@@ -3,12 +3,15 @@
 #include <QList>
 #include <QTextStream>
 
+#include "MorvCore/view/variantview.h"
 #include "MorvFormat/variantlistwriter.h"
 
 namespace Gix {
 
+class GixDbi;
+class GixOpStatus;
+class VariantRecordDbi;
 struct VariantColumn;
-struct VariantRow;
 
 // Writes a view's rows as VariantListWriter does, the TSV listing's columns
 // taken from VariantColumns::tsvColumns(): the header line their ids, a line
@@ -19,17 +22,32 @@ public:
     // `out` is not owned and must outlive the writer.
     VariantRowWriter(VariantListWriter::Format format, QTextStream& out);
 
+    // VCF written as the session's files had it (VariantListWriter::setVcfFiles),
+    // the rows' records read a page of rows at a time, so that write() holds
+    // rows until finish(). Errors reading them go on `os`, which must outlive
+    // the writer, and so does the warning of files with different samples.
+    // Call before writeHeader(); other formats and sessions without records
+    // are written as without.
+    void keepRecords(GixDbi* sessionDbi, GixOpStatus& os);
+
     // As VariantListWriter::writeHeader().
     void writeHeader(const QList<VariantListWriter::Contig>& contigs);
     void write(const VariantRow& row);
+    // Writes the rows still held; after the last write().
+    void finish();
     // Whether the stream stopped taking text: what follows would be lost.
     bool hasFailed() const { return listWriter.hasFailed(); }
 
 private:
     VariantListWriter::Format format;
     QTextStream& out;
+    void writeHeldRows();
+
     VariantListWriter listWriter;
     QList<const VariantColumn*> tsvColumns;
+    VariantRecordDbi* recordDbi = nullptr;
+    GixOpStatus* recordStatus = nullptr;
+    QList<VariantRow> heldRows;
 };
 
 } // namespace Gix

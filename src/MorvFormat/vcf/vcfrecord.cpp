@@ -26,8 +26,14 @@ constexpr quint8 kSiteVersion = 1;
 // their raw length.
 constexpr quint8 kSamplesRaw = 0;
 constexpr quint8 kSamplesDeflated = 1;
-// Below this a deflated block is no smaller for its zlib header and trailer.
-constexpr size_t kDeflateAbove = 64;
+// Raw deflate: the block's own length says where it ends, and a record
+// needs no zlib header nor checksum of its own (the database's pages are
+// what guards the bytes).
+constexpr int kRawDeflate = -15;
+// Typed values of a few samples are compact already: deflating a block of
+// some hundred bytes saves a few of them and costs three times the encoding
+// (a stream reset and its Huffman trees per record).
+constexpr size_t kDeflateAbove = 512;
 // A block longer than this is damage, not a record.
 constexpr quint64 kMaxSamplesBytes = quint64(1) << 31;
 constexpr quint64 kMaxSamples = quint64(1) << 24;
@@ -47,6 +53,12 @@ enum ValueType : quint8 {
     // GT kept as the text it was (an allele beyond the ALTs, or no GT line
     // in the header): text, known as the genotype.
     kGenotypeText = 10,
+    // Biallelic genotypes whose alleles after the first are all phased or
+    // all unphased: a phase byte, then two bits per allele (0 REF, 1 ALT,
+    // 2 '.', 3 past a shorter ploidy), four to a byte from the low bits.
+    // A cohort's GT block in a quarter of the bytes, which deflates the
+    // faster for it.
+    kGenotype2 = 11,
 };
 
 // BCF's markers of a missing value and of the end of a shorter vector; the
@@ -83,6 +95,17 @@ void putVarint(std::string& out, quint64 value) {
         value >>= 7;
     }
     out.push_back(char(value));
+}
+
+// A value's type and count in one byte, as BCF writes them: the count in
+// the high nibble, 15 for one that follows as a varint.
+constexpr size_t kCountFollows = 15;
+
+void putDescriptor(std::string& out, quint8 type, size_t count) {
+    out.push_back(char((std::min(count, kCountFollows) << 4) | type));
+    if (count >= kCountFollows) {
+        putVarint(out, count);
+    }
 }
 
 void putU16(std::string& out, quint32 value) {
@@ -254,6 +277,8 @@ struct EncoderBuffers {
     std::vector<Span> fields;
     std::vector<int> keys;
     std::vector<quint8> keyIsGenotype;
+    // Genotype codes, samples x ploidy.
+    std::vector<quint16> alleles;
     z_stream stream{};
     bool streamReady = false;
 };
@@ -276,20 +301,21 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
         const bool hasValue = equals != entryEnd;
         const Span value{hasValue ? equals + 1 : nullptr, hasValue ? int(entryEnd - equals - 1) : 0};
         at = entryEnd + 1;
-        if (key.size == 0 && !hasValue) {
+        // An empty entry (";;") or a stray '.' holds nothing to keep.
+        if (!hasValue && (key.size == 0 || key.isDot())) {
             continue;
         }
         int index = header.infoIndex(QByteArray::fromRawData(key.data, key.size));
         if (index < 0) {
             index = header.useInfoKey(QByteArray(key.data, key.size));
-            problems.undeclaredKey = true;
         }
         const VcfFieldDef& def = header.infoFields()[index];
+        // Every record that uses such a key, not only the first.
+        problems.undeclaredKey = problems.undeclaredKey || !def.declared;
         ++entries;
         putVarint(body, quint64(index));
         if (!hasValue) {
-            body.push_back(char(kFlag));
-            putVarint(body, 0);
+            putDescriptor(body, kFlag, 0);
             if (def.declared && def.type != VcfFieldDef::Type::Flag) {
                 problems.notOfDeclaredType = true;
             }
@@ -299,8 +325,7 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
             b.integers.clear();
             if (parseIntegers(value, b.integers)) {
                 const ValueType type = integerType(b.integers);
-                body.push_back(char(type));
-                putVarint(body, b.integers.size());
+                putDescriptor(body, type, b.integers.size());
                 for (const qint64 number : b.integers) {
                     putInteger(body, type, number, false);
                 }
@@ -310,8 +335,7 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
         } else if (def.declared && def.type == VcfFieldDef::Type::Float) {
             b.floats.clear();
             if (parseFloats(value, b.floats)) {
-                body.push_back(char(kFloat));
-                putVarint(body, b.floats.size());
+                putDescriptor(body, kFloat, b.floats.size());
                 for (const quint32 bits : b.floats) {
                     putU32(body, bits);
                 }
@@ -321,8 +345,8 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
         } else if (def.declared && def.type == VcfFieldDef::Type::Flag) {
             problems.notOfDeclaredType = true;
         }
-        body.push_back(char(kText));
-        putText(body, value.data, size_t(value.size));
+        putDescriptor(body, kText, size_t(value.size));
+        body.append(value.data, size_t(value.size));
     }
     putVarint(out, quint64(entries));
     out.append(body);
@@ -331,8 +355,7 @@ void encodeInfo(Span info, VcfHeader& header, EncoderBuffers& b, std::string& ou
 // Per sample a length plus one (0: the sample lacks the field) and the
 // bytes.
 void putTextField(std::string& out, quint8 type, const Span* fields, int keyCount, int key, int samples) {
-    out.push_back(char(type));
-    putVarint(out, 0);
+    putDescriptor(out, type, 0);
     for (int sample = 0; sample < samples; ++sample) {
         const Span& field = fields[size_t(sample) * size_t(keyCount) + size_t(key)];
         if (!field.present()) {
@@ -344,22 +367,49 @@ void putTextField(std::string& out, quint8 type, const Span* fields, int keyCoun
     }
 }
 
-// One allele code per allele of each sample into b.integers (as allele + 1,
-// 0 for '.', with the phase in bit 16), its ploidy into b.counts. False
-// when a GT is no genotype; `beyondAlts` says when it was one with an
-// allele beyond them.
+// Gives every sample one more allele slot, the new ones empty.
+void widenGenotypes(EncoderBuffers& b, int samples, int& ploidy) {
+    std::vector<quint16> wider(size_t(samples) * size_t(ploidy + 1), quint16(kGenotype16End));
+    for (size_t sample = 0; sample < size_t(samples); ++sample) {
+        std::copy_n(b.alleles.data() + sample * size_t(ploidy), ploidy, wider.data() + sample * size_t(ploidy + 1));
+    }
+    b.alleles.swap(wider);
+    ++ploidy;
+}
+
+// Each sample's alleles as their stored codes into b.alleles, ploidy slots
+// per sample ((allele + 1) << 1 | phased, 0 for '.'; kGenotype16End in the
+// slots past a shorter ploidy and for a sample without GT), widening the
+// slots when a sample has more alleles. False when a GT is no genotype;
+// `beyondAlts` says when it was one with an allele beyond the ALTs.
 bool parseGenotypes(EncoderBuffers& b, int keyCount, int key, int samples, int altCount, int& ploidy,
                     int& highest, bool& beyondAlts) {
-    b.integers.clear();
-    b.counts.assign(size_t(samples), -1);
-    ploidy = 0;
+    ploidy = 2;
     highest = 0;
+    int mostAlleles = 0;
+    b.alleles.assign(size_t(samples) * size_t(ploidy), quint16(kGenotype16End));
     for (int sample = 0; sample < samples; ++sample) {
         const Span& field = b.fields[size_t(sample) * size_t(keyCount) + size_t(key)];
         if (!field.present()) {
             continue;
         }
         const char* at = field.data;
+        // The usual diploid "0|1" with one-digit alleles.
+        if (field.size == 3 && quint8(at[0] - '0') <= 9 && (at[1] == '|' || at[1] == '/') &&
+            quint8(at[2] - '0') <= 9 && ploidy == 2) {
+            const int first = at[0] - '0';
+            const int second = at[2] - '0';
+            if (std::max(first, second) > altCount) {
+                beyondAlts = true;
+                return false;
+            }
+            highest = std::max(highest, std::max(first, second));
+            quint16* pair = b.alleles.data() + size_t(sample) * 2;
+            pair[0] = quint16((first + 1) << 1);
+            pair[1] = quint16(((second + 1) << 1) | (at[1] == '|' ? 1 : 0));
+            mostAlleles = 2;
+            continue;
+        }
         const char* end = field.data + field.size;
         int count = 0;
         bool phased = false;
@@ -367,13 +417,13 @@ bool parseGenotypes(EncoderBuffers& b, int keyCount, int key, int samples, int a
             if (at == end) {
                 return false;
             }
-            qint64 code = 0;
+            int code = 0;
             if (*at == '.') {
                 ++at;
             } else {
                 int allele = 0;
                 const char* digits = at;
-                while (at != end && *at >= '0' && *at <= '9') {
+                while (at != end && quint8(*at - '0') <= 9) {
                     if (allele > kGenotype16MaxAllele) {
                         beyondAlts = true;
                         return false;
@@ -391,7 +441,10 @@ bool parseGenotypes(EncoderBuffers& b, int keyCount, int key, int samples, int a
                 highest = std::max(highest, allele);
                 code = allele + 1;
             }
-            b.integers.push_back(code | (phased ? 0x10000 : 0));
+            if (count == ploidy) {
+                widenGenotypes(b, samples, ploidy);
+            }
+            b.alleles[size_t(sample) * size_t(ploidy) + size_t(count)] = quint16((code << 1) | (phased ? 1 : 0));
             ++count;
             if (at == end) {
                 break;
@@ -402,33 +455,80 @@ bool parseGenotypes(EncoderBuffers& b, int keyCount, int key, int samples, int a
             phased = *at == '|';
             ++at;
         }
-        b.counts[size_t(sample)] = count;
-        ploidy = std::max(ploidy, count);
+        mostAlleles = std::max(mostAlleles, count);
+    }
+    if (mostAlleles < ploidy) {
+        // Haploid samples only, or none with GT.
+        for (size_t sample = 0; sample < size_t(samples); ++sample) {
+            std::copy_n(b.alleles.data() + sample * size_t(ploidy), mostAlleles,
+                        b.alleles.data() + sample * size_t(mostAlleles));
+        }
+        ploidy = mostAlleles;
+        b.alleles.resize(size_t(samples) * size_t(ploidy));
+    }
+    return true;
+}
+
+// The 2-bit form of b.alleles when it holds them: false for a record with
+// more than one ALT or with phased and unphased alleles.
+bool putBiallelicGenotypes(std::string& out, const EncoderBuffers& b, int samples, int ploidy) {
+    const size_t slotCount = size_t(samples) * size_t(ploidy);
+    const quint16* codes = b.alleles.data();
+    // The phase bits of the alleles after each sample's first, ORed and
+    // ANDed: uniform when both agree.
+    quint16 anyPhased = 0;
+    quint16 allPhased = 1;
+    bool seen = false;
+    for (size_t sample = 0; sample < size_t(samples); ++sample) {
+        const quint16* sampleCodes = codes + sample * size_t(ploidy);
+        for (int slot = 1; slot < ploidy; ++slot) {
+            const quint16 code = sampleCodes[slot];
+            if (code != kGenotype16End) {
+                anyPhased |= code & 1;
+                allPhased &= code & 1;
+                seen = true;
+            }
+        }
+    }
+    if (seen && anyPhased != allPhased) {
+        return false;
+    }
+    const int phase = anyPhased;
+    putDescriptor(out, kGenotype2, size_t(ploidy));
+    out.push_back(char(phase));
+    const size_t start = out.size();
+    out.resize(start + (slotCount + 3) / 4, '\0');
+    quint8* packed = reinterpret_cast<quint8*>(out.data() + start);
+    for (size_t i = 0; i < slotCount; ++i) {
+        const quint16 code = codes[i];
+        // Codes 0 and 1 are '.', 2 and 3 REF, 4 and 5 the ALT.
+        const quint8 bits = code == kGenotype16End ? 3 : code < 2 ? 2 : quint8((code >> 1) - 1);
+        packed[i >> 2] |= quint8(bits << ((i & 3) * 2));
     }
     return true;
 }
 
 void putGenotypes(std::string& out, const EncoderBuffers& b, int samples, int ploidy, int highest) {
+    if (highest <= 1 && ploidy > 0 && putBiallelicGenotypes(out, b, samples, ploidy)) {
+        return;
+    }
     const bool narrow = highest <= kGenotype8MaxAllele;
-    out.push_back(char(narrow ? kGenotype8 : kGenotype16));
-    putVarint(out, quint64(ploidy));
-    size_t next = 0;
+    putDescriptor(out, narrow ? kGenotype8 : kGenotype16, size_t(ploidy));
+    const size_t slotCount = size_t(samples) * size_t(ploidy);
     const size_t start = out.size();
-    out.resize(start + size_t(samples) * size_t(ploidy) * (narrow ? 1 : 2));
+    out.resize(start + slotCount * (narrow ? 1 : 2));
     char* at = out.data() + start;
-    for (int sample = 0; sample < samples; ++sample) {
-        const int count = b.counts[size_t(sample)];
-        for (int i = 0; i < ploidy; ++i) {
-            quint32 code = narrow ? kGenotype8End : kGenotype16End;
-            if (i < count) {
-                const qint64 allele = b.integers[next++];
-                code = quint32((allele & 0xFFFF) << 1) | ((allele & 0x10000) != 0 ? 1 : 0);
-            }
-            *at++ = char(code);
-            if (!narrow) {
-                *at++ = char(code >> 8);
-            }
+    const quint16* codes = b.alleles.data();
+    if (narrow) {
+        // The wide end marker narrows to the narrow one.
+        for (size_t i = 0; i < slotCount; ++i) {
+            at[i] = char(codes[i]);
         }
+        return;
+    }
+    for (size_t i = 0; i < slotCount; ++i) {
+        at[2 * i] = char(codes[i]);
+        at[2 * i + 1] = char(codes[i] >> 8);
     }
 }
 
@@ -449,8 +549,7 @@ bool putIntegerField(std::string& out, EncoderBuffers& b, int keyCount, int key,
         width = std::max(width, b.counts[size_t(sample)]);
     }
     const ValueType type = integerType(b.integers);
-    out.push_back(char(type));
-    putVarint(out, quint64(width));
+    putDescriptor(out, type, size_t(width));
     size_t next = 0;
     for (int sample = 0; sample < samples; ++sample) {
         const int count = b.counts[size_t(sample)];
@@ -478,8 +577,7 @@ bool putFloatField(std::string& out, EncoderBuffers& b, int keyCount, int key, i
         b.counts[size_t(sample)] = int(b.floats.size() - before);
         width = std::max(width, b.counts[size_t(sample)]);
     }
-    out.push_back(char(kFloat));
-    putVarint(out, quint64(width));
+    putDescriptor(out, kFloat, size_t(width));
     size_t next = 0;
     for (int sample = 0; sample < samples; ++sample) {
         const int count = b.counts[size_t(sample)];
@@ -490,51 +588,119 @@ bool putFloatField(std::string& out, EncoderBuffers& b, int keyCount, int key, i
     return true;
 }
 
-// The FORMAT column and the samples' columns (from `at` to `end`, as many
-// as the header names) into b.samples, raw.
-void encodeSamples(Span formatColumn, const char* at, const char* end, int samples, int altCount,
-                   VcfHeader& header, EncoderBuffers& b, VcfRecordEncoder::Problems& problems) {
+// The FORMAT column's keys into b.keys.
+void readFormatKeys(Span formatColumn, VcfHeader& header, EncoderBuffers& b, VcfRecordEncoder::Problems& problems) {
     b.keys.clear();
     b.keyIsGenotype.clear();
-    if (formatColumn.size > 0 && !formatColumn.isDot()) {
-        const char* keyAt = formatColumn.data;
-        const char* keysEnd = formatColumn.data + formatColumn.size;
-        while (true) {
-            const char* keyEnd = findByte(keyAt, keysEnd, ':');
-            const QByteArray key = QByteArray::fromRawData(keyAt, qsizetype(keyEnd - keyAt));
-            int index = header.formatIndex(key);
-            if (index < 0) {
-                index = header.useFormatKey(QByteArray(keyAt, qsizetype(keyEnd - keyAt)));
-                problems.undeclaredKey = true;
-            }
-            b.keys.push_back(index);
-            b.keyIsGenotype.push_back(key == "GT" ? 1 : 0);
-            if (keyEnd == keysEnd) {
-                break;
-            }
-            keyAt = keyEnd + 1;
-        }
+    if (formatColumn.size == 0 || formatColumn.isDot()) {
+        return;
     }
+    const char* keyAt = formatColumn.data;
+    const char* keysEnd = formatColumn.data + formatColumn.size;
+    while (true) {
+        const char* keyEnd = findByte(keyAt, keysEnd, ':');
+        const QByteArray key = QByteArray::fromRawData(keyAt, qsizetype(keyEnd - keyAt));
+        int index = header.formatIndex(key);
+        if (index < 0) {
+            index = header.useFormatKey(QByteArray(keyAt, qsizetype(keyEnd - keyAt)));
+        }
+        // Every record that uses such a key, not only the first.
+        problems.undeclaredKey = problems.undeclaredKey || !header.formatFields()[index].declared;
+        b.keys.push_back(index);
+        b.keyIsGenotype.push_back(key == "GT" ? 1 : 0);
+        if (keyEnd == keysEnd) {
+            return;
+        }
+        keyAt = keyEnd + 1;
+    }
+}
+
+// Splits the sample columns from `at` to `end` into b.fields, samples x
+// keys, in one pass (most columns are a few bytes: a call per separator
+// would cost more than the scan). A trailing field a sample drops stays
+// absent, and text past the last key stays in the last field. Returns the
+// number of columns, which may differ from `samples`; only the first
+// `samples` are kept.
+qsizetype splitSamples(const char* at, const char* end, int samples, EncoderBuffers& b) {
     const int keyCount = int(b.keys.size());
-
-    // A sample's fields in FORMAT's order; a trailing field it drops stays
-    // absent, and one past the last key stays in the last field's text.
     b.fields.assign(size_t(samples) * size_t(keyCount), Span{});
-    for (int sample = 0; sample < samples; ++sample) {
-        const char* columnEnd = findByte(at, end, '\t');
-        Span* fields = b.fields.data() + size_t(sample) * size_t(keyCount);
+    qsizetype column = 0;
+    while (true) {
+        Span* fields = column < samples ? b.fields.data() + size_t(column) * size_t(keyCount) : nullptr;
         const char* fieldAt = at;
-        for (int key = 0; key < keyCount && columnEnd != at; ++key) {
-            const char* fieldEnd = key + 1 < keyCount ? findByte(fieldAt, columnEnd, ':') : columnEnd;
-            fields[key] = Span{fieldAt, int(fieldEnd - fieldAt)};
-            if (fieldEnd == columnEnd) {
-                break;
+        const char* scan = at;
+        int key = 0;
+        while (scan != end && *scan != '\t') {
+            if (*scan == ':' && key + 1 < keyCount) {
+                if (fields != nullptr) {
+                    fields[key] = Span{fieldAt, int(scan - fieldAt)};
+                }
+                ++key;
+                fieldAt = scan + 1;
             }
-            fieldAt = fieldEnd + 1;
+            ++scan;
         }
-        at = columnEnd == end ? end : columnEnd + 1;
+        if (fields != nullptr && keyCount > 0 && scan != at) {
+            fields[key] = Span{fieldAt, int(scan - fieldAt)};
+        }
+        ++column;
+        if (scan == end) {
+            return column;
+        }
+        at = scan + 1;
     }
+}
 
+// The usual record of a cohort, FORMAT "GT" with every sample a diploid of
+// REF and one ALT, all phased or all unphased ("0|1"), into b.samples as
+// encodeSampleFields would write it, straight from the line. False for
+// anything else, which the general path then reads.
+bool packDiploidBiallelic(const char* at, const char* end, int samples, int altCount, EncoderBuffers& b) {
+    if (end - at < 3) {
+        return false;
+    }
+    const unsigned highest = unsigned(std::min(altCount, 1));
+    const char separator = at[1];
+    if (separator != '|' && separator != '/') {
+        return false;
+    }
+    std::string& out = b.samples;
+    out.clear();
+    putVarint(out, quint64(samples));
+    putVarint(out, 1);
+    putVarint(out, quint64(b.keys[0]));
+    putDescriptor(out, kGenotype2, 2);
+    out.push_back(char(separator == '|' ? 1 : 0));
+    const size_t start = out.size();
+    out.resize(start + (size_t(samples) + 1) / 2, '\0');
+    quint8* packed = reinterpret_cast<quint8*>(out.data() + start);
+    for (int sample = 0; sample < samples; ++sample) {
+        if (end - at < 3) {
+            return false;
+        }
+        const unsigned first = unsigned(quint8(at[0]) - quint8('0'));
+        const unsigned second = unsigned(quint8(at[2]) - quint8('0'));
+        if (first > highest || second > highest || at[1] != separator) {
+            return false;
+        }
+        at += 3;
+        if (sample + 1 < samples) {
+            if (at == end || *at != '\t') {
+                return false;
+            }
+            ++at;
+        } else if (at != end) {
+            return false;
+        }
+        packed[sample >> 1] |= quint8((first | second << 2) << ((sample & 1) * 4));
+    }
+    return true;
+}
+
+// The samples' fields, split, into b.samples, raw.
+void encodeSampleFields(int samples, int altCount, VcfHeader& header, EncoderBuffers& b,
+                        VcfRecordEncoder::Problems& problems) {
+    const int keyCount = int(b.keys.size());
     std::string& out = b.samples;
     out.clear();
     putVarint(out, quint64(samples));
@@ -584,7 +750,7 @@ void packSamples(EncoderBuffers& b) {
     const std::string& raw = b.samples;
     if (raw.size() > kDeflateAbove) {
         if (!b.streamReady) {
-            b.streamReady = deflateInit(&b.stream, Z_BEST_SPEED) == Z_OK;
+            b.streamReady = deflateInit2(&b.stream, Z_BEST_SPEED, Z_DEFLATED, kRawDeflate, 8, Z_DEFAULT_STRATEGY) == Z_OK;
         } else {
             deflateReset(&b.stream);
         }
@@ -627,10 +793,14 @@ bool VcfRecordEncoder::encode(const QByteArray& columns, int altCount, int chrom
     EncoderBuffers& b = *scratch;
     const char* at = columns.constData();
     const char* end = at + columns.size();
+    // A CR LF file's CR, should a caller leave it.
+    while (end != at && (end[-1] == '\r' || end[-1] == '\n')) {
+        --end;
+    }
     // QUAL, FILTER, INFO, FORMAT; the columns a line lacks stay absent.
     Span fixed[4];
     const char* samplesStart = nullptr;
-    for (int i = 0; i < 4 && !columns.isEmpty(); ++i) {
+    for (int i = 0; i < 4 && at != end; ++i) {
         const char* tab = findByte(at, end, '\t');
         fixed[i] = Span{at, int(tab - at)};
         if (tab == end) {
@@ -644,10 +814,15 @@ bool VcfRecordEncoder::encode(const QByteArray& columns, int altCount, int chrom
 
     const qsizetype namedSamples = header->samples().size();
     qsizetype sampleColumns = 0;
-    if (samplesStart != nullptr) {
-        sampleColumns = 1;
-        for (const char* tab = findByte(samplesStart, end, '\t'); tab != end; tab = findByte(tab + 1, end, '\t')) {
-            ++sampleColumns;
+    bool samplesEncoded = false;
+    if (samplesStart != nullptr && header->hasColumnsLine()) {
+        readFormatKeys(fixed[3], *header, b, problems);
+        if (b.keys.size() == 1 && b.keyIsGenotype[0] != 0 && header->formatFields()[b.keys[0]].declared &&
+            namedSamples > 0 && packDiploidBiallelic(samplesStart, end, int(namedSamples), altCount, b)) {
+            sampleColumns = namedSamples;
+            samplesEncoded = true;
+        } else {
+            sampleColumns = splitSamples(samplesStart, end, int(namedSamples), b);
         }
     }
     if (header->hasColumnsLine() && sampleColumns != namedSamples) {
@@ -680,11 +855,13 @@ bool VcfRecordEncoder::encode(const QByteArray& columns, int altCount, int chrom
     encodeInfo(fixed[2], *header, b, site, problems);
     record.site = QByteArray(site.data(), qsizetype(site.size()));
 
-    if (namedSamples == 0 || samplesStart == nullptr) {
+    if (namedSamples == 0 || sampleColumns == 0) {
         record.samples.clear();
         return true;
     }
-    encodeSamples(fixed[3], samplesStart, end, int(namedSamples), altCount, *header, b, problems);
+    if (!samplesEncoded) {
+        encodeSampleFields(int(namedSamples), altCount, *header, b, problems);
+    }
     packSamples(b);
     record.samples = QByteArray(b.packed.data(), qsizetype(b.packed.size()));
     return true;
@@ -714,6 +891,14 @@ struct ByteReader {
         }
         ok = false;
         return 0;
+    }
+    void descriptor(quint8& type, size_t& count) {
+        const quint8 packed = byte();
+        type = packed & 0x0F;
+        count = packed >> 4;
+        if (count == kCountFollows) {
+            count = size_t(varint());
+        }
     }
     quint8 byte() {
         if (at == end) {
@@ -817,25 +1002,25 @@ VcfValues typedValues(quint8 type, const char* data, size_t count) {
 
 // The shortest text that reads back as `value`, read as bcftools reads a
 // float (through a double).
-void appendFloat(QByteArray& out, float value) {
+void appendFloat(std::string& out, float value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     float back = 0;
     if (!std::isnan(value) && (!parseFloat(buffer, result.ptr, back) || back != value)) {
         result = std::to_chars(buffer, buffer + sizeof buffer, double(value));
     }
-    out.append(buffer, result.ptr - buffer);
+    out.append(buffer, size_t(result.ptr - buffer));
 }
 
-void appendInteger(QByteArray& out, qint64 value) {
+void appendInteger(std::string& out, qint64 value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
+    out.append(buffer, size_t(result.ptr - buffer));
 }
 
 // Writes typed values (as vcfColumns does), comma-joined, up to an end
 // marker.
-void appendTyped(QByteArray& out, quint8 type, const char* data, size_t count) {
+void appendTyped(std::string& out, quint8 type, const char* data, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Element element;
         if (type == kFloat) {
@@ -845,10 +1030,10 @@ void appendTyped(QByteArray& out, quint8 type, const char* data, size_t count) {
                 return;
             }
             if (i > 0) {
-                out.append(',');
+                out.push_back(',');
             }
             if (element == Element::Missing) {
-                out.append('.');
+                out.push_back('.');
             } else {
                 appendFloat(out, value);
             }
@@ -860,40 +1045,82 @@ void appendTyped(QByteArray& out, quint8 type, const char* data, size_t count) {
             return;
         }
         if (i > 0) {
-            out.append(',');
+            out.push_back(',');
         }
         if (element == Element::Missing) {
-            out.append('.');
+            out.push_back('.');
         } else {
             appendInteger(out, value);
         }
     }
 }
 
-// The genotype codes of one sample as GT text.
-void appendGenotype(QByteArray& out, quint8 type, const char* data, size_t ploidy) {
-    const bool narrow = type == kGenotype8;
-    for (size_t i = 0; i < ploidy; ++i) {
-        quint32 code;
-        if (narrow) {
-            code = quint8(data[i]);
-        } else {
-            quint16 raw;
-            std::memcpy(&raw, data + 2 * i, 2);
-            code = qFromLittleEndian(raw);
-        }
-        if (code == (narrow ? kGenotype8End : kGenotype16End)) {
+bool isGenotypeType(quint8 type) {
+    return type == kGenotype8 || type == kGenotype16 || type == kGenotype2;
+}
+
+// An allele past the sample's ploidy.
+constexpr quint32 kNoAllele = 0xFFFFFFFF;
+
+// The code of allele `slot` of `sample` in a genotype block ((allele + 1)
+// << 1 | phased, 0 or 1 for '.'), or kNoAllele.
+quint32 genotypeCode(quint8 type, const char* data, size_t ploidy, bool phased, size_t sample, size_t slot) {
+    const size_t index = sample * ploidy + slot;
+    if (type == kGenotype8) {
+        const quint32 code = quint8(data[index]);
+        return code == kGenotype8End ? kNoAllele : code;
+    }
+    if (type == kGenotype16) {
+        quint16 raw;
+        std::memcpy(&raw, data + 2 * index, 2);
+        const quint32 code = qFromLittleEndian(raw);
+        return code == kGenotype16End ? kNoAllele : code;
+    }
+    const quint32 bits = (quint8(data[index >> 2]) >> ((index & 3) * 2)) & 3;
+    if (bits == 3) {
+        return kNoAllele;
+    }
+    const quint32 phase = slot > 0 && phased ? 1 : 0;
+    return (bits == 2 ? 0 : (bits + 1) << 1) | phase;
+}
+
+// One sample's genotype as GT text; nothing when it has none.
+void appendGenotype(std::string& out, quint8 type, const char* data, size_t ploidy, bool phased, size_t sample) {
+    for (size_t slot = 0; slot < ploidy; ++slot) {
+        const quint32 code = genotypeCode(type, data, ploidy, phased, sample, slot);
+        if (code == kNoAllele) {
             return;
         }
-        if (i > 0) {
-            out.append((code & 1) != 0 ? '|' : '/');
+        if (slot > 0) {
+            out.push_back((code & 1) != 0 ? '|' : '/');
         }
         if ((code >> 1) == 0) {
-            out.append('.');
+            out.push_back('.');
         } else {
-            appendInteger(out, qint64(code >> 1) - 1);
+            const quint32 allele = (code >> 1) - 1;
+            if (allele < 10) {
+                out.push_back(char('0' + allele));
+            } else {
+                appendInteger(out, allele);
+            }
         }
     }
+}
+
+// Inflates exactly `size` bytes from the whole of `in`.
+bool inflateRaw(const char* in, size_t inSize, char* out, size_t size) {
+    z_stream stream{};
+    if (inflateInit2(&stream, kRawDeflate) != Z_OK) {
+        return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+    stream.avail_in = uInt(inSize);
+    stream.next_out = reinterpret_cast<Bytef*>(out);
+    stream.avail_out = uInt(size);
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == size && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return whole;
 }
 
 QString formatG(double value) {
@@ -914,8 +1141,10 @@ struct VcfRecord::Decoded {
     struct Field {
         int key;
         quint8 type;
-        // Values per sample; unused for text.
+        // Values per sample (a genotype's ploidy); unused for text.
         size_t width;
+        // kGenotype2: whether the alleles after the first are phased.
+        bool phased = false;
         const char* data;
         // Text types: each sample's text, data null when absent.
         std::vector<Span> texts;
@@ -967,8 +1196,7 @@ bool VcfRecord::Decoded::readSite() {
     for (quint64 i = 0; i < entries && in.ok; ++i) {
         Info info;
         info.key = int(in.varint());
-        info.type = in.byte();
-        info.count = in.varint();
+        in.descriptor(info.type, info.count);
         const int width = typeWidth(info.type);
         if (info.type == kText) {
             info.data = in.skip(info.count);
@@ -1002,10 +1230,7 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
             return false;
         }
         samples.resize(qsizetype(rawSize));
-        uLongf size = uLongf(rawSize);
-        if (uncompress(reinterpret_cast<Bytef*>(samples.data()), &size, reinterpret_cast<const Bytef*>(packed.at),
-                       uLong(packed.left())) != Z_OK ||
-            size != rawSize) {
+        if (!inflateRaw(packed.at, packed.left(), samples.data(), size_t(rawSize))) {
             return false;
         }
     } else {
@@ -1023,8 +1248,7 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
         field.key = int(in.varint());
     }
     for (Field& field : fields) {
-        field.type = in.byte();
-        field.width = in.varint();
+        in.descriptor(field.type, field.width);
         if (!in.ok) {
             return false;
         }
@@ -1036,6 +1260,15 @@ bool VcfRecord::Decoded::readSamples(const QByteArray& stored) {
                     text = Span{in.skip(size - 1), int(size - 1)};
                 }
             }
+            continue;
+        }
+        if (field.type == kGenotype2) {
+            field.phased = in.byte() != 0;
+            const quint64 slotCount = quint64(sampleCount) * field.width;
+            if (!in.ok || field.width > in.left() * 4 + 4) {
+                return false;
+            }
+            field.data = in.skip((slotCount + 3) / 4);
             continue;
         }
         const int width = typeWidth(field.type);
@@ -1144,17 +1377,16 @@ VcfValues VcfRecord::format(int key, int sample) const {
         }
         return values;
     }
-    const int width = typeWidth(field->type);
-    const char* data = field->data + size_t(sample) * field->width * size_t(width);
-    if (field->type == kGenotype8 || field->type == kGenotype16) {
-        QByteArray text;
-        appendGenotype(text, field->type, data, field->width);
-        if (!text.isEmpty()) {
+    if (isGenotypeType(field->type)) {
+        std::string text;
+        appendGenotype(text, field->type, field->data, field->width, field->phased, size_t(sample));
+        if (!text.empty()) {
             values.kind = VcfValues::Kind::Text;
-            values.text = text;
+            values.text = QByteArray(text.data(), qsizetype(text.size()));
         }
         return values;
     }
+    const char* data = field->data + size_t(sample) * field->width * size_t(typeWidth(field->type));
     return typedValues(field->type, data, field->width);
 }
 
@@ -1198,24 +1430,16 @@ VcfGenotype VcfRecord::genotype(int sample) const {
             const Span& text = field.texts[size_t(sample)];
             return text.present() ? genotypeFromText(QByteArrayView(text.data, text.size)) : genotype;
         }
-        if (field.type != kGenotype8 && field.type != kGenotype16) {
+        if (!isGenotypeType(field.type)) {
             continue;
         }
-        const bool narrow = field.type == kGenotype8;
-        const char* data = field.data + size_t(sample) * field.width * (narrow ? 1 : 2);
-        for (size_t i = 0; i < field.width; ++i) {
-            quint32 code;
-            if (narrow) {
-                code = quint8(data[i]);
-            } else {
-                quint16 raw;
-                std::memcpy(&raw, data + 2 * i, 2);
-                code = qFromLittleEndian(raw);
-            }
-            if (code == (narrow ? kGenotype8End : kGenotype16End)) {
+        genotype.alleles.reserve(qsizetype(field.width));
+        for (size_t slot = 0; slot < field.width; ++slot) {
+            const quint32 code = genotypeCode(field.type, field.data, field.width, field.phased, size_t(sample), slot);
+            if (code == kNoAllele) {
                 break;
             }
-            if (i > 0) {
+            if (slot > 0) {
                 genotype.phased.append((code & 1) != 0);
             }
             genotype.alleles.append(int(code >> 1) - 1);
@@ -1226,26 +1450,25 @@ VcfGenotype VcfRecord::genotype(int sample) const {
 }
 
 QByteArray VcfRecord::vcfColumns(const VcfHeader& header, bool withSamples) const {
-    QByteArray out;
     if (!decoded) {
-        out.append(".\t.\t.");
-        return out;
+        return QByteArrayLiteral(".\t.\t.");
     }
+    std::string out;
     const Decoded& d = *decoded;
     if (d.qualBits == kQualAsText) {
-        out.append(d.qualText.data, d.qualText.size);
+        out.append(d.qualText.data, size_t(d.qualText.size));
     } else if (d.qualBits == kFloatMissing) {
-        out.append('.');
+        out.push_back('.');
     } else {
         appendFloat(out, bitsFloat(d.qualBits));
     }
-    out.append('\t');
+    out.push_back('\t');
     if (d.filter.size > 0) {
-        out.append(d.filter.data, d.filter.size);
+        out.append(d.filter.data, size_t(d.filter.size));
     } else {
-        out.append('.');
+        out.push_back('.');
     }
-    out.append('\t');
+    out.push_back('\t');
     const QList<VcfFieldDef>& infoDefs = header.infoFields();
     bool first = true;
     for (const Decoded::Info& info : d.infos) {
@@ -1253,67 +1476,66 @@ QByteArray VcfRecord::vcfColumns(const VcfHeader& header, bool withSamples) cons
             continue;
         }
         if (!first) {
-            out.append(';');
+            out.push_back(';');
         }
         first = false;
-        out.append(infoDefs[info.key].id);
+        out.append(infoDefs[info.key].id.constData(), size_t(infoDefs[info.key].id.size()));
         if (info.type == kFlag) {
             continue;
         }
-        out.append('=');
+        out.push_back('=');
         if (info.type == kText) {
-            out.append(info.data, qsizetype(info.count));
+            out.append(info.data, info.count);
         } else {
             appendTyped(out, info.type, info.data, info.count);
         }
     }
     if (first) {
-        out.append('.');
+        out.push_back('.');
     }
     if (!withSamples || d.sampleCount == 0) {
-        return out;
+        return QByteArray(out.data(), qsizetype(out.size()));
     }
 
-    out.append('\t');
+    out.push_back('\t');
     const QList<VcfFieldDef>& formatDefs = header.formatFields();
     for (size_t i = 0; i < d.fields.size(); ++i) {
         if (i > 0) {
-            out.append(':');
+            out.push_back(':');
         }
         const int key = d.fields[i].key;
         if (key < formatDefs.size()) {
-            out.append(formatDefs[key].id);
+            out.append(formatDefs[key].id.constData(), size_t(formatDefs[key].id.size()));
         }
     }
     if (d.fields.empty()) {
-        out.append('.');
+        out.push_back('.');
     }
-    out.reserve(out.size() + qsizetype(d.sampleCount) * qsizetype(4 * d.fields.size() + 2));
+    out.reserve(out.size() + size_t(d.sampleCount) * (4 * d.fields.size() + 2));
     for (int sample = 0; sample < d.sampleCount; ++sample) {
-        out.append('\t');
+        out.push_back('\t');
         if (d.fields.empty()) {
-            out.append('.');
+            out.push_back('.');
             continue;
         }
         // Fields past the sample's last are left out, as it left them.
-        const qsizetype columnStart = out.size();
-        qsizetype lastPresentEnd = columnStart;
+        size_t lastPresentEnd = out.size();
         for (size_t i = 0; i < d.fields.size(); ++i) {
             const Decoded::Field& field = d.fields[i];
             if (i > 0) {
-                out.append(':');
+                out.push_back(':');
             }
             bool present = false;
             if (field.type == kText || field.type == kGenotypeText) {
                 const Span& text = field.texts[size_t(sample)];
                 present = text.present();
-                out.append(text.data, text.size);
+                out.append(text.data, size_t(text.size));
             } else if (field.width > 0) {
-                const char* data = field.data + size_t(sample) * field.width * size_t(typeWidth(field.type));
-                const qsizetype before = out.size();
-                if (field.type == kGenotype8 || field.type == kGenotype16) {
-                    appendGenotype(out, field.type, data, field.width);
+                const size_t before = out.size();
+                if (isGenotypeType(field.type)) {
+                    appendGenotype(out, field.type, field.data, field.width, field.phased, size_t(sample));
                 } else {
+                    const char* data = field.data + size_t(sample) * field.width * size_t(typeWidth(field.type));
                     appendTyped(out, field.type, data, field.width);
                 }
                 present = out.size() > before;
@@ -1322,9 +1544,9 @@ QByteArray VcfRecord::vcfColumns(const VcfHeader& header, bool withSamples) cons
                 lastPresentEnd = out.size();
             }
         }
-        out.truncate(lastPresentEnd);
+        out.resize(lastPresentEnd);
     }
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 QString VcfRecord::qualText() const {

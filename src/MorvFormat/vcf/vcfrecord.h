@@ -55,7 +55,8 @@ struct VcfGenotype {
 // GixVariantRecord: QUAL as a float, FILTER as its text, INFO and FORMAT
 // keys by their header numbers, values typed by their declarations in the
 // smallest integer width that holds them (as BCF does), genotypes at a byte
-// per allele, and the samples' block deflated when that makes it smaller.
+// per allele (two bits when the record has one ALT), and the samples' block
+// deflated when that makes it smaller.
 class VcfRecordEncoder {
 public:
     // What made a record's values be kept as text, for the import's

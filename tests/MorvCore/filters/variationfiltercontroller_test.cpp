@@ -448,11 +448,13 @@ TEST_F(VariationFilterControllerTest, RecomputedFilterIsStoredInOneCommit) {
     CommitRecorder recorder(session->dbi());
     setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 1}});
     recompute();
-    // Meta: the results' note and the parameters.
+    // Meta: the results' note and the parameters; each copied row's link to
+    // its record.
     const QList<QMap<QString, int>> expected = {{{QStringLiteral("Meta"), 2},
                                                  {QStringLiteral("Object"), 1},
                                                  {QStringLiteral("VariantTrack"), 1},
                                                  {QStringLiteral("Variant"), 1700},
+                                                 {QStringLiteral("VariantRecordLink"), 1700},
                                                  {QStringLiteral("FilteredVariantTrack"), 1}}};
     EXPECT_EQ(expected, recorder.commits);
     EXPECT_EQ(1700, rowCount());

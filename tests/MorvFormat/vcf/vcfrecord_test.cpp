@@ -150,6 +150,7 @@ TEST(VcfRecordTest, RecordsWrittenBackKeepTheirTextWhereItIsCanonical) {
         {"3.14159265", "3.1415927"},
         {"60.000001", "60"},
         {"123456789", "123456792"},
+        {"AF=.5,5.;MQ=1E1", "AF=0.5,5;MQ=10"},
     };
     for (int i = 0; i < file.records.size(); ++i) {
         QByteArray expected = file.lines[i];
@@ -255,7 +256,8 @@ TEST(VcfRecordTest, ProblemsNameWhatWasKeptAsText) {
 
 // A record with another number of sample columns than the header names
 // cannot be kept as it came; without a "#CHROM" line there are no samples
-// to keep, and a line may end at ALT.
+// to keep, a line may end at ALT, and a CR LF file's CR is no part of the
+// last sample.
 TEST(VcfRecordTest, SampleColumnsMustBeTheHeadersUnlessItNamesNone) {
     struct Case {
         QByteArray headerLine;
@@ -274,6 +276,8 @@ TEST(VcfRecordTest, SampleColumnsMustBeTheHeadersUnlessItNamesNone) {
         {"##fileformat=VCFv4.2", "1\tPASS\t.\tGT\t0/1\t1/1", {}, "1\tPASS\t."},
         {"##fileformat=VCFv4.2", "", {}, ".\t.\t."},
         {"##fileformat=VCFv4.2", "5", {}, "5\t.\t."},
+        {"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2", "1\tPASS\t.\tGT\t0/1\t1|1\r", {},
+         "1\tPASS\t.\tGT\t0/1\t1|1"},
     };
     for (const Case& c : cases) {
         VcfHeader header;
@@ -288,7 +292,7 @@ TEST(VcfRecordTest, SampleColumnsMustBeTheHeadersUnlessItNamesNone) {
             VcfRecord decoded;
             ASSERT_TRUE(decoded.read(record));
             EXPECT_EQ(c.written, decoded.vcfColumns(header, true));
-            EXPECT_FALSE(decoded.hasSamples());
+            EXPECT_EQ(!header.samples().isEmpty(), decoded.hasSamples());
         }
     }
 }
@@ -354,6 +358,54 @@ TEST(VcfRecordTest, ValuesAndGenotypesReadBackAsTheFileHadThem) {
     EXPECT_EQ(std::optional<double>(5), dropped.format(file.header.formatIndex("DP"), 1).number(0));
     EXPECT_EQ((QList<int>{file.header.formatIndex("GT"), file.header.formatIndex("DP"), file.header.formatIndex("GQ")}),
               dropped.formatKeys());
+}
+
+// Each way a GT block is kept reads back alike: two bits per allele, a byte,
+// two bytes, and the text of a header that lacks GT or an allele beyond the
+// ALTs.
+TEST(VcfRecordTest, GenotypesReadAlikeInEveryFormTheyAreKeptIn) {
+    struct Case {
+        bool declared;
+        int alts;
+        QByteArray samples;
+        QList<int> secondAlleles;
+        QList<bool> secondPhases;
+    };
+    const std::vector<Case> cases = {
+        {true, 1, "0|1\t1|1\t0|0", {1, 1}, {true}},
+        {true, 1, "0/1\t./.\t1", {-1, -1}, {false}},
+        {true, 1, "0|1\t.|1\t1", {-1, 1}, {true}},
+        {true, 1, "0|1\t0/1\t1/1/0", {0, 1}, {false}},
+        {true, 0, "0/0\t0/0\t0", {0, 0}, {false}},
+        {true, 2, "1/2\t2|0\t0/0", {2, 0}, {true}},
+        {true, 140, "1/140\t139|0\t.", {139, 0}, {true}},
+        {true, 1, "0/1\t0/2\t1/1", {0, 2}, {false}},
+        {false, 1, "0|1\t1|0\t1/1", {1, 0}, {true}},
+    };
+    for (const Case& c : cases) {
+        VcfHeader header;
+        if (c.declared) {
+            header.addLine("##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">");
+        }
+        header.addLine("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\tS3");
+        VcfRecordEncoder encoder(&header);
+        GixVariantRecord record;
+        VcfRecordEncoder::Problems problems;
+        QString error;
+        const QByteArray columns = ".\t.\t.\tGT\t" + c.samples;
+        ASSERT_TRUE(encoder.encode(columns, c.alts, 0, record, problems, error));
+        VcfRecord decoded;
+        ASSERT_TRUE(decoded.read(record));
+        EXPECT_EQ(columns, decoded.vcfColumns(header, true));
+        const QList<QByteArray> texts = c.samples.split('\t');
+        for (int sample = 0; sample < 3; ++sample) {
+            EXPECT_EQ(QString::fromLatin1(texts[sample]), decoded.genotype(sample).numbers()) << c.samples.constData();
+            EXPECT_EQ(QString::fromLatin1(texts[sample]),
+                      decoded.format(header.formatIndex("GT"), sample).toText());
+        }
+        EXPECT_EQ(c.secondAlleles, decoded.genotype(1).alleles) << c.samples.constData();
+        EXPECT_EQ(c.secondPhases, decoded.genotype(1).phased) << c.samples.constData();
+    }
 }
 
 // Genotypes of more alleles than a byte holds, and a cohort's worth of

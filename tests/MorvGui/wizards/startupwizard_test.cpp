@@ -281,8 +281,8 @@ TEST_F(StartupWizardTest, TypedSessionFileGetsItsSuffix) {
 TEST_F(StartupWizardTest, FailedImportShowsItsCauseAndBackRetriesWithTheFieldsKept) {
     const QString genome = createGenome(QStringLiteral("genome.morvdb"));
     const QString snps = writeFile(QStringLiteral("calls.vcf"),
-                                   kVcfHeader + "chr1\t2\t.\tC\tT\t50\tPASS\tDP=12\n"
-                                                "chr1\tx5\t.\tA\tT\t50\tPASS\tDP=12\n");
+                                   kVcfHeader + "chr1\t2\t.\tC\tT\t50\tPASS\t.\n"
+                                                "chr1\tx5\t.\tA\tT\t50\tPASS\t.\n");
     const QString sessionPath = filePath(QStringLiteral("demo.morvs"));
     std::unique_ptr<StartupWizard> wizard = makeWizard();
     wizard->next();
@@ -326,7 +326,7 @@ TEST_F(StartupWizardTest, FailedImportShowsItsCauseAndBackRetriesWithTheFieldsKe
     EXPECT_EQ(QStringList{snps}, listedSnps(page));
     EXPECT_EQ(kVcf4, snpFormat(page));
 
-    writeFile(QStringLiteral("calls.vcf"), kVcfHeader + "chr1\t2\t.\tC\tT\t50\tPASS\tDP=12\n");
+    writeFile(QStringLiteral("calls.vcf"), kVcfHeader + "chr1\t2\t.\tC\tT\t50\tPASS\t.\n");
     ASSERT_TRUE(wizard->button(QWizard::NextButton)->isEnabled());
     wizard->button(QWizard::NextButton)->click();
     ASSERT_EQ(StartupWizard::TaskProgressPageId, wizard->currentId());
@@ -465,13 +465,13 @@ TEST_F(StartupWizardTest, SkippedSnpsAreReportedAfterTheSuccessLine) {
     const QString vcf = writeFile(QStringLiteral("partly.vcf"),
                                   "##fileformat=VCFv4.0\n"
                                   "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
-                                  "chr1\t2\t.\tC\tT\t50\tPASS\tDP=12\n"
-                                  "chr9\t50\t.\tA\tG\t50\tPASS\tDP=12\n"
-                                  "MT\t10\t.\tA\tG\t50\tPASS\tDP=12\n"
+                                  "chr1\t2\t.\tC\tT\t50\tPASS\t.\n"
+                                  "chr9\t50\t.\tA\tG\t50\tPASS\t.\n"
+                                  "MT\t10\t.\tA\tG\t50\tPASS\t.\n"
                                   // Past the end of chr1's 17 bases.
-                                  "chr1\t40\t.\tA\tG\t50\tPASS\tDP=12\n"
+                                  "chr1\t40\t.\tA\tG\t50\tPASS\t.\n"
                                   // chr1 has A there.
-                                  "chr1\t5\t.\tG\tT\t50\tPASS\tDP=12\n");
+                                  "chr1\t5\t.\tG\tT\t50\tPASS\t.\n");
     std::unique_ptr<StartupWizard> wizard = makeWizard();
     createSession(*wizard, filePath(QStringLiteral("partly.morvs")), genome, vcf);
     const QString status = progress(*wizard)->statusText();

@@ -85,7 +85,9 @@ def fasta_files():
 
 VCF_HEADER = (b"##fileformat=VCFv4.0\n"
               b"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n")
-VCF_GOOD = b"chr1\t3\trs1\tG\tA\t50\tPASS\tDP=10\nchr2\t4\trs2\tT\tC\t50\tPASS\tDP=12\n"
+# INFO "." : the header declares no key, and the import warns of undeclared
+# ones, which these files are not about.
+VCF_GOOD = b"chr1\t3\trs1\tG\tA\t50\tPASS\t.\nchr2\t4\trs2\tT\tC\t50\tPASS\t.\n"
 SNP_GOOD = b"chr1\t3\t3\tG\tA\nchr2\t4\t4\tT\tC\n"
 
 
@@ -94,7 +96,7 @@ def snp_files():
     # Line 5: after the header and two good lines, so nothing may be stored.
     for name, position in (("negative", b"-5"), ("nonnumeric", b"12x"), ("huge", b"2147483648")):
         files["%s_position.vcf" % name] = (VCF_HEADER + VCF_GOOD + b"chr1\t" + position
-                                           + b"\trs3\tA\tG\t50\tPASS\tDP=3\n")
+                                           + b"\trs3\tA\tG\t50\tPASS\t.\n")
     # Line 3, the end column: the simple format has two position columns.
     for name, start, end in (("negative", b"-5", b"-5"), ("nonnumeric", b"7", b"seven"),
                              ("huge", b"7", b"4294967303")):
