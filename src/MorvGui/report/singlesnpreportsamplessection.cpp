@@ -42,6 +42,9 @@ QString alleleFrequencyText(const SampleGenotypeModel::GenotypeCounts& counts, c
     if (counts.calledAlleles == 0) {
         return SamplesSection::tr("no allele called");
     }
+    if (counts.altAlleles.isEmpty()) {
+        return SamplesSection::tr("no ALT allele (%1 called alleles)").arg(groupedNumber(counts.calledAlleles));
+    }
     QString text = SamplesSection::tr("%1 (%2 of %3 called alleles)")
                        .arg(frequencyText(counts.allAltAlleles(), counts.calledAlleles),
                             groupedNumber(counts.allAltAlleles()), groupedNumber(counts.calledAlleles));
