@@ -102,8 +102,9 @@ def main(argv):
         else:
             alt_list = [others[rng.randrange(3)]]
         alts = len(alt_list)
-        phased = number % 2 == 0
-        calls = [genotype(rng, alts, phased) for _ in names]
+        # Odd records phased, as a panel's are, but for a few samples.
+        phasing = [number % 2 == 1 and sample % 7 != 3 for sample in range(samples)]
+        calls = [genotype(rng, alts, phased) for phased in phasing]
         counts = [sum(1 for call in calls for a in call if a == alt + 1) for alt in range(alts)]
         called = sum(1 for call in calls for a in call if a >= 0)
         qual = 10 + rng.randrange(90) + rng.randrange(10) / 10
@@ -119,7 +120,7 @@ def main(argv):
             info.append("CALLER=demo")
         out.append("\t".join([chrom, str(pos), "rsCOH%04d" % (number + 1), ref, ",".join(alt_list),
                               "%.1f" % qual, ";".join(filters) or "PASS", ";".join(info), "GT:DP:GQ:AD:PL"] +
-                             [sample_text(rng, call, alts, phased) for call in calls]) + "\n")
+                             [sample_text(rng, call, alts, phased) for call, phased in zip(calls, phasing)]) + "\n")
     sys.stdout.write("".join(out))
 
 

@@ -152,7 +152,7 @@ SampleGenotypeModel::GenotypeCounts SampleGenotypeModel::countGenotypes() const 
 }
 
 QString SampleGenotypeModel::phasingText(const VcfGenotype& genotype) {
-    if (genotype.alleles.size() < 2) {
+    if (genotype.alleles.size() < 2 || genotype.alleles.count(-1) == genotype.alleles.size()) {
         return {};
     }
     // A list as long as the alleles carries the phase of the first one too

@@ -53,7 +53,8 @@ public:
     GenotypeCounts countGenotypes() const;
 
     // "phased", "unphased", "partly phased"; empty for a genotype of one
-    // allele or none, which has no phase.
+    // allele or none, or with every allele missing, whose phase says
+    // nothing.
     static QString phasingText(const VcfGenotype& genotype);
 
 private:

@@ -19,6 +19,9 @@ namespace {
 // Rows measured for the columns' widths: every row of a small record, the
 // first screenfuls of a large one, whose names and values look alike.
 const int kMeasuredRows = 200;
+// Room beside a column's widest text, so that columns of short numbers
+// (DP, GQ) do not run into each other.
+const int kColumnPadding = 12;
 // An allele longer than this is cut in the frequencies' line.
 const int kShownAlleleLength = 12;
 
@@ -89,7 +92,7 @@ SamplesSection::SamplesSection(QWidget* parent, const VcfRecord& record, const V
     samplesTable->setWordWrap(false);
     samplesTable->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     samplesTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    samplesTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    samplesTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     // Rows of one height, so that the view never measures the rows it does
     // not show.
     QHeaderView* rows = samplesTable->verticalHeader();
@@ -99,9 +102,16 @@ SamplesSection::SamplesSection(QWidget* parent, const VcfRecord& record, const V
     QHeaderView* columns = samplesTable->horizontalHeader();
     columns->setHighlightSections(false);
     columns->setResizeContentsPrecision(kMeasuredRows);
-    columns->setStretchLastSection(true);
     samplesTable->resizeColumnsToContents();
-    layout->addWidget(samplesTable);
+    int width = 2 * samplesTable->frameWidth() + samplesTable->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < model->columnCount(); column++) {
+        samplesTable->setColumnWidth(column, samplesTable->columnWidth(column) + kColumnPadding);
+        width += samplesTable->columnWidth(column);
+    }
+    // As wide as its columns, no wider: a narrower report scrolls it
+    // sideways instead of cutting the last column.
+    samplesTable->setMaximumWidth(width);
+    layout->addWidget(samplesTable, 0, Qt::AlignLeft);
 
     fitHeight();
     connect(samplesTable->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &SamplesSection::fitHeight);

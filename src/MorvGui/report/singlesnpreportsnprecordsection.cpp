@@ -213,7 +213,9 @@ void SnpRecordSection::addInfoFields(const VcfRecord& record, const VcfHeader& h
         }
         QLabel* valueLabel = createValueLabel(this, QByteArray("infoValue_" + field.id).constData(), text);
         valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        valueLabel->setWordWrap(true);
+        // A short value stays on one line and sets its column's width; a
+        // long one wraps rather than pushing the descriptions out of sight.
+        valueLabel->setWordWrap(text.size() > kWrappedValueLength);
         valueLabel->setToolTip(toolTip);
         const QString description =
             field.declared ? field.description : tr("not declared in the file's header");

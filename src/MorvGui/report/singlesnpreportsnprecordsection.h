@@ -39,6 +39,8 @@ public:
 
     // An INFO value longer than this is cut, its whole text in its tooltip.
     static constexpr int kShownValueLength = 160;
+    // An INFO value longer than this wraps.
+    static constexpr int kWrappedValueLength = 40;
 
 private:
     void addInfoFields(const VcfRecord& record, const VcfHeader& header, const GixVariant& variant);

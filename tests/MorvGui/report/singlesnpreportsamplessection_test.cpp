@@ -178,7 +178,7 @@ TEST_F(SingleSnpReportSamplesTest, SamplesTableShowsEachGenotypeItsPhasingAndFor
         {"HG00096", "A|G", "0|1", "phased", "10", "30", "5,5,0"},
         {"HG00097", "G|G", "1|1", "phased", "12", "40", "0,12,0"},
         {"HG00099", "A/T", "0/2", "unphased", "8", "20", "4,0,4"},
-        {"HG00100", "./.", "./.", "unphased", ".", ".", "."},
+        {"HG00100", "./.", "./.", "", ".", ".", "."},
         {"HG00101", "A|A", "0|0", "phased", "15", "50", "15,0,0"},
         {"HG00102", "G/.", "1/.", "unphased", "6", "10", "0,6,0"},
     };
