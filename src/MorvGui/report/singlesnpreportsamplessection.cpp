@@ -22,16 +22,9 @@ const int kMeasuredRows = 200;
 // Room beside a column's widest text, so that columns of short numbers
 // (DP, GQ) do not run into each other.
 const int kColumnPadding = 12;
-// An allele longer than this is cut in the frequencies' line.
-const int kShownAlleleLength = 12;
 
 QString frequencyText(qint64 alleles, qint64 called) {
     return QString::number(double(alleles) / double(called), 'g', 4);
-}
-
-QString shortAllele(const QByteArray& allele) {
-    const QString text = QString::fromUtf8(allele);
-    return text.size() <= kShownAlleleLength ? text : text.left(kShownAlleleLength - 1) + QChar(0x2026);
 }
 
 QString countsText(const SampleGenotypeModel::GenotypeCounts& counts) {
@@ -57,7 +50,7 @@ QString alleleFrequencyText(const SampleGenotypeModel::GenotypeCounts& counts, c
     const QList<QByteArray> altList = alts.split(',');
     QStringList perAlt;
     for (int alt = 0; alt < counts.altAlleles.size(); alt++) {
-        perAlt.append(shortAllele(altList.value(alt)) + QLatin1Char(' ') +
+        perAlt.append(shortAllele(QString::fromUtf8(altList.value(alt))) + QLatin1Char(' ') +
                       frequencyText(counts.altAlleles.at(alt), counts.calledAlleles));
     }
     return text + QStringLiteral(": ") + perAlt.join(QStringLiteral(", "));

@@ -112,17 +112,13 @@ QString valuesText(const VcfValues& values, const VcfFieldDef& field, const QStr
 
 // REF, then each ALT, each cut to a label's length.
 QStringList alleleNames(const GixVariant& variant) {
-    const auto shortName = [](const QString& allele) {
-        const int kShownAlleleLength = 12;
-        return allele.size() <= kShownAlleleLength ? allele : allele.left(kShownAlleleLength - 1) + QChar(0x2026);
-    };
-    QStringList names{shortName(alleleText(variant.refData))};
+    QStringList names{shortAllele(alleleText(variant.refData))};
     const QString alts = alleleText(variant.obsData);
     if (alts.isEmpty() || alts == QLatin1String(".")) {
         return names;
     }
     for (const QString& alt : alts.split(QLatin1Char(','))) {
-        names.append(shortName(alt));
+        names.append(shortAllele(alt));
     }
     return names;
 }
