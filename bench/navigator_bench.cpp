@@ -173,8 +173,9 @@ public:
             },
             os);
         QString cells;
-        for (const VariantColumn& column : VariantColumns::all()) {
-            cells += column.text(wanted);
+        const VariantColumns& columns = view.columns();
+        for (const VariantColumn* column : columns.select(columns.defaultIds())) {
+            cells += column->text(wanted);
         }
         return cells;
     }

@@ -152,7 +152,7 @@ sleep 2
 shot navigator
 
 # The search, side by side: an id, a position, a gene (its second SNP).
-readonly dock_width=470
+readonly dock_width=640
 dock_shot() {
     sleep 0.5
     import -window root -crop "${dock_width}x${height}+0+0" +repage "$data/$1.png"
@@ -188,6 +188,51 @@ cp "$data/sorted-menu.png" "$images/sorted-menu.png"
 echo "wrote $images/sorted-menu.png"
 key Escape
 
+# The header's menu of columns with its INFO fields open (past the nine
+# columns of every session); then DP and both samples' genotypes shown, the
+# dock dragged wider for them, and the rows sorted by DP, falling. A submenu
+# opened by Right has its first entry active.
+column_menu() {
+    xdotool mousemove --window "$root" 60 162 click 3
+    sleep 0.5
+    for _ in $(seq "$1"); do
+        xdotool key Down
+    done
+    key Right
+}
+# The dock's right edge from x $1 to x $2, a step at a time as a hand
+# drags it.
+drag_dock_edge() {
+    xdotool mousemove --window "$root" "$1" 400
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mousemove --window "$root" $((($1 + $2) / 2)) 400
+    sleep 0.2
+    xdotool mousemove --window "$root" "$2" 400
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+}
+column_menu 10
+shot column-chooser
+key Return
+column_menu 11
+key Return
+column_menu 11
+key Down
+key Return
+drag_dock_edge 652 880
+click "$root" 645 162
+click "$root" 645 162
+xdotool mousemove --window "$root" 780 400
+shot columns
+# Back to the default columns and width, which the session and the dock
+# remember for the shots after these.
+column_menu 12
+key Return
+drag_dock_edge 880 652
+
 exit_morvui ""
 
 # The session named on the command line opens without the wizard. The File
@@ -212,3 +257,27 @@ xdotool mousemove --window "$root" 60 380 click --repeat 2 --delay 80 1
 sleep 1
 shot report-intron
 exit_morvui " after the reports"
+
+# The record and the samples of a multi-allelic SNV (rsCOH0002, chr1 2001,
+# the second row) in a session of a 40-sample cohort over the same genome.
+# The navigator is dragged narrower so that the Samples table shows whole;
+# the titles of "General information" and of the gene fold them, so that the
+# record and its samples move up, and the wheel scrolls to them.
+python3 tools/make-cohort-vcf.py "$data/genome.fa" 40 chr1:1200,2001,2720,5300,9801,13300,16500,26300 \
+    >"$data/cohort.vcf"
+"$build_dir/src/cli/morv" create-session "$data/cohort.morvs" --db "$data/genome.morvdb" "$data/cohort.vcf" \
+    >/dev/null 2>&1
+(cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui" cohort.morvs) &
+morvui=$!
+root=$(xdotool search --sync --onlyvisible --name '^cohort.morvs - Morv$' | head -1)
+sleep 2
+xdotool mousemove --window "$root" 60 200 click --repeat 2 --delay 80 1
+sleep 1
+xdotool mousemove --window "$root" 466 400 mousedown 1 mousemove --window "$root" 350 400 sleep 0.3 \
+    mousemove --window "$root" 250 400 mouseup 1
+sleep 0.7
+click "$root" 430 122
+click "$root" 440 160
+xdotool mousemove --window "$root" 800 400 click --repeat 4 5
+shot report-samples
+exit_morvui " after the samples"

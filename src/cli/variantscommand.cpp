@@ -8,6 +8,7 @@
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
+#include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/util/inputfilecheck.h"
@@ -21,6 +22,7 @@
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
 #include "MorvCore/session/sessionfilterstate.h"
+#include "MorvCore/view/variantfields.h"
 #include "MorvCore/view/variantrowwriter.h"
 #include "MorvCore/view/variantview.h"
 #include "MorvFormat/chromosomenameresolver.h"
@@ -102,10 +104,20 @@ private:
     const VariantRowWriter& writer;
 };
 
-// Writes each passing variant with the chromosome of its track.
+// Whether the session keeps records that columns could read.
+bool keepsRecords(GixDbi* session) {
+    VariantRecordDbi* records = session == nullptr ? nullptr : session->getVariantRecordDbi();
+    GixOpStatusImpl os;
+    return records != nullptr && records->hasRecords(os) && !os.hasError();
+}
+
+// Writes each passing variant with the chromosome of its track; rows whose
+// columns read their records wait for a batch of them to be read at once.
 class PrintingSink : public FilterRunSink {
 public:
-    explicit PrintingSink(VariantRowWriter& writer) : writer(writer) {}
+    PrintingSink(VariantRowWriter& writer, GixDbi* session)
+        : writer(writer), session(session),
+          part(keepsRecords(session) ? writer.reads() : VariantRecordPart::None) {}
 
     void beginTrack(const GixVariantTrack& track, const QString& chromosome, GixOpStatus&) override {
         row.track = track;
@@ -120,18 +132,37 @@ public:
             return;
         }
         row.variant = variant;
-        writer.write(row);
+        if (part == VariantRecordPart::None) {
+            writer.write(row);
+            return;
+        }
+        pending.append(row);
+        if (pending.size() >= kVariantsBetweenChecks) {
+            writePending(os);
+        }
     }
 
     void endTrack(GixOpStatus& os) override {
+        writePending(os);
         if (writer.hasFailed()) {
             os.setCanceled(true);
         }
     }
 
 private:
+    void writePending(GixOpStatus& os) {
+        VariantView::readRecords(session, pending, part, os);
+        for (const VariantRow& each : std::as_const(pending)) {
+            writer.write(each);
+        }
+        pending.clear();
+    }
+
     VariantRowWriter& writer;
+    GixDbi* session;
+    VariantRecordPart part;
     VariantRow row;
+    QList<VariantRow> pending;
     qint64 written = 0;
 };
 
@@ -167,7 +198,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantRowWr
                               filterName, std::nullopt, false, listing);
         if (view != nullptr) {
             view->readRows(
-                0, view->rowCount(),
+                0, view->rowCount(), writer.reads(),
                 [&writer, &listing](qint64 row, const VariantRow& variantRow) {
                     if (writer.hasFailed() || ((row + 1) % kVariantsBetweenChecks == 0 && Interruption::requested())) {
                         listing.setCanceled(true);
@@ -179,7 +210,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantRowWr
                 listing);
         }
     } else if (!listing.isCanceledOrFailed()) {
-        PrintingSink sink(writer);
+        PrintingSink sink(writer, session.dbi());
         FilterRunner::run(*filter, session.dbi(), genomeDbi, sink, listing);
     }
     writer.finish();
@@ -251,12 +282,30 @@ CliStatus checkVcfChromosomes(Session& session) {
     return CliStatus::success();
 }
 
+// The --fields columns, as the session's files name their fields.
+CliStatus chooseColumns(Session& session, const QStringList& names, QList<VariantColumn>& columns) {
+    GixOpStatusImpl os;
+    std::shared_ptr<const VariantFields> fields;
+    if (keepsRecords(session.dbi())) {
+        fields = VariantFields::read(session.dbi(), os);
+        if (fields == nullptr) {
+            return CliStatus::failure(os.getError());
+        }
+    }
+    QString error;
+    if (!VariantColumns(fields).queryColumns(names, columns, error)) {
+        return CliStatus::usageError(QObject::tr("--fields: %1").arg(error));
+    }
+    return CliStatus::success();
+}
+
 } // namespace
 
 CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     QString sessionPath;
     QString outputPath;
     bool force = false;
+    QStringList fieldNames;
     VariantListWriter::Format format = VariantListWriter::Format::Tsv;
     FilterChoice choice{QLatin1String(VariationFilterRegistry::kAllVariantsId), QVariantMap(), QString()};
     for (int i = 0; i < arguments.size(); i++) {
@@ -271,6 +320,13 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
                 return CliStatus::usageError(QObject::tr("-o takes the file to write"));
             }
             outputPath = arguments.at(++i);
+        } else if (argument == QLatin1String("--fields")) {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+                return CliStatus::usageError(
+                    QObject::tr("--fields takes a comma-separated list: CHROM,POS,ID,REF,ALT,QUAL,FILTER,TYPE,"
+                                "SOURCE,INFO/TAG,FMT/TAG"));
+            }
+            fieldNames = arguments.at(++i).split(QLatin1Char(','));
         } else if (argument == QLatin1String("--force")) {
             force = true;
         } else if (argument == QLatin1String("--filter")) {
@@ -287,6 +343,9 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
     }
     if (sessionPath.isEmpty()) {
         return CliStatus::usageError(QObject::tr("variants needs a session file"));
+    }
+    if (!fieldNames.isEmpty() && format != VariantListWriter::Format::Tsv) {
+        return CliStatus::usageError(QObject::tr("--fields chooses the columns of a tsv listing"));
     }
 
     VariationFilterRegistry* registry = AppContext::instance->getVariationFilterRegistry();
@@ -315,6 +374,13 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         }
     }
     filter->setParameters(choice.parameters);
+    QList<VariantColumn> columns;
+    if (!fieldNames.isEmpty()) {
+        const CliStatus chosen = chooseColumns(*session, fieldNames, columns);
+        if (chosen.exitCode != CliStatus::kSuccess) {
+            return chosen;
+        }
+    }
     if (format == VariantListWriter::Format::Vcf) {
         const CliStatus contigs = checkVcfChromosomes(*session);
         if (contigs.exitCode != CliStatus::kSuccess) {
@@ -324,7 +390,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
 
     if (outputPath.isEmpty()) {
         // Standard output's writes are checked where it is finished.
-        VariantRowWriter writer(format, out);
+        VariantRowWriter writer(format, out, columns);
         const bool interrupted = listPassingVariants(*session, filter, writer, os);
         if (os.hasError()) {
             return CliStatus::failure(os.getError());
@@ -348,7 +414,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
         return opened;
     }
     QTextStream fileOut(output.listing());
-    VariantRowWriter writer(format, fileOut);
+    VariantRowWriter writer(format, fileOut, columns);
     const bool interrupted = listPassingVariants(*session, filter, writer, os);
     fileOut.flush();
     if (os.hasError()) {

@@ -41,6 +41,12 @@ const char* const kSelectFiles = "SELECT id, path, format, header, samples, extr
                                  "chromosomes FROM VariantFile ORDER BY id";
 const char* const kSelectRecord = "SELECT id, file, kinds, site FROM VariantRecord WHERE id = ?1";
 const char* const kSelectRecordWithSamples = "SELECT id, file, kinds, site, samples FROM VariantRecord WHERE id = ?1";
+// The same for a run of ids, in id order: a page of a view asks for runs of
+// consecutive ids, which one range scan reads many times faster than a
+// lookup per id.
+const char* const kSelectRecordRun = "SELECT id, file, kinds, site FROM VariantRecord WHERE id >= ?1 AND id <= ?2";
+const char* const kSelectRecordRunWithSamples =
+    "SELECT id, file, kinds, site, samples FROM VariantRecord WHERE id >= ?1 AND id <= ?2";
 const char* const kSelectTrackFile =
     "SELECT r.file FROM Variant v LEFT JOIN VariantRecordLink l ON l.row = v.rowid JOIN VariantRecord r ON r.id = "
     "COALESCE(l.record, v.rowid) WHERE v.rowid = (SELECT MIN(rowid) FROM Variant WHERE track = ?1)";
@@ -249,25 +255,43 @@ QList<GixVariantRecord> SQLiteVariantRecordDbi::getRecords(const QList<qint64>& 
         return status.hasError() ? QList<GixVariantRecord>() : QList<GixVariantRecord>(ids.size());
     }
     SQLiteQuery query(sql(withSamples ? kSelectRecordWithSamples : kSelectRecord), connection, status);
-    QList<GixVariantRecord> records;
-    records.reserve(ids.size());
-    for (qint64 id : ids) {
-        query.reset();
-        query.bindInt64(1, id);
+    SQLiteQuery runQuery(sql(withSamples ? kSelectRecordRunWithSamples : kSelectRecordRun), connection, status);
+    const auto readRecord = [withSamples](SQLiteQuery& from) {
         GixVariantRecord record;
-        if (query.step()) {
-            record.id = query.getInt64(0);
-            record.file = query.getInt64(1);
-            record.kinds = query.getInt32(2);
-            record.site = query.getBlob(3);
-            if (withSamples) {
-                record.samples = query.getBlob(4);
+        record.id = from.getInt64(0);
+        record.file = from.getInt64(1);
+        record.kinds = from.getInt32(2);
+        record.site = from.getBlob(3);
+        if (withSamples) {
+            record.samples = from.getBlob(4);
+        }
+        return record;
+    };
+    QList<GixVariantRecord> records(ids.size());
+    for (qsizetype first = 0; first < ids.size();) {
+        qsizetype end = first + 1;
+        while (end < ids.size() && ids.at(end) == ids.at(end - 1) + 1) {
+            end++;
+        }
+        if (end - first == 1) {
+            query.reset();
+            query.bindInt64(1, ids.at(first));
+            if (query.step()) {
+                records[first] = readRecord(query);
+            }
+        } else {
+            runQuery.reset();
+            runQuery.bindInt64(1, ids.at(first));
+            runQuery.bindInt64(2, ids.at(end - 1));
+            while (runQuery.step()) {
+                const qint64 id = runQuery.getInt64(0);
+                records[first + (id - ids.at(first))] = readRecord(runQuery);
             }
         }
         if (status.hasError()) {
             return {};
         }
-        records.append(record);
+        first = end;
     }
     return records;
 }

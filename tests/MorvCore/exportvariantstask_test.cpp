@@ -117,12 +117,12 @@ TEST_F(ExportVariantsTaskTest, ExportOfSelectedRowsFollowsTheTablesOrder) {
     };
     // The table order: chr2 7 rs1, chr2 9 ., chr1 1 ., chr1 17 rs9.
     const std::vector<Case> cases = {
-        {{std::nullopt, false, {{0, 0}, {2, 3}}}, {"chr2\t6\t7\trs1", "chr1\t0\t1\t.", "chr1\t16\t17\trs9"}},
+        {{QString(), false, {{0, 0}, {2, 3}}, {}}, {"chr2\t6\t7\trs1", "chr1\t0\t1\t.", "chr1\t16\t17\trs9"}},
         // Positions on each chromosome in the genome's order: chr1, chr2.
-        {{GixVariantSortKey::StartPos, false, {}},
+        {{QStringLiteral("position"), false, {}, {}},
          {"chr1\t0\t1\t.", "chr1\t16\t17\trs9", "chr2\t6\t7\trs1", "chr2\t8\t9\t."}},
         // chr2 after chr1, reversed: 9, 7, 17, 1.
-        {{GixVariantSortKey::TrackRank, true, {{1, 2}, {3, 10}}},
+        {{QStringLiteral("chromosome"), true, {{1, 2}, {3, 10}}, {}},
          {"chr2\t6\t7\trs1", "chr1\t16\t17\trs9", "chr1\t0\t1\t."}},
     };
     const QString target = filePath(QStringLiteral("out.bed"));
@@ -136,6 +136,25 @@ TEST_F(ExportVariantsTaskTest, ExportOfSelectedRowsFollowsTheTablesOrder) {
         lines.removeAll(QByteArray());
         EXPECT_EQ(c.lines, lines);
     }
+}
+
+// A TSV export writes the columns the navigator shows, in their order, and
+// in the order of a column the store cannot sort by.
+TEST_F(ExportVariantsTaskTest, TsvExportWritesTheColumnsShownInTheOrderShown) {
+    ASSERT_EQ(QString(), loadSession(createSession(QStringLiteral("session.morvs"), createGenome())));
+    const QString target = filePath(QStringLiteral("out.tsv"));
+    const QStringList columns = {QStringLiteral("qual"), QStringLiteral("public_id"), QStringLiteral("filter")};
+    EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Tsv,
+                                                          QStringLiteral("Default"),
+                                                          VariantRowSelection{QString(), false, {}, columns})));
+    EXPECT_EQ(QByteArray("qual\tpublic_id\tfilter\n50\trs1\tPASS\n40\t.\tq10\n50\t.\tPASS\n60\trs9\tPASS\n"),
+              fileBytes(target));
+    // Equal values keep the table order.
+    EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Tsv,
+                                                          QStringLiteral("Default"),
+                                                          VariantRowSelection{QStringLiteral("qual"), true, {}, columns})));
+    EXPECT_EQ(QByteArray("qual\tpublic_id\tfilter\n60\trs9\tPASS\n50\trs1\tPASS\n50\t.\tPASS\n40\t.\tq10\n"),
+              fileBytes(target));
 }
 
 TEST_F(ExportVariantsTaskTest, ExportWithoutASessionFailsAndWritesNothing) {

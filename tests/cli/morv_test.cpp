@@ -1006,6 +1006,62 @@ TEST_F(MorvToolTest, VariantsStopsOnSigtermWithExit143) {
     EXPECT_LT(lines, kSnps);
 }
 
+// --fields lists what bcftools query prints for the same fields, a FMT
+// field a column per sample: multi-allelic records, per-allele and flag
+// fields, missing values and samples, phased and unphased genotypes. An
+// unknown field names the fields there are.
+TEST_F(MorvToolTest, VariantsFieldsListWhatBcftoolsQueryPrints) {
+    const QString bcftools = QStandardPaths::findExecutable(QStringLiteral("bcftools"));
+    ASSERT_FALSE(bcftools.isEmpty()) << "tools/ensure-packages.sh installs bcftools";
+    const QString vcf = Gix::testDataPath(QStringLiteral("snp/records.vcf"));
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-db"), path("genome.morvdb"), QStringLiteral("--fasta"),
+                          Gix::testDataPath(QStringLiteral("genome/chr1.fa")), QStringLiteral("--fasta"),
+                          Gix::testDataPath(QStringLiteral("genome/chr2.fa"))},
+                         dir.path())
+                     .exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("s.morvs"), QStringLiteral("--db"),
+                          path("genome.morvdb"), vcf},
+                         dir.path())
+                     .exitCode);
+    const QString fields = QStringLiteral("CHROM,POS,ID,REF,ALT,QUAL,FILTER,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
+                                          "FMT/GT,FMT/DP,FMT/AD");
+    const MorvRun listed =
+        runMorv({QStringLiteral("variants"), path("s.morvs"), QStringLiteral("--fields"), fields}, dir.path());
+    ASSERT_EQ(0, listed.exitCode) << listed.err.toStdString();
+    QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(QStringLiteral("CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO/DP\tINFO/AF\tINFO/DB\tINFO/SVTYPE\t"
+                             "S1:GT\tS2:GT\tS3:GT\tS1:DP\tS2:DP\tS3:DP\tS1:AD\tS2:AD\tS3:AD"),
+              lines.takeFirst());
+    QProcess query;
+    query.start(bcftools, {QStringLiteral("query"), QStringLiteral("-f"),
+                           QStringLiteral("%CHROM\t%POS\t%ID\t%REF\t%ALT\t%QUAL\t%FILTER\t%INFO/DP\t%INFO/AF\t"
+                                          "%INFO/DB\t%INFO/SVTYPE[\t%GT][\t%DP][\t%AD]\n"),
+                           vcf});
+    ASSERT_TRUE(query.waitForFinished(60000));
+    ASSERT_EQ(0, query.exitCode());
+    EXPECT_EQ(QString::fromUtf8(query.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+
+    // TYPE and SOURCE are Morv's own.
+    const MorvRun kinds = runMorv(
+        {QStringLiteral("variants"), path("s.morvs"), QStringLiteral("--fields"), QStringLiteral("POS,TYPE,SOURCE")},
+        dir.path());
+    EXPECT_EQ(QStringLiteral("POS\tTYPE\tSOURCE\n1\tsnv\trecords.vcf\n3\tsnv,insertion\trecords.vcf\n"
+                             "5\tdeletion\trecords.vcf\n9\tsymbolic\trecords.vcf\n5\tsnv\trecords.vcf\n"
+                             "9\tref\trecords.vcf\n"),
+              kinds.out);
+
+    const MorvRun unknown = runMorv(
+        {QStringLiteral("variants"), path("s.morvs"), QStringLiteral("--fields"), QStringLiteral("POS,INFO/XX")},
+        dir.path());
+    EXPECT_EQ(2, unknown.exitCode);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("unknown field INFO/XX; the fields there are: CHROM,POS,ID,REF,ALT,"
+                                                    "QUAL,FILTER,TYPE,SOURCE,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
+                                                    "FMT/GT,FMT/DP,FMT/AD")))
+        << unknown.err.toStdString();
+    EXPECT_EQ(QString(), unknown.out);
+}
+
 TEST_F(MorvToolTest, HelpAndVersion) {
     const MorvRun help = runMorv({QStringLiteral("--help")}, dir.path());
     EXPECT_EQ(0, help.exitCode);

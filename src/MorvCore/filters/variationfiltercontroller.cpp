@@ -63,7 +63,7 @@ void VariationFilterController::setSession(Session* newSession) {
             currentFilter = filter;
         }
     }
-    shown = Shown{currentFilter, currentFilter->getParameters(), sortKey, sortDescending};
+    shown = Shown{currentFilter, currentFilter->getParameters(), sortColumn, sortDescending};
     Q_EMIT viewChanged();
     startShowing();
 }
@@ -114,19 +114,19 @@ void VariationFilterController::recomputeFilter(VariationFilter* filter) {
     startShowing(Activity::Computing);
 }
 
-void VariationFilterController::setSortOrder(std::optional<GixVariantSortKey> key, bool descending) {
+void VariationFilterController::setSortOrder(const QString& column, bool descending) {
     if (task != nullptr) {
         restoreShown();
     }
-    sortKey = key;
-    sortDescending = key.has_value() && descending;
+    sortColumn = column;
+    sortDescending = !column.isEmpty() && descending;
     if (session == nullptr) {
         return;
     }
     // The same results in another order: no filter runs.
     if (view != nullptr && shown.filter == currentFilter) {
         dropTask();
-        auto* sortTask = new ShowFilterTask(view, sortKey, sortDescending);
+        auto* sortTask = new ShowFilterTask(view, sortColumn, sortDescending);
         connect(sortTask, &ShowFilterTask::si_reported, this, [this, sortTask] { showFinished(sortTask); });
         startTask(sortTask, Activity::Sorting);
         return;
@@ -205,7 +205,7 @@ void VariationFilterController::startShowing(Activity requested) {
     const Database* genome = session->database();
     auto* showTask = new ShowFilterTask(session->getConnection(),
                                         genome == nullptr ? GixDbiConnection() : genome->getConnection(),
-                                        currentFilter->clone(), sortKey, sortDescending);
+                                        currentFilter->clone(), sortColumn, sortDescending);
     connect(showTask, &ShowFilterTask::si_reported, this, [this, showTask] { showFinished(showTask); });
     startTask(showTask, requested);
 }
@@ -263,7 +263,7 @@ void VariationFilterController::showFinished(ShowFilterTask* finished) {
         view = finished->getView();
         unanswered = view == nullptr;
     }
-    shown = Shown{currentFilter, currentFilter->getParameters(), sortKey, sortDescending};
+    shown = Shown{currentFilter, currentFilter->getParameters(), sortColumn, sortDescending};
     Q_EMIT viewChanged();
     Q_EMIT activityChanged();
 }
@@ -292,7 +292,7 @@ void VariationFilterController::restoreShown() {
     }
     currentFilter = shown.filter;
     currentFilter->setParameters(shown.parameters);
-    sortKey = shown.sortKey;
+    sortColumn = shown.sortColumn;
     sortDescending = shown.descending;
 }
 

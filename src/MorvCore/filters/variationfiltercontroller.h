@@ -66,9 +66,11 @@ public:
     // Computes `filter`, one of the registry's whose parameters have just
     // been set, and shows it: it becomes the current filter.
     void recomputeFilter(VariationFilter* filter);
-    // Orders the rows by `key` (nullopt: the table order), reversed when
-    // `descending`. The order stays for later filters and sessions.
-    void setSortOrder(std::optional<GixVariantSortKey> key, bool descending);
+    // Orders the rows by the column with id `column` (VariantColumn::id;
+    // empty: the table order), descending when `descending`. The order
+    // stays for later filters and sessions, whose views lacking the column
+    // are in table order.
+    void setSortOrder(const QString& column, bool descending);
     // Looks `text` up in the view shown; searchFinished() tells the result.
     void search(const QString& text);
     // Stops the task running; what it was to change stays as it was.
@@ -78,7 +80,7 @@ public:
     VariationFilter* getCurrentFilter() const { return currentFilter; }
     QString getCurrentFilterId() const;
     QString getCurrentFilterDisplayName() const;
-    std::optional<GixVariantSortKey> getSortKey() const { return sortKey; }
+    const QString& getSortColumn() const { return sortColumn; }
     bool isSortDescending() const { return sortDescending; }
 
     // The view shown; null without a session, before the session's first
@@ -109,7 +111,7 @@ private:
     struct Shown {
         VariationFilter* filter = nullptr;
         QVariantMap parameters;
-        std::optional<GixVariantSortKey> sortKey;
+        QString sortColumn;
         bool descending = false;
     };
 
@@ -131,7 +133,7 @@ private:
     Session* session = nullptr;
     QMetaObject::Connection sessionDestroyed;
     QHash<QString, QVariantMap> defaultParameters;
-    std::optional<GixVariantSortKey> sortKey;
+    QString sortColumn;
     bool sortDescending = false;
 
     std::shared_ptr<const VariantView> view;

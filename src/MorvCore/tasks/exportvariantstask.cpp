@@ -64,8 +64,8 @@ void ExportVariantsTask::run() {
         !VariantListWriter::checkVcfChromosomes(contigs, chromosomes, stateInfo)) {
         return;
     }
-    if (selection.sortKey.has_value()) {
-        view = view->sorted(selection.sortKey, selection.descending, stateInfo);
+    if (!selection.sortColumn.isEmpty()) {
+        view = view->sortedBy(selection.sortColumn, selection.descending, stateInfo);
     }
     if (view == nullptr || stateInfo.isCanceledOrFailed()) {
         return;
@@ -89,7 +89,11 @@ void ExportVariantsTask::run() {
         return;
     }
     QTextStream out(file.get());
-    VariantRowWriter writer(format, out);
+    QList<VariantColumn> columns;
+    for (const VariantColumn* column : view->columns().select(selection.columns)) {
+        columns.append(*column);
+    }
+    VariantRowWriter writer(format, out, columns);
     writer.keepRecords(sessionConnection.dbi, stateInfo);
     writer.writeHeader(contigs);
     qint64 written = 0;
@@ -104,7 +108,7 @@ void ExportVariantsTask::run() {
         if (stateInfo.isCanceledOrFailed() || file->hasFailed()) {
             break;
         }
-        view->readRows(first, last - first + 1, writeRow, stateInfo);
+        view->readRows(first, last - first + 1, writer.reads(), writeRow, stateInfo);
     }
     writer.finish();
     stateInfo.setProgress(100);

@@ -18,7 +18,8 @@ class DatabaseFileReplacement;
 // name: "Default" for every imported SNP), in the navigator's order or
 // those of `selection` in its order, to a
 // file as VariantListWriter writes them, VCF as the session's files had it:
-// what `morv variants --output-format` writes for the same filter. Built in a part file beside
+// what `morv variants --output-format` writes for the same filter, a TSV
+// listing under the columns the selection names. Built in a part file beside
 // the target and renamed over it once complete; a failed or canceled export
 // leaves what was there. Progress follows the rows written.
 class ExportVariantsTask : public Task {

@@ -13,19 +13,19 @@
 namespace Gix {
 
 ShowFilterTask::ShowFilterTask(const GixDbiConnection& session, const GixDbiConnection& genome,
-                               std::unique_ptr<VariationFilter> filter, std::optional<GixVariantSortKey> sortKey,
+                               std::unique_ptr<VariationFilter> filter, const QString& sortColumn,
                                bool descending)
     : Task(tr("Show variation filter"), TaskFlag::None),
       sessionConnection(session),
       genomeConnection(genome),
       filter(std::move(filter)),
-      sortKey(sortKey),
+      sortColumn(sortColumn),
       descending(descending) {
 }
 
-ShowFilterTask::ShowFilterTask(std::shared_ptr<const VariantView> view, std::optional<GixVariantSortKey> sortKey,
+ShowFilterTask::ShowFilterTask(std::shared_ptr<const VariantView> view, const QString& sortColumn,
                                bool descending)
-    : Task(tr("Sort SNPs"), TaskFlag::None), reordered(std::move(view)), sortKey(sortKey), descending(descending) {
+    : Task(tr("Sort SNPs"), TaskFlag::None), reordered(std::move(view)), sortColumn(sortColumn), descending(descending) {
 }
 
 ShowFilterTask::~ShowFilterTask() = default;
@@ -36,7 +36,7 @@ void ShowFilterTask::run() {
         GixOpStatusImpl dropStatus;
         reordered->sessionDbi()->getVariantDbi()->dropReleasedSortedViews(dropStatus);
         phase = Phase::Sorting;
-        view = reordered->sorted(sortKey, descending, stateInfo);
+        view = reordered->sortedBy(sortColumn, descending, stateInfo);
         return;
     }
     if (sessionConnection.dbi == nullptr || filter == nullptr) {
@@ -65,10 +65,14 @@ void ShowFilterTask::show() {
             return;
         }
     }
-    phase = sortKey.has_value() ? Phase::Sorting : Phase::Reading;
+    phase = sortColumn.isEmpty() ? Phase::Reading : Phase::Sorting;
     std::unique_ptr<VariantView> made =
-        VariantView::open(sessionConnection, genomeConnection, filterName, sortKey, descending, stateInfo);
+        VariantView::open(sessionConnection, genomeConnection, filterName, sortColumn, descending, stateInfo);
     if (made == nullptr || stateInfo.isCanceledOrFailed()) {
+        return;
+    }
+    made->countKinds(stateInfo);
+    if (stateInfo.isCanceledOrFailed()) {
         return;
     }
     // Last: a canceled task leaves the file as it was. A file that cannot

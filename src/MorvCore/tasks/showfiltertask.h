@@ -30,11 +30,12 @@ public:
 
     // `filter` is a copy of the filter to show, for this task alone (see
     // VariationFilter::clone()); its results are those stored under its
-    // filter name.
+    // filter name. `sortColumn` names a column as VariantView::sortedBy()
+    // takes it.
     ShowFilterTask(const GixDbiConnection& session, const GixDbiConnection& genome,
-                   std::unique_ptr<VariationFilter> filter, std::optional<GixVariantSortKey> sortKey, bool descending);
+                   std::unique_ptr<VariationFilter> filter, const QString& sortColumn, bool descending);
     // Orders the rows of `view` anew.
-    ShowFilterTask(std::shared_ptr<const VariantView> view, std::optional<GixVariantSortKey> sortKey, bool descending);
+    ShowFilterTask(std::shared_ptr<const VariantView> view, const QString& sortColumn, bool descending);
     ~ShowFilterTask() override;
 
     void run() override;
@@ -58,7 +59,8 @@ private:
     GixDbiConnection genomeConnection;
     std::unique_ptr<VariationFilter> filter;
     std::shared_ptr<const VariantView> reordered;
-    std::optional<GixVariantSortKey> sortKey;
+    // A VariantColumn's id; empty: table order.
+    QString sortColumn;
     bool descending = false;
     std::atomic<Phase> phase{Phase::Checking};
     std::shared_ptr<const VariantView> view;

@@ -1,40 +1,103 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "GixCore/dbi/gixvariantdbi.h"
-#include "MorvCore/view/variantview.h"
 
 namespace Gix {
 
+class VariantFields;
+struct VariantRow;
+
+// What a column's cells read of a row's record: nothing past the Variant
+// row, its site (QUAL, FILTER, INFO), or its samples too. Ordered: a reader
+// of several columns reads the most any of them needs.
+enum class VariantRecordPart { None, Site, Samples };
+
 // A column of the variant lists: the navigator's table and its copy, the
-// TSV export and `morv variants` all list the same columns, so a new one is
-// one more entry in VariantColumns::all().
+// TSV export and `morv variants` all list columns of one VariantColumns set,
+// so a new column is one more descriptor there.
 struct VariantColumn {
-    // The stable name, which is also the TSV header word: "public_id".
-    const char* id;
-    // The table's header, untranslated: "PublicID".
-    const char* title;
-    // The order that sorts by the column; none when it cannot be sorted by.
-    std::optional<GixVariantSortKey> sortKey;
-    // The cell text.
-    QString (*text)(const VariantRow& row);
+    // The stable name, which is also the TSV header word and what settings
+    // store: "public_id", "qual", "info:DP", "gt:NA12878".
+    QString id;
+    // The table's header.
+    QString title;
+    // The header's tooltip: an INFO field's description, a file's path.
+    QString description;
+    VariantRecordPart reads = VariantRecordPart::None;
+    // The order the variant store sorts the column by; none when a sort by
+    // it is computed from the cells (VariantOrder).
+    std::optional<GixVariantSortKey> storeKey;
+    // Sorted by number(), not by the text, and aligned by the last digit.
+    bool numeric = false;
+    std::function<QString(const VariantRow&)> text;
+    // A cell's tooltip; null for none.
+    std::function<QString(const VariantRow&)> toolTip;
+    // A numeric column's sort value; nullopt for a missing one.
+    std::function<std::optional<double>(const VariantRow&)> number;
+    // What a text column sorts by when not its text; null: the text. Empty
+    // is a missing value.
+    std::function<QString(const VariantRow&)> sortText;
 };
 
-namespace VariantColumns {
+// Every column a session's rows can be listed under: the five of every
+// session ("PublicID", "Position", "Ref", "Observed", "Chromosome"), then
+// "Type", "QUAL", "FILTER", "Source", one per INFO field the files declare
+// or use, and one genotype column per sample. Made once per view from the
+// session's VariantFields; read from any thread.
+class VariantColumns {
+public:
+    // Null fields: the columns of a session without records.
+    explicit VariantColumns(std::shared_ptr<const VariantFields> fields);
 
-// The table's columns, in its order: "PublicID", "Position", "Ref",
-// "Observed", "Chromosome".
-const QList<VariantColumn>& all();
-// The column with this id; null for none.
-const VariantColumn* find(const char* id);
-// The TSV listing's columns: the chromosome first, then the others in the
-// table's order.
-QList<const VariantColumn*> tsvColumns();
+    // The columns of a session without records: the five, Type, QUAL,
+    // FILTER and Source, whose cells then show what the Variant row tells.
+    static const VariantColumns& withoutRecords();
 
-} // namespace VariantColumns
+    const QList<VariantColumn>& all() const { return columns; }
+    // Null for an unknown id.
+    const VariantColumn* find(const QString& id) const;
+    // The column the store sorts by `key`.
+    const VariantColumn* findByStoreKey(GixVariantSortKey key) const;
+    // The columns with these ids that the set has, in the order given.
+    QList<const VariantColumn*> select(const QStringList& ids) const;
+    // What the navigator shows until chosen otherwise: the five, Type, QUAL
+    // and FILTER, and Source when the session has several files; the five
+    // alone for a session without records.
+    QStringList defaultIds() const;
+    // What `morv variants` lists by default: the chromosome, then the other
+    // four of the five.
+    QList<const VariantColumn*> listingColumns() const;
+    // The most that any of `shown` reads.
+    static VariantRecordPart reads(const QList<const VariantColumn*>& shown);
+
+    // Columns named in bcftools query's words (CHROM, POS, ID, REF, ALT,
+    // QUAL, FILTER, TYPE, SOURCE, INFO/TAG, FMT/TAG), with its texts: the
+    // file's own chromosome name, GT numeric, a FMT field one column per
+    // sample titled "SAMPLE:TAG". False with `error` naming the first
+    // unknown name and the names there are.
+    bool queryColumns(const QStringList& names, QList<VariantColumn>& chosen, QString& error) const;
+
+    const std::shared_ptr<const VariantFields>& fields() const { return variantFields; }
+
+    static constexpr const char* kChromosome = "chromosome";
+    static constexpr const char* kPosition = "position";
+    static constexpr const char* kPublicId = "public_id";
+    static constexpr const char* kInfoPrefix = "info:";
+    static constexpr const char* kGenotypePrefix = "gt:";
+
+private:
+    std::shared_ptr<const VariantFields> variantFields;
+    QList<VariantColumn> columns;
+    QHash<QString, int> byId;
+};
 
 } // namespace Gix

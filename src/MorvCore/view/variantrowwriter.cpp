@@ -1,9 +1,11 @@
 #include "MorvCore/view/variantrowwriter.h"
 
+#include <algorithm>
+
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/gixopstatus.h"
-#include "MorvCore/view/variantcolumns.h"
+#include "MorvCore/view/variantview.h"
 
 namespace Gix {
 
@@ -13,10 +15,30 @@ namespace {
 // record is kilobytes.
 constexpr qsizetype kRecordPage = 1000;
 
+QList<VariantColumn> listingColumns() {
+    QList<VariantColumn> columns;
+    for (const VariantColumn* column : VariantColumns::withoutRecords().listingColumns()) {
+        columns.append(*column);
+    }
+    return columns;
+}
+
 } // namespace
 
-VariantRowWriter::VariantRowWriter(VariantListWriter::Format format, QTextStream& out)
-    : format(format), out(out), listWriter(format, out), tsvColumns(VariantColumns::tsvColumns()) {
+VariantRowWriter::VariantRowWriter(VariantListWriter::Format format, QTextStream& out,
+                                   const QList<VariantColumn>& columns)
+    : format(format), out(out), listWriter(format, out), tsvColumns(columns.isEmpty() ? listingColumns() : columns) {
+}
+
+VariantRecordPart VariantRowWriter::reads() const {
+    if (format != VariantListWriter::Format::Tsv) {
+        return VariantRecordPart::None;
+    }
+    VariantRecordPart most = VariantRecordPart::None;
+    for (const VariantColumn& column : tsvColumns) {
+        most = std::max(most, column.reads);
+    }
+    return most;
 }
 
 void VariantRowWriter::keepRecords(GixDbi* sessionDbi, GixOpStatus& os) {
@@ -39,7 +61,7 @@ void VariantRowWriter::writeHeader(const QList<VariantListWriter::Contig>& conti
         return;
     }
     for (qsizetype index = 0; index < tsvColumns.size(); index++) {
-        out << (index == 0 ? "" : "\t") << tsvColumns.at(index)->id;
+        out << (index == 0 ? "" : "\t") << tsvColumns.at(index).id;
     }
     out << '\n';
 }
@@ -60,7 +82,7 @@ void VariantRowWriter::write(const VariantRow& row) {
         if (index > 0) {
             out << '\t';
         }
-        out << tsvColumns.at(index)->text(row);
+        out << tsvColumns.at(index).text(row);
     }
     out << '\n';
 }

@@ -11,16 +11,16 @@ namespace Gix {
 class GixDbi;
 class GixOpStatus;
 class VariantRecordDbi;
-struct VariantColumn;
 
-// Writes a view's rows as VariantListWriter does, the TSV listing's columns
-// taken from VariantColumns::tsvColumns(): the header line their ids, a line
-// per row their texts, tab-separated, as they are. VCF and BED are
-// VariantListWriter's own.
+// Writes a view's rows as VariantListWriter does, a TSV listing under the
+// columns it is given: the header line their ids, a line per row their
+// texts, tab-separated, as they are. Without columns, those of
+// VariantColumns::listingColumns(). VCF and BED are VariantListWriter's own.
 class VariantRowWriter {
 public:
     // `out` is not owned and must outlive the writer.
-    VariantRowWriter(VariantListWriter::Format format, QTextStream& out);
+    VariantRowWriter(VariantListWriter::Format format, QTextStream& out,
+                     const QList<VariantColumn>& columns = QList<VariantColumn>());
 
     // VCF written as the session's files had it (VariantListWriter::setVcfFiles),
     // the rows' records read a page of rows at a time, so that write() holds
@@ -37,6 +37,8 @@ public:
     void finish();
     // Whether the stream stopped taking text: what follows would be lost.
     bool hasFailed() const { return listWriter.hasFailed(); }
+    // What the rows written must have been read with.
+    VariantRecordPart reads() const;
 
 private:
     VariantListWriter::Format format;
@@ -44,7 +46,7 @@ private:
     void writeHeldRows();
 
     VariantListWriter listWriter;
-    QList<const VariantColumn*> tsvColumns;
+    QList<VariantColumn> tsvColumns;
     VariantRecordDbi* recordDbi = nullptr;
     GixOpStatus* recordStatus = nullptr;
     QList<VariantRow> heldRows;

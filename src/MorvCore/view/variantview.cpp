@@ -8,9 +8,12 @@
 #include <algorithm>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/filtertableutils.h"
+#include "MorvCore/view/variantfields.h"
+#include "MorvCore/view/variantorder.h"
 
 namespace Gix {
 
@@ -23,6 +26,9 @@ QString changedMeanwhile() {
                                        "The SNPs of the view changed while they were read; show the view again.");
 }
 
+VariantRecordDbi* recordDbi(GixDbi* session) {
+    return session == nullptr ? nullptr : session->getVariantRecordDbi();
+}
 
 } // namespace
 
@@ -54,7 +60,24 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
         view->viewTracks.append(Track{track, Database::sequenceName(genome.dbi, track.sequence), view->rows, count});
         view->rows += count;
     }
+    VariantRecordDbi* records = recordDbi(session.dbi);
+    view->hasRecords = records != nullptr && records->hasRecords(os);
+    std::shared_ptr<const VariantFields> fields;
+    if (view->hasRecords) {
+        fields = VariantFields::read(session.dbi, os);
+    }
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    view->columnSet = std::make_shared<const VariantColumns>(std::move(fields));
     return view->sorted(sortKey, descending, os);
+}
+
+std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, const GixDbiConnection& genome,
+                                               const QString& filterName, const QString& sortColumn, bool descending,
+                                               GixOpStatus& os) {
+    const std::unique_ptr<VariantView> unsorted = open(session, genome, filterName, std::nullopt, false, os);
+    return unsorted == nullptr ? nullptr : unsorted->sortedBy(sortColumn, descending, os);
 }
 
 struct VariantView::SortedTable {
@@ -85,6 +108,36 @@ struct VariantView::SortedTable {
 
 VariantView::~VariantView() = default;
 
+// Rows without records count under 0, as the store counts them.
+void VariantView::countKinds(GixOpStatus& os) {
+    kinds.clear();
+    VariantRecordDbi* records = hasRecords ? recordDbi(sessionConnection.dbi) : nullptr;
+    if (records == nullptr) {
+        if (rows > 0) {
+            kinds.insert(0, rows);
+        }
+        return;
+    }
+    QList<GixDataId> tracks;
+    for (const Track& each : std::as_const(viewTracks)) {
+        tracks.append(each.track.id);
+    }
+    kinds = records->countKinds(tracks, os);
+}
+
+std::unique_ptr<VariantView> VariantView::tableOrder() const {
+    std::unique_ptr<VariantView> view(new VariantView());
+    view->name = name;
+    view->sessionConnection = sessionConnection;
+    view->genomeConnection = genomeConnection;
+    view->viewTracks = viewTracks;
+    view->rows = rows;
+    view->columnSet = columnSet;
+    view->hasRecords = hasRecords;
+    view->kinds = kinds;
+    return view;
+}
+
 // Tracks rank by their chromosomes' names, so that "Chromosome" sorts as a
 // reader orders chromosomes; positions sort on each chromosome in the
 // genome's order.
@@ -93,14 +146,11 @@ std::unique_ptr<VariantView> VariantView::sorted(std::optional<GixVariantSortKey
     if (os.isCanceledOrFailed()) {
         return nullptr;
     }
-    std::unique_ptr<VariantView> view(new VariantView());
-    view->name = name;
-    view->sessionConnection = sessionConnection;
-    view->genomeConnection = genomeConnection;
-    view->viewTracks = viewTracks;
-    view->rows = rows;
+    std::unique_ptr<VariantView> view = tableOrder();
     view->key = sortKey;
     view->descending = descending;
+    const VariantColumn* column = sortKey.has_value() ? columnSet->findByStoreKey(*sortKey) : nullptr;
+    view->sortColumnId = column == nullptr ? QString() : column->id;
     if (!sortKey.has_value() || rows == 0) {
         return view;
     }
@@ -131,7 +181,95 @@ std::unique_ptr<VariantView> VariantView::sorted(std::optional<GixVariantSortKey
     return view;
 }
 
+// The store's order is kept for the store's columns: the whole order
+// reversed when descending. Any other column is ordered here, and its
+// descending order is no reverse of the ascending one, missing values
+// staying last.
+std::unique_ptr<VariantView> VariantView::sortedBy(const QString& sortColumn, bool descending,
+                                                   GixOpStatus& os) const {
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    const VariantColumn* column = sortColumn.isEmpty() ? nullptr : columnSet->find(sortColumn);
+    if (column == nullptr || column->storeKey.has_value()) {
+        return sorted(column == nullptr ? std::nullopt : column->storeKey, column != nullptr && descending, os);
+    }
+    std::unique_ptr<VariantView> view = tableOrder();
+    view->sortColumnId = column->id;
+    view->descending = descending;
+    if (rows == 0) {
+        return view;
+    }
+    if (sortedTable != nullptr && sortColumnId == column->id && this->descending == descending) {
+        view->sortedTable = sortedTable;
+        return view;
+    }
+    const QList<qint64> order = VariantOrder::compute(*tableOrder(), *column, descending, os);
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    QList<GixVariantViewTrack> tracks;
+    for (int index = 0; index < viewTracks.size(); index++) {
+        tracks.append(GixVariantViewTrack{viewTracks.at(index).track.id, index});
+    }
+    const int id = sessionConnection.dbi->getVariantDbi()->createOrderedView(tracks, order, os);
+    if (os.isCanceledOrFailed()) {
+        return nullptr;
+    }
+    view->sortedTable = std::make_shared<const SortedTable>(sessionConnection, id);
+    return view;
+}
+
+void VariantView::readRecords(GixDbi* session, QList<VariantRow>& rows, VariantRecordPart part, GixOpStatus& os) {
+    VariantRecordDbi* records = recordDbi(session);
+    if (part == VariantRecordPart::None || rows.isEmpty() || records == nullptr || os.isCanceledOrFailed()) {
+        return;
+    }
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const VariantRow& row : std::as_const(rows)) {
+        ids.append(row.variant.recordId);
+    }
+    const QList<GixVariantRecord> read = records->getRecords(ids, part == VariantRecordPart::Samples, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    // A record that cannot be decoded reads as empty: its row still shows.
+    for (qsizetype index = 0; index < rows.size() && index < read.size(); index++) {
+        const GixVariantRecord& record = read.at(index);
+        if (record.id == 0) {
+            continue;
+        }
+        VariantRow& row = rows[index];
+        row.fileId = record.file;
+        row.kinds = record.kinds;
+        row.record.read(record);
+    }
+}
+
+bool VariantView::deliver(QList<VariantRow>& page, qint64& row, VariantRecordPart part, const RowSink& sink,
+                          GixOpStatus& os) const {
+    if (hasRecords) {
+        readRecords(sessionConnection.dbi, page, part, os);
+        if (os.isCanceledOrFailed()) {
+            return false;
+        }
+    }
+    for (const VariantRow& each : std::as_const(page)) {
+        if (!sink(row++, each)) {
+            return false;
+        }
+    }
+    page.clear();
+    return true;
+}
+
 void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixOpStatus& os) const {
+    readRows(first, count, VariantRecordPart::None, sink, os);
+}
+
+void VariantView::readRows(qint64 first, qint64 count, VariantRecordPart part, const RowSink& sink,
+                           GixOpStatus& os) const {
     const qint64 end = std::min(rows, first + std::max<qint64>(count, 0));
     first = std::max<qint64>(first, 0);
     if (first >= end || os.isCanceledOrFailed()) {
@@ -156,12 +294,15 @@ void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixO
                 os.setError(changedMeanwhile());
                 return;
             }
+            QList<VariantRow> rowsRead;
+            rowsRead.reserve(page.size());
             for (qsizetype i = 0; i < page.size(); i++) {
                 const GixTrackVariant& each = page.at(readBackwards ? page.size() - 1 - i : i);
                 const Track& track = viewTracks.at(trackIndexes.value(each.track));
-                if (!sink(row++, VariantRow{each.variant, track.track, track.chromosome})) {
-                    return;
-                }
+                rowsRead.append(VariantRow{each.variant, track.track, track.chromosome, 0, 0, VcfRecord()});
+            }
+            if (!deliver(rowsRead, row, part, sink, os)) {
+                return;
             }
         }
         return;
@@ -181,22 +322,24 @@ void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixO
             if (page == nullptr || os.isCanceledOrFailed()) {
                 return;
             }
-            const qint64 pageEnd = row + pageSize;
-            while (row < pageEnd && page->hasNext()) {
+            QList<VariantRow> rowsRead;
+            rowsRead.reserve(pageSize);
+            while (rowsRead.size() < pageSize && page->hasNext()) {
                 const GixVariant variant = page->next();
                 // The iterator reports a failed step only on the status.
                 if (os.isCanceledOrFailed()) {
                     return;
                 }
-                if (!sink(row++, VariantRow{variant, track.track, track.chromosome})) {
-                    return;
-                }
+                rowsRead.append(VariantRow{variant, track.track, track.chromosome, 0, 0, VcfRecord()});
             }
             if (os.isCanceledOrFailed()) {
                 return;
             }
-            if (row < pageEnd) {
-                os.setError(changedMeanwhile());
+            const bool whole = rowsRead.size() == pageSize;
+            if (!deliver(rowsRead, row, part, sink, os) || !whole) {
+                if (!whole && !os.isCanceledOrFailed()) {
+                    os.setError(changedMeanwhile());
+                }
                 return;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,18 +12,27 @@
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/dbi/gixvarianttrack.h"
+#include "MorvCore/view/variantcolumns.h"
+#include "MorvFormat/vcf/vcfrecord.h"
 
 namespace Gix {
 
 class GixDbi;
 class GixOpStatus;
+class VariantFields;
 
 // One row of a view: the variant with the track it belongs to and the name
-// of the chromosome that track lies on (empty when the name cannot be read).
+// of the chromosome that track lies on (empty when the name cannot be read),
+// and, when read with it (VariantRecordPart), the variant's record: the
+// file it came from (0 when not read or none was kept), its VariantKinds
+// mask and its values.
 struct VariantRow {
     GixVariant variant;
     GixVariantTrack track;
     QString chromosome;
+    qint64 fileId = 0;
+    int kinds = 0;
+    VcfRecord record;
 };
 
 // The rows of one filter's results as the navigator, the export and the
@@ -30,7 +40,9 @@ struct VariantRow {
 // the filter's name ("Default": the imported tracks) in table order, each in
 // insertion order, unless a sort order is given; then they come from a
 // sorted view the variant store keeps in its connection's temporary storage
-// while the view lives. Rows are numbered from 0.
+// while the view lives. Rows are numbered from 0. A view knows the columns
+// its session's rows can be listed under, and how many of its rows are of
+// each kind.
 //
 // A view holds a connection to the session and to the genome database, so
 // both stay open while it lives. It is made on any thread and then read
@@ -56,6 +68,10 @@ public:
     static std::unique_ptr<VariantView> open(const GixDbiConnection& session, const GixDbiConnection& genome,
                                              const QString& filterName, std::optional<GixVariantSortKey> sortKey,
                                              bool descending, GixOpStatus& os);
+    // The same, sorted as sortedBy() sorts.
+    static std::unique_ptr<VariantView> open(const GixDbiConnection& session, const GixDbiConnection& genome,
+                                             const QString& filterName, const QString& sortColumn, bool descending,
+                                             GixOpStatus& os);
     // Drops the sorted view once no view reads it, without waiting for another
     // thread's transaction.
     ~VariantView();
@@ -67,24 +83,53 @@ public:
     // its end: nothing is sorted again.
     std::unique_ptr<VariantView> sorted(std::optional<GixVariantSortKey> sortKey, bool descending,
                                         GixOpStatus& os) const;
+    // The same tracks ordered by the column with id `sortColumn` of
+    // columns(); an empty or unknown id gives the table order. A column the
+    // store sorts is sorted as sorted() does; any other by its cells
+    // (VariantOrder: numbers as numbers, a missing value last in either
+    // direction, rows of equal values in table order).
+    std::unique_ptr<VariantView> sortedBy(const QString& sortColumn, bool descending, GixOpStatus& os) const;
 
     const QString& filterName() const { return name; }
     qint64 rowCount() const { return rows; }
     const QList<Track>& tracks() const { return viewTracks; }
     std::optional<GixVariantSortKey> sortKey() const { return key; }
+    // The id of the column the rows are sorted by; empty in table order.
+    const QString& sortColumn() const { return sortColumnId; }
     bool isDescending() const { return descending; }
+    const VariantColumns& columns() const { return *columnSet; }
+    // Null for a session without records.
+    const std::shared_ptr<const VariantFields>& fields() const { return columnSet->fields(); }
+    // How many rows have each VariantKinds mask, rows without a record under
+    // 0, once countKinds() counted them (a view sorted from this one keeps
+    // them); empty before.
+    const QHash<int, qint64>& kindCounts() const { return kinds; }
+    // A query over every row: for whoever shows the counts, not for a
+    // reader of the rows.
+    void countKinds(GixOpStatus& os);
     GixDbi* sessionDbi() const { return sessionConnection.dbi; }
     GixDbi* genomeDbi() const { return genomeConnection.dbi; }
 
     // Rows first ... first + count - 1 (those that exist) to `sink`, in
     // order, a page per store read.
     void readRows(qint64 first, qint64 count, const RowSink& sink, GixOpStatus& os) const;
+    // The same with `part` of each row's record.
+    void readRows(qint64 first, qint64 count, VariantRecordPart part, const RowSink& sink, GixOpStatus& os) const;
+    // Fills `part` of the records of `rows`, read by their variants' record
+    // ids from `session` (which has records) in one store call.
+    static void readRecords(GixDbi* session, QList<VariantRow>& rows, VariantRecordPart part, GixOpStatus& os);
     // The row of the variant at `offset` (insertion order) in
     // tracks()[trackIndex]; -1 when the view lacks it.
     qint64 rowOf(int trackIndex, qint64 offset, GixOpStatus& os) const;
 
 private:
     VariantView() = default;
+    // This view's tracks, counts and columns in table order.
+    std::unique_ptr<VariantView> tableOrder() const;
+    // Hands each page of rows to `sink` after reading `part` of their
+    // records; false from the sink stops.
+    bool deliver(QList<VariantRow>& page, qint64& row, VariantRecordPart part, const RowSink& sink,
+                 GixOpStatus& os) const;
 
     QString name;
     GixDbiConnection sessionConnection;
@@ -92,7 +137,11 @@ private:
     QList<Track> viewTracks;
     qint64 rows = 0;
     std::optional<GixVariantSortKey> key;
+    QString sortColumnId;
     bool descending = false;
+    std::shared_ptr<const VariantColumns> columnSet;
+    bool hasRecords = false;
+    QHash<int, qint64> kinds;
     // The store's sorted view, shared by the views of its order and of the
     // reverse one; null in table order.
     struct SortedTable;

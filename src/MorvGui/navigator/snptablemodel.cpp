@@ -25,9 +25,52 @@ void SnpTableModel::setView(std::shared_ptr<const VariantView> newView) {
     view = std::move(newView);
     // Row numbers are ints, as the views' are.
     rows = view == nullptr ? 0 : int(std::min<qint64>(view->rowCount(), std::numeric_limits<int>::max()));
+    chooseColumns();
+    endResetModel();
+}
+
+void SnpTableModel::setColumnIds(const QStringList& ids) {
+    beginResetModel();
+    chosenIds = ids;
+    chooseColumns();
+    endResetModel();
+}
+
+// Rows cached with less of their records than the new columns read would
+// show them empty.
+void SnpTableModel::chooseColumns() {
+    shown.clear();
+    if (view != nullptr) {
+        const VariantColumns& columns = view->columns();
+        shown = columns.select(chosenIds);
+        if (shown.isEmpty()) {
+            shown = columns.select(columns.defaultIds());
+        }
+    }
+    reads = VariantColumns::reads(shown);
     cache.clear();
     lastMissRow = 0;
-    endResetModel();
+}
+
+QStringList SnpTableModel::columnIds() const {
+    QStringList ids;
+    for (const VariantColumn* each : shown) {
+        ids.append(each->id);
+    }
+    return ids;
+}
+
+const VariantColumn* SnpTableModel::column(int section) const {
+    return section < 0 || section >= shown.size() ? nullptr : shown.at(section);
+}
+
+int SnpTableModel::sectionOf(const QString& id) const {
+    for (int section = 0; section < shown.size(); section++) {
+        if (shown.at(section)->id == id) {
+            return section;
+        }
+    }
+    return -1;
 }
 
 VariantRow SnpTableModel::rowAt(int row) const {
@@ -48,7 +91,7 @@ void SnpTableModel::readWindow(int row) const {
     const int count = std::min(forward ? kWindowSize : row - first + 1, rows - first);
     GixOpStatusImpl os;
     view->readRows(
-        first, count,
+        first, count, reads,
         [this](qint64 index, const VariantRow& variantRow) {
             cache.insert(int(index), new VariantRow(variantRow));
             return true;
@@ -64,17 +107,19 @@ int SnpTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int SnpTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || view == nullptr ? 0 : int(VariantColumns::all().size());
+    return parent.isValid() || view == nullptr ? 0 : int(shown.size());
 }
 
 QVariant SnpTableModel::data(const QModelIndex& index, int role) const {
-    // Numbers line up by their last digit.
-    if (role == Qt::TextAlignmentRole && index.isValid() && index.column() == kPositionColumn) {
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    const VariantColumn* shownColumn = index.isValid() ? column(index.column()) : nullptr;
+    if (shownColumn == nullptr || view == nullptr) {
+        return QVariant();
     }
-    const QList<VariantColumn>& columns = VariantColumns::all();
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || view == nullptr ||
-        index.column() < 0 || index.column() >= columns.size()) {
+    // Numbers line up by their last digit.
+    if (role == Qt::TextAlignmentRole) {
+        return shownColumn->numeric ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) {
         return QVariant();
     }
     const VariantRow row = rowAt(index.row());
@@ -82,10 +127,13 @@ QVariant SnpTableModel::data(const QModelIndex& index, int role) const {
     if (row.track.id.isEmpty()) {
         return QVariant();
     }
-    const QString text = columns.at(index.column()).text(row);
+    if (role == Qt::ToolTipRole) {
+        return shownColumn->toolTip ? QVariant(shownColumn->toolTip(row)) : QVariant();
+    }
+    const QString text = shownColumn->text(row);
     // Shown with the locale's digit grouping; edited (and copied) as the
     // plain number other programs read.
-    if (index.column() == kPositionColumn && role == Qt::DisplayRole) {
+    if (shownColumn->id == QLatin1String(VariantColumns::kPosition) && role == Qt::DisplayRole) {
         bool isNumber = false;
         const qlonglong position = text.toLongLong(&isNumber);
         return isNumber ? groupedNumber(position) : text;
@@ -94,12 +142,14 @@ QVariant SnpTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant SnpTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    const QList<VariantColumn>& columns = VariantColumns::all();
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || view == nullptr || section < 0 ||
-        section >= columns.size()) {
+    const VariantColumn* shownColumn = orientation == Qt::Horizontal ? column(section) : nullptr;
+    if (shownColumn == nullptr || view == nullptr || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    return tr(columns.at(section).title);
+    if (role == Qt::ToolTipRole) {
+        return shownColumn->description.isEmpty() ? QVariant() : QVariant(shownColumn->description);
+    }
+    return shownColumn->title;
 }
 
 } // namespace Gix

@@ -35,7 +35,6 @@ namespace {
 const QLatin1String kDockWidthKey("navigator/dock_width");
 // The SNP and where it lies: a dock narrower than these is of no use.
 constexpr int kLeastShownColumns = 2;
-constexpr int kPublicIdColumn = 0;
 // Nine digits: the longest human chromosome has 248,956,422 bases.
 constexpr qint64 kWidestPosition = 999999999;
 // dbSNP's identifiers have reached ten digits.
@@ -48,11 +47,16 @@ Settings* userSettings() {
 // Wider values than the first screen's may come further down; the column
 // makes room for them from the start, so that scrolling never brings the
 // horizontal scroll bar. Empty where the header is the measure.
-QString widestPlausibleText(int column) {
-    if (column == SnpTableModel::kPositionColumn) {
+QString widestPlausibleText(const QAbstractItemModel* model, int section) {
+    const auto* snpModel = qobject_cast<const SnpTableModel*>(model);
+    const VariantColumn* column = snpModel == nullptr ? nullptr : snpModel->column(section);
+    if (column == nullptr) {
+        return QString();
+    }
+    if (column->id == QLatin1String(VariantColumns::kPosition)) {
         return SnpTableModel::groupedNumber(kWidestPosition);
     }
-    if (column == kPublicIdColumn) {
+    if (column->id == QLatin1String(VariantColumns::kPublicId)) {
         return kWidestPublicId;
     }
     return QString();
@@ -86,7 +90,7 @@ QList<int> fittedColumnWidths(const QTableView* table) {
     QList<int> widths;
     for (int column = 0; column < model->columnCount(); column++) {
         int width = header->sectionSizeHint(column);
-        const QString widest = widestPlausibleText(column);
+        const QString widest = widestPlausibleText(model, column);
         if (!widest.isEmpty()) {
             width = std::max(width, cellWidth(table, widest) + grid);
         }
@@ -253,7 +257,7 @@ VariantRowSelection VariationNavigatorImpl::getCurrentOrder() const {
     if (view == nullptr) {
         return VariationNavigator::getCurrentOrder();
     }
-    return VariantRowSelection{view->sortKey(), view->isDescending(), {}};
+    return VariantRowSelection{view->sortColumn(), view->isDescending(), {}, widget->shownColumnIds()};
 }
 
 VariationNavigatorWidget* VariationNavigatorImpl::getWidget() const {

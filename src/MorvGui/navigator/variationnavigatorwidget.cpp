@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,8 +31,10 @@
 #include <utility>
 
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/dbi/gixdbi.h"
 #include "GixCore/globals/logcategories.h"
 #include "GixCore/globals/recoverycheck.h"
+#include "GixCore/globals/settings.h"
 #include "MorvCore/filters/allvariantsfilter.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/genelocation.h"
@@ -38,9 +43,13 @@
 #include "MorvCore/filters/variationfiltercontroller.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/filters/variationfilterwidget.h"
+#include "MorvCore/session.h"
 #include "MorvCore/view/variantcolumns.h"
+#include "MorvCore/view/variantfields.h"
 #include "MorvCore/view/variantview.h"
+#include "MorvFormat/vcf/variantkinds.h"
 #include "MorvGui/navigator/exportvariantsdialog.h"
+#include "MorvGui/navigator/samplecolumnsdialog.h"
 #include "MorvGui/mainwindow/mainwindow.h"
 #include "MorvGui/navigator/snptablemodel.h"
 #include "MorvGui/navigator/variationfilterdialogcontroller.h"
@@ -105,24 +114,100 @@ QList<std::pair<int, int>> selectedRowSpans(const QItemSelection& selection) {
     return merged;
 }
 
-// A header line, then one line per row; cells tab separated.
-QString tabSeparatedRows(const QAbstractItemModel& model, const QList<std::pair<int, int>>& spans) {
-    const int columnCount = model.columnCount();
+// A header line, then one line per row; cells tab separated, the model's
+// `columns` in their order.
+QString tabSeparatedRows(const QAbstractItemModel& model, const QList<int>& columns,
+                         const QList<std::pair<int, int>>& spans) {
     QStringList cells;
-    for (int column = 0; column < columnCount; column++) {
+    for (int column : columns) {
         cells.append(model.headerData(column, Qt::Horizontal).toString());
     }
     QString text = cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (const auto& [first, last] : spans) {
         for (int row = first; row <= last; row++) {
             cells.clear();
-            for (int column = 0; column < columnCount; column++) {
+            for (int column : columns) {
                 cells.append(model.index(row, column).data(Qt::EditRole).toString());
             }
             text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
         }
     }
     return text;
+}
+
+// The header's sections in the order shown, hidden ones left out.
+QList<int> sectionsAsShown(const QHeaderView* header) {
+    QList<int> sections;
+    for (int visual = 0; visual < header->count(); visual++) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            sections.append(logical);
+        }
+    }
+    return sections;
+}
+
+// Samples a menu lists one by one; a session of more chooses them in a
+// dialog that finds them by name.
+constexpr int kMostSamplesInMenu = 24;
+// Of an INFO field's description, what a menu item shows; the tooltip has
+// it whole.
+constexpr int kMenuDescriptionLength = 60;
+
+// A key per session file: settings keys take no paths, whose separators
+// would read as groups.
+QString columnsSettingsKey(const Session* session) {
+    const QString path = session == nullptr || session->dbi() == nullptr ? QString() : session->dbi()->getDbiId();
+    if (path.isEmpty()) {
+        return QString();
+    }
+    const QByteArray hash =
+        QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("navigator/columns/") + QString::fromLatin1(hash);
+}
+
+// "1 SNV", "406 indels".
+QString kindCount(qint64 count, const QString& one, const QString& many) {
+    return (count == 1 ? one : many).arg(SnpTableModel::groupedNumber(count));
+}
+
+// What the count line says of a view's kinds: SNVs (every allele a single
+// base change), indels (any allele an insertion, deletion or complex indel),
+// and the rest as "other" (MNVs, symbolic alleles, "*", reference sites).
+// Empty for a view of SNVs only, and of rows without records, which read as
+// SNPs as ever.
+QString kindsText(const QHash<int, qint64>& counts) {
+    qint64 snvs = 0;
+    qint64 indels = 0;
+    qint64 others = 0;
+    bool onlySnvs = true;
+    constexpr int kIndelKinds = VariantKinds::Insertion | VariantKinds::Deletion | VariantKinds::Indel;
+    for (auto each = counts.cbegin(); each != counts.cend(); ++each) {
+        const int kinds = each.key();
+        if (kinds == VariantKinds::Snv) {
+            snvs += each.value();
+        } else if ((kinds & kIndelKinds) != 0) {
+            indels += each.value();
+        } else {
+            others += each.value();
+        }
+        onlySnvs = onlySnvs && (kinds == VariantKinds::Snv || kinds == 0 || each.value() == 0);
+    }
+    if (onlySnvs) {
+        return QString();
+    }
+    QStringList parts;
+    if (snvs > 0) {
+        parts.append(kindCount(snvs, VariationNavigatorWidget::tr("%1 SNV"), VariationNavigatorWidget::tr("%1 SNVs")));
+    }
+    if (indels > 0) {
+        parts.append(
+            kindCount(indels, VariationNavigatorWidget::tr("%1 indel"), VariationNavigatorWidget::tr("%1 indels")));
+    }
+    if (others > 0) {
+        parts.append(kindCount(others, VariationNavigatorWidget::tr("%1 other"), VariationNavigatorWidget::tr("%1 other")));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 // How the navigator words a filter's parameters: under the chooser, and
@@ -216,8 +301,13 @@ VariationNavigatorWidget::VariationNavigatorWidget(VariationNavigatorImpl* navig
     connect(textFilterEdit, &QLineEdit::returnPressed, this, &VariationNavigatorWidget::searchNext);
     connect(textFilterEdit, &QLineEdit::textEdited, this, &VariationNavigatorWidget::forgetSearch);
     connect(showGeneButton, &QToolButton::clicked, this, &VariationNavigatorWidget::showOnlySearchedGene);
-    connect(snpTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-            &VariationNavigatorWidget::sortRows);
+    QHeaderView* header = snpTableView->horizontalHeader();
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &VariationNavigatorWidget::sortRows);
+    connect(header, &QHeaderView::customContextMenuRequested, this, &VariationNavigatorWidget::showColumnMenu);
+    // Queued: the header finishes its drag before the model takes the order
+    // shown as its own.
+    connect(
+        header, &QHeaderView::sectionMoved, this, [this] { applyColumns(shownColumnIds()); }, Qt::QueuedConnection);
     connect(cancelButton, &QToolButton::clicked, controller, &VariationFilterController::cancel);
     connect(controller, &VariationFilterController::viewChanged, this, &VariationNavigatorWidget::showView);
     connect(controller, &VariationFilterController::activityChanged, this,
@@ -308,6 +398,11 @@ void VariationNavigatorWidget::buildForm() {
     header->setSectionsClickable(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorShown(true);
+    header->setSectionsMovable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    columnMenu = new QMenu(this);
+    columnMenu->setObjectName(QStringLiteral("columnMenu"));
+    columnMenu->setToolTipsVisible(true);
     verticalLayout->addWidget(snpTableView);
 
     auto* countLayout = new QHBoxLayout();
@@ -367,6 +462,10 @@ void VariationNavigatorWidget::attachSession(Session* session) {
             }
         }
     }
+    columnsKey = columnsSettingsKey(session);
+    Settings* settings = AppContext::instance->getSettings();
+    model->setColumnIds(settings == nullptr || columnsKey.isEmpty() ? QStringList()
+                                                                    : settings->getValue(columnsKey).toStringList());
     snpTableView->setModel(model);
     snpTableView->verticalHeader()->hide();
     snpTableView->show();
@@ -385,18 +484,6 @@ void VariationNavigatorWidget::showView() {
             filtersBox->setCurrentIndex(shown);
         }
     }
-    {
-        QHeaderView* header = snpTableView->horizontalHeader();
-        const QSignalBlocker blocker(header);
-        const std::optional<GixVariantSortKey> key = controller->getSortKey();
-        int column = -1;
-        for (int index = 0; key.has_value() && index < VariantColumns::all().size(); index++) {
-            if (VariantColumns::all().at(index).sortKey == key) {
-                column = index;
-            }
-        }
-        header->setSortIndicator(column, controller->isSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
-    }
     updateParametersButton();
     if (model->getView() != controller->getView()) {
         // A new order or view is read from its first row.
@@ -404,10 +491,186 @@ void VariationNavigatorWidget::showView() {
         snpTableView->scrollToTop();
         forgetSearch();
     }
+    showSortIndicator();
     updateCountLabel();
 }
 
+void VariationNavigatorWidget::showSortIndicator() {
+    QHeaderView* header = snpTableView->horizontalHeader();
+    const QSignalBlocker blocker(header);
+    const QString& sortColumn = controller->getSortColumn();
+    const int section = sortColumn.isEmpty() ? -1 : model->sectionOf(sortColumn);
+    header->setSortIndicator(section, controller->isSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+QStringList VariationNavigatorWidget::shownColumnIds() const {
+    QStringList ids;
+    for (int section : sectionsAsShown(snpTableView->horizontalHeader())) {
+        if (const VariantColumn* column = model->column(section)) {
+            ids.append(column->id);
+        }
+    }
+    return ids;
+}
+
+// The header's sections go back to the model's order first: the model then
+// takes the order shown as its own, so that a reset of it (each new view)
+// keeps what the user sees. Widths follow their columns.
+void VariationNavigatorWidget::applyColumns(const QStringList& ids) {
+    if (ids.isEmpty()) {
+        return;
+    }
+    QHeaderView* header = snpTableView->horizontalHeader();
+    QHash<QString, int> widths;
+    for (int section = 0; section < header->count(); section++) {
+        if (const VariantColumn* column = model->column(section)) {
+            widths.insert(column->id, header->sectionSize(section));
+        }
+    }
+    {
+        const QSignalBlocker blocker(header);
+        for (int section = 0; section < header->count(); section++) {
+            if (header->visualIndex(section) != section) {
+                header->moveSection(header->visualIndex(section), section);
+            }
+        }
+    }
+    Settings* settings = AppContext::instance->getSettings();
+    if (settings != nullptr && !columnsKey.isEmpty()) {
+        settings->setValue(columnsKey, ids);
+    }
+    model->setColumnIds(ids);
+    for (int section = 0; section < model->columnCount(); section++) {
+        const auto width = widths.constFind(model->column(section)->id);
+        if (width != widths.cend()) {
+            header->resizeSection(section, *width);
+        }
+    }
+    showSortIndicator();
+}
+
+void VariationNavigatorWidget::setColumnShown(const QString& id, bool shown) {
+    QStringList ids = shownColumnIds();
+    if (shown && !ids.contains(id)) {
+        ids.append(id);
+    } else if (!shown && ids.size() > 1) {
+        ids.removeAll(id);
+    }
+    applyColumns(ids);
+}
+
+QMenu* VariationNavigatorWidget::columnMenuForView() {
+    columnMenu->clear();
+    // Out of the menu's children at once, so that the new submenus are the
+    // only ones found by name.
+    for (QMenu* submenu : columnMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        submenu->setParent(nullptr);
+        submenu->deleteLater();
+    }
+    const std::shared_ptr<const VariantView> view = model->getView();
+    if (view == nullptr) {
+        return columnMenu;
+    }
+    const QStringList shown = shownColumnIds();
+    const auto addColumn = [this, &shown](QMenu* menu, const VariantColumn& column, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(column.id);
+        action->setCheckable(true);
+        action->setChecked(shown.contains(column.id));
+        // The last column shown stays: a table without columns has no
+        // header to choose others in.
+        action->setEnabled(!action->isChecked() || shown.size() > 1);
+        action->setToolTip(column.description);
+        connect(action, &QAction::toggled, this, [this, id = column.id](bool checked) { setColumnShown(id, checked); });
+    };
+    const QLatin1String infoPrefix(VariantColumns::kInfoPrefix);
+    const QLatin1String genotypePrefix(VariantColumns::kGenotypePrefix);
+    QMenu* infoMenu = nullptr;
+    QList<const VariantColumn*> genotypes;
+    for (const VariantColumn& column : view->columns().all()) {
+        if (column.id.startsWith(genotypePrefix)) {
+            genotypes.append(&column);
+        } else if (column.id.startsWith(infoPrefix)) {
+            if (infoMenu == nullptr) {
+                infoMenu = columnMenu->addMenu(tr("INFO fields"));
+                infoMenu->setObjectName(QStringLiteral("infoColumnMenu"));
+                infoMenu->setToolTipsVisible(true);
+            }
+            const QString description = column.description.length() > kMenuDescriptionLength
+                                            ? column.description.left(kMenuDescriptionLength) + QChar(0x2026)
+                                            : column.description;
+            addColumn(infoMenu, column,
+                      description.isEmpty() ? column.title : tr("%1 - %2").arg(column.title, description));
+        } else {
+            addColumn(columnMenu, column, column.title);
+        }
+    }
+    if (genotypes.size() > kMostSamplesInMenu) {
+        QAction* choose = columnMenu->addAction(tr("Genotypes..."));
+        choose->setObjectName(QStringLiteral("chooseSamplesAction"));
+        connect(choose, &QAction::triggered, this, &VariationNavigatorWidget::chooseSampleColumns);
+    } else if (!genotypes.isEmpty()) {
+        QMenu* genotypeMenu = columnMenu->addMenu(tr("Genotypes"));
+        genotypeMenu->setObjectName(QStringLiteral("genotypeColumnMenu"));
+        for (const VariantColumn* column : std::as_const(genotypes)) {
+            addColumn(genotypeMenu, *column, column->title);
+        }
+    }
+    columnMenu->addSeparator();
+    QAction* defaults = columnMenu->addAction(tr("Default columns"));
+    defaults->setObjectName(QStringLiteral("defaultColumnsAction"));
+    connect(defaults, &QAction::triggered, this, [this] {
+        const std::shared_ptr<const VariantView> shownView = model->getView();
+        if (shownView != nullptr) {
+            applyColumns(shownView->columns().defaultIds());
+        }
+    });
+    return columnMenu;
+}
+
+void VariationNavigatorWidget::showColumnMenu(const QPoint& position) {
+    if (model->getView() == nullptr) {
+        return;
+    }
+    columnMenuForView()->popup(snpTableView->horizontalHeader()->mapToGlobal(position));
+}
+
+// Samples checked anew come after the genotype columns shown, in the
+// session's order; those unchecked go.
+void VariationNavigatorWidget::chooseSampleColumns() {
+    const std::shared_ptr<const VariantView> view = model->getView();
+    if (view == nullptr || view->fields() == nullptr) {
+        return;
+    }
+    const QLatin1String genotypePrefix(VariantColumns::kGenotypePrefix);
+    const QStringList shown = shownColumnIds();
+    QStringList checked;
+    for (const QString& id : shown) {
+        if (id.startsWith(genotypePrefix)) {
+            checked.append(id.mid(genotypePrefix.size()));
+        }
+    }
+    SampleColumnsDialog dialog(view->fields()->samples(), checked, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QStringList chosen = dialog.checkedSamples();
+    QStringList ids;
+    for (const QString& id : shown) {
+        if (!id.startsWith(genotypePrefix) || chosen.contains(id.mid(genotypePrefix.size()))) {
+            ids.append(id);
+        }
+    }
+    for (const QString& sample : chosen) {
+        if (!ids.contains(genotypePrefix + sample)) {
+            ids.append(genotypePrefix + sample);
+        }
+    }
+    applyColumns(ids);
+}
+
 void VariationNavigatorWidget::detachSession() {
+    columnsKey.clear();
     controller->detachSession();
     model->setView(nullptr);
     updateCountLabel();
@@ -471,8 +734,21 @@ void VariationNavigatorWidget::updateCountLabel() {
         return;
     }
     const QString rows = SnpTableModel::groupedNumber(view->rowCount());
-    countLabel->setText(wording.countSuffix.isEmpty() ? tr("%1 of %2 SNPs").arg(rows, total)
-                                                      : tr("%1 of %2 SNPs %3").arg(rows, total, wording.countSuffix));
+    const QString kinds = kindsText(view->kindCounts());
+    if (kinds.isEmpty()) {
+        countLabel->setText(wording.countSuffix.isEmpty()
+                                ? tr("%1 of %2 SNPs").arg(rows, total)
+                                : tr("%1 of %2 SNPs %3").arg(rows, total, wording.countSuffix));
+        return;
+    }
+    // Every variant of the session: the count is said once.
+    if (wording.countSuffix.isEmpty() && view->rowCount() == controller->getSessionVariantCount()) {
+        countLabel->setText(tr("%1 variants: %2").arg(rows, kinds));
+        return;
+    }
+    countLabel->setText(wording.countSuffix.isEmpty()
+                            ? tr("%1 of %2 variants: %3").arg(rows, total, kinds)
+                            : tr("%1 of %2 variants %3: %4").arg(rows, total, wording.countSuffix, kinds));
 }
 
 void VariationNavigatorWidget::copySelectedRows() {
@@ -480,7 +756,8 @@ void VariationNavigatorWidget::copySelectedRows() {
     if (selection == nullptr || !selection->hasSelection()) {
         return;
     }
-    QGuiApplication::clipboard()->setText(tabSeparatedRows(*model, selectedRowSpans(selection->selection())));
+    QGuiApplication::clipboard()->setText(tabSeparatedRows(*model, sectionsAsShown(snpTableView->horizontalHeader()),
+                                                           selectedRowSpans(selection->selection())));
 }
 
 // The view's own press handling has made the row clicked current, and
@@ -542,13 +819,9 @@ void VariationNavigatorWidget::sl_filterNameChanged(const QString& filterId) {
     updateCountLabel();
 }
 
-void VariationNavigatorWidget::sortRows(int column, Qt::SortOrder order) {
-    const QList<VariantColumn>& columns = VariantColumns::all();
-    std::optional<GixVariantSortKey> key;
-    if (column >= 0 && column < columns.size()) {
-        key = columns.at(column).sortKey;
-    }
-    controller->setSortOrder(key, order == Qt::DescendingOrder);
+void VariationNavigatorWidget::sortRows(int section, Qt::SortOrder order) {
+    const VariantColumn* column = model->column(section);
+    controller->setSortOrder(column == nullptr ? QString() : column->id, order == Qt::DescendingOrder);
     updateCountLabel();
 }
 
@@ -637,7 +910,8 @@ void VariationNavigatorWidget::exportSelectedRows() {
         return;
     }
     // The rows as the table lists them, whatever is being computed.
-    VariantRowSelection rows{view->sortKey(), view->isDescending(), selectedRowSpans(selection->selection())};
+    VariantRowSelection rows{view->sortColumn(), view->isDescending(), selectedRowSpans(selection->selection()),
+                             shownColumnIds()};
     QString path;
     VariantListWriter::Format format = VariantListWriter::Format::Vcf;
     if (ExportVariantsDialog::ask(this, path, format)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include "GixCore/dbi/gixvariant.h"
@@ -33,10 +34,16 @@ class VariationNavigatorImpl;
 // line counts the view's rows against every SNP of the session, naming the
 // parameters ("3 of 15 SNPs in introns"), or says which session loads.
 //
+// The table's columns are chosen in its header's context menu, from those
+// of the session (VariantColumns), and ordered by dragging their headers;
+// the choice is remembered per session file in the application's settings,
+// which unlike the session file no task holds.
+//
 // The table selects whole rows, several at a time. A double-click, Return
 // or Enter, or "Open report" in the rows' context menu opens the report of
 // the current row through the navigator; Ctrl+C or "Copy" puts the selected
-// rows on the clipboard, tab separated under a header line, read row by row
+// rows on the clipboard, tab separated under a header line, the columns as
+// shown, read row by row
 // through the controller's cache; "Export selected..." writes them to a file
 // in the table's order.
 //
@@ -67,6 +74,10 @@ public:
     VariationFilterController* getController() const { return controller; }
     SnpTableModel* getModel() const { return model; }
     QTableView* getSnpTableView() const { return snpTableView; }
+    // The ids of the columns shown, in the order shown.
+    QStringList shownColumnIds() const;
+    // The header's menu of columns, filled for the view shown.
+    QMenu* columnMenuForView();
 
 protected:
     // Return, Enter and Ctrl+C in the table.
@@ -92,6 +103,12 @@ private:
     void goToNextMatch();
     void updateParametersButton();
     void sortRows(int column, Qt::SortOrder order);
+    void showSortIndicator();
+    void showColumnMenu(const QPoint& position);
+    void chooseSampleColumns();
+    // Shows and remembers the columns with these ids, in this order.
+    void applyColumns(const QStringList& ids);
+    void setColumnShown(const QString& id, bool shown);
     void searchNext();
     void forgetSearch();
     void showOnlySearchedGene();
@@ -111,6 +128,9 @@ private:
     QProgressBar* progressBar = nullptr;
     QToolButton* cancelButton = nullptr;
     QMenu* contextMenu = nullptr;
+    QMenu* columnMenu = nullptr;
+    // The settings key of the session's columns; empty without a session.
+    QString columnsKey;
     VariationNavigatorImpl* navigator;
     VariationFilterController* controller;
     SnpTableModel* model;

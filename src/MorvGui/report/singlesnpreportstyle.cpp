@@ -16,6 +16,7 @@ namespace {
 
 const QColor kCaptionColor(63, 96, 139);
 const QColor kDisabledTextColor(141, 138, 136);
+const int kShownAlleleLength = 12;
 
 } // namespace
 
@@ -68,6 +69,10 @@ QString spanText(const GixRegion& region) {
     }
     return QStringLiteral("%1\u2013%2 (%3 bp)")
         .arg(groupedNumber(region.start), groupedNumber(region.endPos() - 1), groupedNumber(region.length));
+}
+
+QString shortAllele(const QString& allele) {
+    return allele.size() <= kShownAlleleLength ? allele : allele.left(kShownAlleleLength - 1) + QChar(0x2026);
 }
 
 QLabel* addValueRow(QGridLayout* grid, const char* valueName, const QString& caption, const QString& value) {

@@ -31,6 +31,9 @@ QString groupedNumber(qint64 number);
 // "2,001–9,800 (7,800 bp)" for a stored (1-based, half-open) region; a
 // region of length 0 shows its start alone.
 QString spanText(const GixRegion& region);
+// `allele` cut to a label's length with an ellipsis, for lines that name
+// alleles beside values ("G: 4, T: 1").
+QString shortAllele(const QString& allele);
 // Adds a caption and a value label as the next row of `grid` and returns the
 // value label, named `valueName`; the caption is named after it with
 // "Caption" appended.

@@ -10,9 +10,10 @@ namespace Gix {
 
 // One SNP in a document window: its id, where it lies, a painted overview of
 // the transcripts at its position, a section per transcript saying where the
-// SNP lies in it, and the SNP's own record. Built
+// SNP lies in it, the SNP's own record and its samples' genotypes. Built
 // completely at construction, where it reads the genes from the current
-// session's genome database once; afterwards it never touches storage.
+// session's genome database and the record from the session, once each;
+// afterwards it never touches storage.
 class SingleSnpReportWindow : public MWMDIWindow {
     Q_OBJECT
 public:

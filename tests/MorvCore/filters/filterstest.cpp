@@ -89,12 +89,13 @@ QString FiltersTest::createSession(const QString& name, const QList<QByteArray>&
     GixOpStatusImpl os;
     GixDbiConnection session = Session::createSession(GUrl(path), genomeUrl, os);
     GixDbiConnection genomeConnection(GixDbiRef(QLatin1String(GixDbiFactoryIds::SQLite), genomeUrl), false, os);
-    DelimitedDataVariationReader reader(DelimitedDataVariationReader::vcf4Columns(), QByteArray());
+    // As the import reads VCF: each record kept whole.
+    const std::unique_ptr<DelimitedDataVariationReader> reader = DelimitedDataVariationReader::createVcf4Reader();
     for (int i = 0; i < vcfFiles.size() && !os.hasError(); i++) {
         const QString snpPath = writeThroughAdapter(dir.filePath(QStringLiteral("%1.%2.vcf").arg(name).arg(i)), vcfFiles.at(i));
         std::unique_ptr<IOAdapter> adapter(IOAdapterUtils::openAdapter(GUrl(snpPath), os));
         if (adapter != nullptr) {
-            reader.readVariants(adapter.get(), session.dbi, genomeConnection.dbi, os);
+            reader->readVariants(adapter.get(), session.dbi, genomeConnection.dbi, os);
         }
     }
     EXPECT_EQ(QString(), os.getError());

@@ -154,8 +154,8 @@ protected:
         EXPECT_EQ(QStringList(), errors);
     }
 
-    void sort(std::optional<GixVariantSortKey> key, bool descending) {
-        controller.setSortOrder(key, descending);
+    void sort(const QString& column, bool descending) {
+        controller.setSortOrder(column, descending);
         settle();
         EXPECT_EQ(QStringList(), errors);
     }
@@ -522,16 +522,16 @@ TEST_F(VariationFilterControllerTest, SessionClosedDuringAComputationKeepsTheEar
 // the order before, and the order stays for the next filter.
 TEST_F(VariationFilterControllerTest, SortOrdersTheViewAndStaysForTheNextFilter) {
     attach(searchFixture());
-    sort(GixVariantSortKey::StartPos, true);
+    sort(QStringLiteral("position"), true);
     EXPECT_EQ((QStringList{"chr2:150 dup", "chr2:20 rs20", "chr1:601 rs601", "chr1:600 rs600", "chr1:300 rs300",
                            "chr1:150 rs150", "chr1:150 dup", "chr1:5 rs5"}),
               rows());
-    controller.setSortOrder(GixVariantSortKey::PublicId, false);
+    controller.setSortOrder(QStringLiteral("public_id"), false);
     controller.cancel();
-    EXPECT_EQ(GixVariantSortKey::StartPos, controller.getSortKey());
+    EXPECT_EQ(QStringLiteral("position"), controller.getSortColumn());
     EXPECT_TRUE(controller.isSortDescending());
     settle();
-    sort(GixVariantSortKey::StartPos, false);
+    sort(QStringLiteral("position"), false);
     setParameters(kRegion, {{QStringLiteral("START_POS_PARAMETER"), 100}, {QStringLiteral("END_POS_PARAMETER"), 300}});
     show(kRegion);
     EXPECT_EQ((QStringList{"chr1:150 dup", "chr1:150 rs150", "chr1:300 rs300", "chr2:150 dup"}), rows());

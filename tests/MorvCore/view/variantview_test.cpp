@@ -12,10 +12,13 @@
 #include "MorvCore/filters/filterrunner.h"
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/view/variantview.h"
+#include "MorvCore/view/variantfields.h"
+#include "MorvFormat/vcf/variantkinds.h"
 #include "dbi_sqlite/sqliteconnection.h"
 #include "dbi_sqlite/sqlitedbi.h"
 #include "dbi_sqlite/sqlitequery.h"
 #include "support/qtprinters.h"
+#include "support/scopedioadapterregistry.h"
 #include "viewtest.h"
 
 namespace Gix {
@@ -277,6 +280,107 @@ TEST_F(VariantViewTest, RowsComputedAnewSinceTheViewWasMadeFailTheRead) {
         EXPECT_EQ(0, read);
         EXPECT_TRUE(os.getError().contains(QStringLiteral("changed while they were read"))) << os.getError().toStdString();
     }
+}
+
+// tests/data/snp/records.vcf: QUAL, FILTER lists, typed INFO fields and
+// three samples' genotypes, records of every kind.
+class RecordViewTest : public VariantViewTest {
+protected:
+    void SetUp() override { load({fileBytes(testDataPath(QStringLiteral("snp/records.vcf")))}); }
+
+    std::unique_ptr<VariantView> openSortedBy(const QString& column, bool descending) {
+        GixOpStatusImpl os;
+        std::unique_ptr<VariantView> view = VariantView::open(
+            session->getConnection(), session->database()->getConnection(), QStringLiteral("Default"), column,
+            descending, os);
+        EXPECT_EQ(QString(), os.getError());
+        return view;
+    }
+};
+
+// Columns the store cannot sort are ordered by their values: numbers as
+// numbers (100 after 14, 9.5 before 12), a missing value last both ways,
+// equal values in table order. The rows' places are found as in any other
+// sorted view.
+TEST_F(RecordViewTest, ColumnsOfTheRecordSortByTheirValuesWithMissingOnesLast) {
+    struct Case {
+        const char* column;
+        bool descending;
+        QStringList rows;
+    };
+    // Table order: chr1:1, chr1:3, chr1:5, chr1:9, chr2:5, chr2:9.
+    const std::vector<Case> cases = {
+        {"qual", false, {"chr2:9 .", "chr1:3 rs3", "chr2:5 rs25", "chr1:9 rs9", "chr1:1 rs1", "chr1:5 ."}},
+        {"qual", true, {"chr1:1 rs1", "chr1:9 rs9", "chr2:5 rs25", "chr1:3 rs3", "chr2:9 .", "chr1:5 ."}},
+        {"info:DP", false, {"chr2:9 .", "chr1:5 .", "chr1:1 rs1", "chr1:3 rs3", "chr1:9 rs9", "chr2:5 rs25"}},
+        {"info:DP", true, {"chr1:3 rs3", "chr1:1 rs1", "chr1:5 .", "chr2:9 .", "chr1:9 rs9", "chr2:5 rs25"}},
+        // Per allele: by the first.
+        {"info:AF", false, {"chr1:9 rs9", "chr1:3 rs3", "chr1:1 rs1", "chr1:5 .", "chr2:5 rs25", "chr2:9 ."}},
+        {"filter", false, {"chr1:1 rs1", "chr1:5 .", "chr2:5 rs25", "chr2:9 .", "chr1:3 rs3", "chr1:9 rs9"}},
+        {"filter", true, {"chr1:3 rs3", "chr1:1 rs1", "chr1:5 .", "chr2:5 rs25", "chr2:9 .", "chr1:9 rs9"}},
+        // Genotypes by their numbers, unphased before phased.
+        {"gt:S2", false, {"chr1:5 .", "chr1:9 rs9", "chr2:9 .", "chr1:3 rs3", "chr2:5 rs25", "chr1:1 rs1"}},
+    };
+    const std::unique_ptr<VariantView> unsorted = open();
+    ASSERT_NE(nullptr, unsorted);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + (c.descending ? " descending" : ""));
+        GixOpStatusImpl os;
+        const std::unique_ptr<VariantView> view = unsorted->sortedBy(QLatin1String(c.column), c.descending, os);
+        ASSERT_NE(nullptr, view) << os.getError().toStdString();
+        EXPECT_EQ(QLatin1String(c.column), view->sortColumn());
+        EXPECT_EQ(c.descending, view->isDescending());
+        EXPECT_EQ(c.rows, rows(*view));
+        EXPECT_EQ(c.rows.mid(2, 3), rows(*view, 2, 3));
+        expectRowOfEveryVariant(*view, c.rows);
+        EXPECT_EQ(c.rows, rows(*openSortedBy(QLatin1String(c.column), c.descending)));
+    }
+    // A column of the store's is sorted by it; an unknown one leaves the
+    // table order.
+    GixOpStatusImpl os;
+    const std::unique_ptr<VariantView> byPosition = unsorted->sortedBy(QStringLiteral("position"), true, os);
+    EXPECT_EQ(GixVariantSortKey::StartPos, byPosition->sortKey());
+    EXPECT_EQ(rows(*unsorted->sorted(GixVariantSortKey::StartPos, true, os)), rows(*byPosition));
+    const std::unique_ptr<VariantView> unknown = unsorted->sortedBy(QStringLiteral("info:NOPE"), true, os);
+    EXPECT_EQ(QString(), unknown->sortColumn());
+    EXPECT_EQ(rows(*unsorted), rows(*unknown));
+    EXPECT_EQ(QString(), os.getError());
+}
+
+TEST_F(RecordViewTest, RowsCarryTheirRecordsAsAskedAndTheViewCountsItsKinds) {
+    const std::unique_ptr<VariantView> view = open();
+    ASSERT_NE(nullptr, view);
+    using namespace VariantKinds;
+    const QHash<int, qint64> kinds = {{Snv, 2}, {Snv | Insertion, 1}, {Deletion, 1}, {Symbolic, 1}, {Reference, 1}};
+    EXPECT_TRUE(view->kindCounts().isEmpty());
+    GixOpStatusImpl os;
+    view->countKinds(os);
+    EXPECT_EQ(kinds, view->kindCounts());
+    EXPECT_EQ(kinds, view->sortedBy(QStringLiteral("qual"), false, os)->kindCounts());
+    const VariantColumns& columns = view->columns();
+    ASSERT_NE(nullptr, view->fields());
+    EXPECT_EQ((QStringList{"S1", "S2", "S3"}), view->fields()->samples());
+    const auto cells = [&](VariantRecordPart part, const QStringList& ids) {
+        QStringList lines;
+        GixOpStatusImpl os;
+        view->readRows(0, view->rowCount(), part, [&](qint64, const VariantRow& row) {
+            QStringList line;
+            for (const VariantColumn* column : columns.select(ids)) {
+                line.append(column->text(row));
+            }
+            lines.append(line.join(QLatin1Char(' ')));
+            return true;
+        }, os);
+        EXPECT_EQ(QString(), os.getError());
+        return lines;
+    };
+    EXPECT_EQ((QStringList{"50 PASS 14 A|G", "9.5 q10;s50 100 GA/T", ". PASS 7 ACG/A", "30 .  A/<DEL>", "12 PASS  A|A",
+                           "3 PASS 2 C/C"}),
+              cells(VariantRecordPart::Samples, {"qual", "filter", "info:DP", "gt:S1"}));
+    // Without their samples the genotypes are unknown; without the record,
+    // everything past the Variant row.
+    EXPECT_EQ((QStringList{"50 ", "9.5 ", ". ", "30 ", "12 ", "3 "}), cells(VariantRecordPart::Site, {"qual", "gt:S1"}));
+    EXPECT_EQ((QStringList{" ", " ", " ", " ", " ", " "}), cells(VariantRecordPart::None, {"qual", "gt:S1"}));
 }
 
 } // namespace

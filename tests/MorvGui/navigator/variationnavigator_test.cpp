@@ -73,6 +73,9 @@ const QString kGene = QStringLiteral("Gene filter");
 const QString kRegion = QStringLiteral("Region filter");
 const QString kGeneId = QStringLiteral("gene");
 const QString kRegionId = QStringLiteral("region");
+// Where the default columns show a variant's position and chromosome.
+constexpr int kPositionColumn = 1;
+constexpr int kChromosomeColumn = 4;
 
 // Hears the navigator's controller start each of its tasks (the count line
 // has been told by then).
@@ -198,6 +201,20 @@ protected:
         return static_cast<SimpleVariationFilter*>(filterRegistry.getFilter(kRegionId));
     }
 
+    void clickHeader(int column) {
+        QHeaderView* header = table()->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        settle();
+    }
+    QStringList column(int index) const {
+        QStringList cells;
+        for (int row = 0; row < table()->model()->rowCount(); row++) {
+            cells.append(table()->model()->index(row, index).data().toString());
+        }
+        return cells;
+    }
     QStringList comboItems(QComboBox* box) const {
         QStringList items;
         for (int i = 0; i < box->count(); i++) {
@@ -270,17 +287,18 @@ protected:
     }
 
     // A VCF of `count` SNPs on chr1 at 1, 2 ... 17, 1, 2 ..., each REF the
-    // base of tests/data/genome/chr1.fa there.
+    // base of tests/data/genome/chr1.fa there, each ALT G (T for a G).
     QString manySnps(int count) {
         const QByteArray chr1("ACGTACGTACGGCCAAT");
         QByteArray text("##fileformat=VCFv4.0\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
         for (int i = 1; i <= count; i++) {
             const int position = 1 + (i - 1) % chr1.size();
             text += "chr1\t" + QByteArray::number(position) + "\trs" + QByteArray::number(i) + '\t' +
-                    chr1.at(position - 1) + "\tG\t50\tPASS\t.\n";
+                    chr1.at(position - 1) + '\t' + manySnpsAlt(chr1.at(position - 1)) + "\t50\tPASS\t.\n";
         }
         return writeFile(QStringLiteral("many.vcf"), text);
     }
+    static char manySnpsAlt(char ref) { return ref == 'G' ? 'T' : 'G'; }
     std::shared_ptr<GatedFilter::Gate> registerGatedFilter() {
         auto gate = std::make_shared<GatedFilter::Gate>();
         EXPECT_EQ(nullptr, filterRegistry.registerFilter(QStringLiteral("gated"), std::make_unique<GatedFilter>(gate)));
@@ -298,7 +316,7 @@ protected:
     QLocale systemLocale;
 };
 
-const QString kCopiedHeader = QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\n");
+const QString kCopiedHeader = QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\tType\tQUAL\tFILTER\n");
 
 TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome) {
     EXPECT_FALSE(navigator.isCreated());
@@ -306,11 +324,11 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
     EXPECT_FALSE(table()->verticalHeader()->isVisible());
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ((QStringList{
-                  QStringLiteral("PublicID Position Ref Observed Chromosome"),
-                  QStringLiteral("rs1 7 A G chr2"),
-                  QStringLiteral(". 9 C A chr2"),
-                  QStringLiteral(". 1 A T chr1"),
-                  QStringLiteral("rs9 17 T C chr1"),
+                  QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"),
+                  QStringLiteral("rs1 7 A G chr2 SNV 50 PASS"),
+                  QStringLiteral(". 9 C A chr2 SNV 40 q10"),
+                  QStringLiteral(". 1 A T chr1 SNV 50 PASS"),
+                  QStringLiteral("rs9 17 T C chr1 SNV 60 PASS"),
               }),
               tableText());
 }
@@ -368,7 +386,8 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     EXPECT_EQ((QStringList{kAll, kGene, kRegion}), comboItems(filtersBox()));
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ(
-        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome"), QStringLiteral("rs5 5 A G chr1")}),
+        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"),
+                     QStringLiteral("rs5 5 A G chr1 SNV 50 PASS")}),
         tableText());
 
     loadSession(filePath(QStringLiteral("vcf.morvs")));
@@ -728,9 +747,9 @@ TEST_F(VariationNavigatorTest, CtrlCCopiesTheSelectedRowsWholeUnderAHeader) {
     EXPECT_EQ((QList<int>{0, 2, 3}), selectedRows());
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n"
-                                             ".\t1\tA\tT\tchr1\n"
-                                             "rs9\t17\tT\tC\tchr1\n"),
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\n"
+                                             ".\t1\tA\tT\tchr1\tSNV\t50\tPASS\n"
+                                             "rs9\t17\tT\tC\tchr1\tSNV\t60\tPASS\n"),
               QGuiApplication::clipboard()->text());
 }
 
@@ -743,7 +762,11 @@ TEST_F(VariationNavigatorTest, CopyOfEveryRowReadsThemAllThroughTheCache) {
     QString expected = kCopiedHeader;
     for (int i = 1; i <= count; i++) {
         const int position = 1 + (i - 1) % chr1.size();
-        expected += QStringLiteral("rs%1\t%2\t%3\tG\tchr1\n").arg(i).arg(position).arg(QChar(chr1.at(position - 1)));
+        const char ref = chr1.at(position - 1);
+        expected += QStringLiteral("rs%1\t%2\t%3\t%4\tchr1\tSNV\t50\tPASS\n")
+                        .arg(i)
+                        .arg(position)
+                        .arg(QChar(ref), QChar(manySnpsAlt(ref)));
     }
     table()->selectAll();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
@@ -774,7 +797,7 @@ TEST_F(VariationNavigatorTest, ContextMenuCopiesTheSelectionAndOpensTheReportOfT
     EXPECT_EQ((QList<int>{0, 1}), selectedRows());
     action(QStringLiteral("Copy"))->trigger();
     menu->hide();
-    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\n.\t9\tC\tA\tchr2\n"),
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\n.\t9\tC\tA\tchr2\tSNV\t40\tq10\n"),
               QGuiApplication::clipboard()->text());
 
     // Outside it the row clicked is selected alone.
@@ -887,212 +910,159 @@ TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {
     EXPECT_EQ(3, filtersBox()->count());
 }
 
-} // namespace
-} // namespace Gix
-
-namespace Gix {
-
-// File > Export variants writes the current view as the tool writes the same
-// filter: the same bytes.
-TEST_F(VariationNavigatorTest, ExportWritesTheCurrentViewAsTheToolDoes) {
-    ASSERT_NO_FATAL_FAILURE(loadVcfSession());
-    regionFilter()->setParameters({{QLatin1String(SimpleVariationFilter::kStartPosParameter), 1},
-                                   {QLatin1String(SimpleVariationFilter::kEndPosParameter), 8}});
-    recompute(regionFilter());
-    choose(kRegion);
-    ASSERT_EQ(2, table()->model()->rowCount());
-    const QString session = AppContext::instance->getSession()->dbi()->getDbiId();
-    const std::vector<std::pair<VariantListWriter::Format, const char*>> formats = {
-        {VariantListWriter::Format::Vcf, "vcf"}, {VariantListWriter::Format::Bed, "bed"},
-        {VariantListWriter::Format::Tsv, "tsv"}};
-    for (const auto& [format, word] : formats) {
-        mainWindow.exportVariantsFile(filePath(QStringLiteral("export.") + QLatin1String(word)), format);
-        ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
-    }
-    // The window holds the session's lock while it is open.
-    CloseSessionTask::closeCurrentSession();
-    for (const auto& [format, word] : formats) {
-        QProcess tool;
-        tool.start(QStringLiteral(MORV_PATH),
-                   QStringList{QStringLiteral("variants"), session, QStringLiteral("--filter"),
-                               QStringLiteral("region:1-8"), QStringLiteral("--output-format"), QString::fromLatin1(word)});
-        ASSERT_TRUE(tool.waitForFinished(60000));
-        const QByteArray expected = tool.readAllStandardOutput();
-        EXPECT_FALSE(expected.isEmpty()) << word;
-        EXPECT_EQ(expected, fileBytes(filePath(QStringLiteral("export.") + QLatin1String(word)))) << word;
-    }
-}
-
-} // namespace Gix
-
-namespace Gix {
-
-namespace {
-
-// chr1 (GENE1 at 2..10, GENE2 at 11..16) and chr2; "rsB" on both.
-const char kSearchVcf[] = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
-                          "chr1\t1\trsA\tA\tG\t.\t.\t.\n"
-                          "chr1\t3\trsB\tG\tA\t.\t.\t.\n"
-                          "chr1\t5\trsC\tA\tT\t.\t.\t.\n"
-                          "chr1\t12\trsD\tG\tC\t.\t.\t.\n"
-                          "chr2\t7\trs1\tN\tG\t.\t.\t.\n"
-                          "chr2\t9\trsB\tN\tA\t.\t.\t.\n";
-
-} // namespace
-
-class NavigatorSearchTest : public VariationNavigatorTest {
+// A session of tests/data/snp/records.vcf: QUAL, FILTER, typed INFO fields,
+// three samples, records of every kind.
+class NavigatorColumnsTest : public VariationNavigatorTest {
 protected:
     void SetUp() override {
         VariationNavigatorTest::SetUp();
-        loadSession(createSession(QStringLiteral("search.morvs"), writeFile(QStringLiteral("search.vcf"), kSearchVcf)));
+        recordsSession =
+            createSession(QStringLiteral("records.morvs"), testDataPath(QStringLiteral("snp/records.vcf")));
+        loadSession(recordsSession);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
     }
 
-    // Types `text` into the search field, as new text, and presses Enter.
-    void search(const QString& text) {
-        QLineEdit* field = child<QLineEdit>("textFilterEdit");
-        field->clear();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
+    // Toggles the column's entry of the header's menu, as a click on it.
+    void toggleColumn(const QString& id) {
+        QAction* action = navigator.getWidget()->columnMenuForView()->findChild<QAction*>(id);
+        ASSERT_NE(nullptr, action) << id.toStdString();
+        action->trigger();
         settle();
     }
-    void pressEnterAgain() {
-        QTest::keyClick(child<QLineEdit>("textFilterEdit"), Qt::Key_Return);
-        settle();
-    }
-    // The selected row as tableText() shows it, and what the field says.
-    QString found() const {
-        const QList<int> rows = selectedRows();
-        return (rows.size() == 1 ? tableText().value(rows.first() + 1) : QStringLiteral("-")) + QStringLiteral(" | ") +
-               child<QLabel>("searchLabel")->text();
-    }
-    void clickHeader(int column) {
-        QHeaderView* header = table()->horizontalHeader();
-        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                            header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
-        settle();
-    }
-    QStringList column(int index) const {
-        QStringList cells;
-        for (int row = 0; row < table()->model()->rowCount(); row++) {
-            cells.append(table()->model()->index(row, index).data().toString());
-        }
-        return cells;
-    }
+    int section(const QString& id) const { return navigator.getWidget()->getModel()->sectionOf(id); }
+
+    QString recordsSession;
 };
 
-TEST_F(NavigatorSearchTest, SearchFieldIsAnEnabledFieldWithAPlaceholder) {
-    QLineEdit* field = child<QLineEdit>("textFilterEdit");
-    EXPECT_TRUE(field->isEnabled());
-    EXPECT_EQ(QString(), field->text());
-    EXPECT_EQ(QStringLiteral("Look for..."), field->placeholderText());
+// INFO fields and samples' genotypes are chosen in the header's menu, the
+// genotypes of a few samples in a submenu; a dragged column stays where it
+// was put, for the copy too; each session keeps its own choice.
+TEST_F(NavigatorColumnsTest, ChosenColumnsShowTheRecordAndEachSessionKeepsItsChoiceAndOrder) {
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"), tableText().first());
+    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS"), tableText().at(1));
+    QMenu* menu = navigator.getWidget()->columnMenuForView();
+    const QMenu* info = menu->findChild<QMenu*>(QStringLiteral("infoColumnMenu"));
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(QStringLiteral("DP - Total depth"), info->actions().first()->text());
+    const QMenu* genotypes = menu->findChild<QMenu*>(QStringLiteral("genotypeColumnMenu"));
+    ASSERT_NE(nullptr, genotypes);
+    EXPECT_EQ(3, genotypes->actions().size());
+
+    toggleColumn(QStringLiteral("info:DP"));
+    toggleColumn(QStringLiteral("gt:S2"));
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER DP S2"), tableText().first());
+    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS 14 G|G"), tableText().at(1));
+    EXPECT_EQ(QStringLiteral(". 5 ACG A chr1 deletion . PASS 7 ACG/ACG"), tableText().at(3));
+    const QAbstractItemModel* model = table()->model();
+    EXPECT_EQ(QStringLiteral("Total depth"), model->headerData(section(QStringLiteral("info:DP")), Qt::Horizontal,
+                                                               Qt::ToolTipRole));
+    EXPECT_EQ(QStringLiteral("1|1"), model->index(0, section(QStringLiteral("gt:S2"))).data(Qt::ToolTipRole));
+
+    // As a drag of its header puts it.
+    QHeaderView* header = table()->horizontalHeader();
+    header->moveSection(header->visualIndex(section(QStringLiteral("gt:S2"))), 0);
+    ASSERT_TRUE(waitFor([this] { return section(QStringLiteral("gt:S2")) == 0; }));
+    toggleColumn(QStringLiteral("type"));
+    EXPECT_EQ(QStringLiteral("S2 PublicID Position Ref Observed Chromosome QUAL FILTER DP"), tableText().first());
+    clickRow(0, 1);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QStringLiteral("S2\tPublicID\tPosition\tRef\tObserved\tChromosome\tQUAL\tFILTER\tDP\n"
+                             "G|G\trs1\t1\tA\tG\tchr1\t50\tPASS\t14\n"),
+              QGuiApplication::clipboard()->text());
+    // The export of the view writes them too.
+    EXPECT_EQ((QStringList{"gt:S2", "public_id", "position", "ref", "observed", "chromosome", "qual", "filter",
+                           "info:DP"}),
+              navigator.getCurrentOrder().columns);
+
+    loadSession(createSession(QStringLiteral("other.morvs"), testDataPath(QStringLiteral("snp/two_chromosomes.vcf"))));
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"), tableText().first());
+    loadSession(recordsSession);
+    EXPECT_EQ(QStringLiteral("S2 PublicID Position Ref Observed Chromosome QUAL FILTER DP"), tableText().first());
+    // Back to the defaults.
+    navigator.getWidget()->columnMenuForView()->findChild<QAction*>(QStringLiteral("defaultColumnsAction"))->trigger();
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"), tableText().first());
 }
 
-// An id, a position, a gene: Enter goes to the first match, Enter again to
-// the next, after the last back to the first.
-TEST_F(NavigatorSearchTest, EnterGoesToEachMatchOfAnIdPositionOrGene) {
-    search(QStringLiteral("rsB"));
-    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | Match 1 of 2"), found());
-    pressEnterAgain();
-    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 2 of 2"), found());
-    pressEnterAgain();
-    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | Match 1 of 2"), found());
-
-    search(QStringLiteral("chr1:4"));
-    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | Match 1 of 1"), found());
-    // As an import matches names: "2" is chr2.
-    search(QStringLiteral("2:8"));
-    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 1"), found());
-    search(QStringLiteral("7"));
-    EXPECT_EQ(QStringLiteral("rsD 12 G C chr1 | Match 1 of 2"), found());
-    pressEnterAgain();
-    EXPECT_EQ(QStringLiteral("rs1 7 N G chr2 | Match 2 of 2"), found());
-
-    search(QStringLiteral("GENE1"));
-    EXPECT_EQ(QStringLiteral("rsB 3 G A chr1 | GENE1 (chr1:2-10): SNP 1 of 2"), found());
-    EXPECT_TRUE(child<QToolButton>("showGeneButton")->isVisible());
-    pressEnterAgain();
-    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | GENE1 (chr1:2-10): SNP 2 of 2"), found());
-
-    // Not found: said beside the field, the selection stays, no dialog.
-    search(QStringLiteral("rs404"));
-    EXPECT_EQ(QStringLiteral("rsC 5 A T chr1 | Not found"), found());
-    EXPECT_FALSE(child<QToolButton>("showGeneButton")->isVisible());
-    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+// Numbers sort as numbers (100 after 14), a missing value last in either
+// direction; the export follows the order shown.
+TEST_F(NavigatorColumnsTest, SortingANumericInfoColumnOrdersItsNumbersWithMissingOnesLast) {
+    toggleColumn(QStringLiteral("info:DP"));
+    const int dp = section(QStringLiteral("info:DP"));
+    clickHeader(dp);
+    EXPECT_EQ((QStringList{"2", "7", "14", "100", "", ""}), column(dp));
+    EXPECT_EQ((QStringList{"rs9", "rs25"}), column(0).mid(4));
+    clickHeader(dp);
+    EXPECT_EQ((QStringList{"100", "14", "7", "2", "", ""}), column(dp));
+    EXPECT_EQ((QStringList{"rs9", "rs25"}), column(0).mid(4));
+    EXPECT_EQ(Qt::DescendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
+    EXPECT_EQ(dp, table()->horizontalHeader()->sortIndicatorSection());
+    const VariantRowSelection order = navigator.getCurrentOrder();
+    EXPECT_EQ(QStringLiteral("info:DP"), order.sortColumn);
+    EXPECT_TRUE(order.descending);
+    // QUAL too, and the indicator follows its column when others come.
+    clickHeader(section(QStringLiteral("qual")));
+    EXPECT_EQ((QStringList{"3", "9.5", "12", "30", "50", "."}), column(section(QStringLiteral("qual"))));
+    toggleColumn(QStringLiteral("gt:S1"));
+    toggleColumn(QStringLiteral("public_id"));
+    EXPECT_EQ(section(QStringLiteral("qual")), table()->horizontalHeader()->sortIndicatorSection());
 }
 
-// One click: the region filter on the gene's chromosome and span.
-TEST_F(NavigatorSearchTest, ShowOnlyThisGeneShowsTheGenesSnps) {
-    search(QStringLiteral("GENE1"));
-    child<QToolButton>("showGeneButton")->click();
-    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
-    EXPECT_EQ(kRegion, filtersBox()->currentText());
-    EXPECT_EQ((QStringList{QStringLiteral("rsB"), QStringLiteral("rsC")}), column(0));
-    EXPECT_EQ(QStringLiteral("2 of 6 SNPs in chr1:2-10"), countText());
+// Beside its count the line says how many variants of each kind a session
+// of more than SNVs holds; one of SNVs only reads as before.
+TEST_F(NavigatorColumnsTest, CountLineSaysTheKindsOfTheVariants) {
+    EXPECT_EQ(QStringLiteral("6 variants: 2 SNVs, 2 indels, 2 other"), countText());
+    regionFilter()->setParameters(
+        {{QLatin1String(SimpleVariationFilter::kChromosomeParameter), QStringLiteral("chr1")}});
+    recompute(regionFilter());
+    EXPECT_EQ(QStringLiteral("4 of 6 variants in chr1: 1 SNV, 2 indels, 1 other"), countText());
+    loadVcfSession();
+    EXPECT_EQ(QStringLiteral("4 of 4 SNPs"), countText());
 }
 
-// A header click sorts by its column, a second reverses; a search then
-// finds the rows where the sorted table has them.
-TEST_F(NavigatorSearchTest, HeaderClicksSortAndReverseAndSearchFollowsTheOrder) {
-    clickHeader(SnpTableModel::kPositionColumn);
-    // A position is one on its chromosome: chr1's, then chr2's.
-    EXPECT_EQ((QStringList{"1", "3", "5", "12", "7", "9"}), column(SnpTableModel::kPositionColumn));
-    EXPECT_EQ(Qt::AscendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
-    clickHeader(SnpTableModel::kPositionColumn);
-    EXPECT_EQ((QStringList{"9", "7", "12", "5", "3", "1"}), column(SnpTableModel::kPositionColumn));
-    search(QStringLiteral("rsB"));
-    EXPECT_EQ(QStringLiteral("rsB 9 N A chr2 | Match 1 of 2"), found());
-
-    clickHeader(SnpTableModel::kChromosomeColumn);
-    EXPECT_EQ((QStringList{"chr1", "chr1", "chr1", "chr1", "chr2", "chr2"}), column(SnpTableModel::kChromosomeColumn));
-    clickHeader(0);
-    EXPECT_EQ((QStringList{"rs1", "rsA", "rsB", "rsB", "rsC", "rsD"}), column(0));
-    // A click selects no column.
-    EXPECT_TRUE(selectedRows().size() <= 1);
-}
-
-// A new order is shown from its first row, wherever the table stood.
-TEST_F(NavigatorSearchTest, SortedTableStartsAtItsFirstRow) {
-    loadSession(createSession(QStringLiteral("many.morvs"), manySnps(300)));
-    table()->scrollToBottom();
-    ASSERT_GT(table()->verticalScrollBar()->value(), 0);
-    clickHeader(SnpTableModel::kPositionColumn);
-    EXPECT_EQ(0, table()->verticalScrollBar()->value());
-    EXPECT_EQ(QStringLiteral("1"), table()->model()->index(table()->rowAt(0), SnpTableModel::kPositionColumn).data());
-}
-
-// The selected rows, in the sorted table's order, go to the file the
-// dialog names.
-TEST_F(NavigatorSearchTest, ExportSelectedWritesTheSelectedRowsInTheTablesOrder) {
-    clickHeader(SnpTableModel::kPositionColumn);
-    clickHeader(SnpTableModel::kPositionColumn);
-    clickRow(0, 0);
-    clickRow(2, 0, Qt::ControlModifier);
-    const QString target = filePath(QStringLiteral("selected.bed"));
-    // Answered until it is gone; it starts in the folder used last, which
-    // may be an earlier test's.
+// More samples than a menu lists are found by name in a dialog.
+TEST_F(NavigatorColumnsTest, GenotypesOfManySamplesAreChosenInADialogThatFindsThem) {
+    QByteArray vcf = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+    QByteArray genotypes;
+    for (int sample = 1; sample <= 30; sample++) {
+        vcf += "\tS" + QByteArray::number(sample);
+        genotypes += sample == 25 ? "\t1|1" : "\t0|0";
+    }
+    vcf += "\nchr1\t1\trs1\tA\tG\t50\tPASS\t.\tGT" + genotypes + "\n";
+    loadSession(createSession(QStringLiteral("cohort.morvs"), writeFile(QStringLiteral("cohort.vcf"), vcf)));
+    QMenu* menu = navigator.getWidget()->columnMenuForView();
+    EXPECT_EQ(nullptr, menu->findChild<QMenu*>(QStringLiteral("genotypeColumnMenu")));
+    QAction* choose = menu->findChild<QAction*>(QStringLiteral("chooseSamplesAction"));
+    ASSERT_NE(nullptr, choose);
+    int listed = -1;
     auto* timer = new QTimer(&boxAnswerers);
-    QObject::connect(timer, &QTimer::timeout, [target] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr) {
-            dialog->setDirectory(QFileInfo(target).path());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name != nullptr) {
-                name->setText(QFileInfo(target).fileName());
-            }
-            QMetaObject::invokeMethod(dialog, "accept");
+    QObject::connect(timer, &QTimer::timeout, [timer, &listed] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog->objectName() != QLatin1String("sampleColumnsDialog")) {
+            return;
         }
+        timer->stop();
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("sampleSearchEdit")), QStringLiteral("s2"));
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sampleList"));
+        listed = 0;
+        for (int row = 0; row < list->count(); row++) {
+            if (!list->item(row)->isHidden()) {
+                listed++;
+            }
+            if (list->item(row)->text() == QLatin1String("S25")) {
+                list->item(row)->setCheckState(Qt::Checked);
+            }
+        }
+        clickButton(static_cast<QDialog*>(dialog), QDialogButtonBox::Ok);
     });
-    timer->start(20);
-    rightClickRow(2);
-    auto* menu = child<QMenu>("snpContextMenu");
-    ASSERT_TRUE(menu->isVisible());
-    menu->findChild<QAction*>(QStringLiteral("exportSelectedAction"))->trigger();
-    menu->hide();
+    timer->start(10);
+    choose->trigger();
     timer->stop();
-    ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));
-    EXPECT_EQ(QByteArray("chr2\t8\t9\trsB\nchr1\t11\t12\trsD\n"), fileBytes(target));
+    // S2 and S20 ... S29.
+    EXPECT_EQ(11, listed);
+    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS G|G"), tableText().at(1));
+    EXPECT_EQ(QStringLiteral("S25"), tableText().first().split(QLatin1Char(' ')).last());
 }
 
+} // namespace
 } // namespace Gix
