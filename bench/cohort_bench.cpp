@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "GixCore/dbi/gixdbi.h"
@@ -33,6 +34,7 @@
 #include "MorvCore/filters/variationfilter.h"
 #include "MorvCore/filters/variationfilterregistry.h"
 #include "MorvCore/session.h"
+#include "MorvCore/view/variantcolumns.h"
 #include "MorvCore/view/variantfields.h"
 #include "MorvCore/view/variantview.h"
 #include "MorvFormat/vcf/vcfrecord.h"
@@ -40,6 +42,9 @@
 using namespace Gix;
 
 namespace {
+
+// What the SNP table reads at a time, and so what a sort shows first.
+constexpr qint64 kWindowSize = 200;
 
 int fail(const QString& message) {
     std::fprintf(stderr, "cohort_bench: error: %s\n", message.toLocal8Bit().constData());
@@ -192,10 +197,62 @@ int recordStage(const Session& session, const QStringList& positionTexts) {
     return 0;
 }
 
+// The column id of a field named in bcftools query's words: QUAL, INFO/TAG.
+QString columnId(const QString& field) {
+    if (field == QLatin1String("QUAL")) {
+        return QStringLiteral("qual");
+    }
+    if (field.startsWith(QLatin1String("INFO/"))) {
+        return QLatin1String(VariantColumns::kInfoPrefix) + field.mid(5);
+    }
+    return QString();
+}
+
+// The "All" view sorted by each field as the navigator's sort task sorts it,
+// timed until its first window is read with what the column shows; the
+// check: that window ascends, missing values last.
 int sortStage(const Session& session, const QStringList& fieldNames) {
-    Q_UNUSED(session);
-    Q_UNUSED(fieldNames);
-    return fail(QStringLiteral("sorting by a record's fields is not there yet"));
+    GixOpStatusImpl os;
+    const std::unique_ptr<VariantView> view = allView(session, os);
+    if (view == nullptr || os.hasError()) {
+        return fail(os.getError());
+    }
+    for (const QString& field : fieldNames) {
+        const QString id = columnId(field);
+        const VariantColumn* column = view->columns().find(id);
+        if (column == nullptr || !column->number) {
+            return fail(QStringLiteral("no numeric column %1 (%2)").arg(field, id));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<VariantView> sorted = view->sortedBy(id, false, os);
+        std::vector<std::optional<double>> page;
+        if (sorted != nullptr && !os.hasError()) {
+            sorted->readRows(
+                0, kWindowSize, column->reads,
+                [&](qint64, const VariantRow& row) {
+                    page.push_back(column->number(row));
+                    return true;
+                },
+                os);
+        }
+        const double elapsed = milliseconds(timer) / 1000;
+        if (sorted == nullptr || os.hasError()) {
+            return fail(os.hasError() ? os.getError() : QStringLiteral("no view sorted by %1").arg(field));
+        }
+        bool inOrder = !page.empty();
+        for (size_t i = 1; i < page.size(); i++) {
+            const std::optional<double>& before = page[i - 1];
+            const std::optional<double>& after = page[i];
+            inOrder = inOrder && (!after.has_value() || (before.has_value() && *before <= *after));
+        }
+        const QByteArray key = "sort_" + field.toLatin1().replace('/', '_');
+        std::printf("%s_s %.3f\n%s_rows %lld\n%s_ordered %d\n%s_peak_mb %.0f\n", key.constData(), elapsed,
+                    key.constData(), sorted->rowCount(), key.constData(), int(inOrder), key.constData(),
+                    peakResidentMb());
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 } // namespace
