@@ -5,7 +5,9 @@
 //       the report's read of one record with all its samples, at each
 //       position: the record and its samples read from the session, every
 //       sample's genotype as numbers and as alleles, every FORMAT value as
-//       text, and the genotype counts and the alternate allele frequency.
+//       text, and the genotype counts and the alternate allele frequency:
+//       more than the report, whose Samples table makes the cells of the
+//       rows on screen only.
 //   cohort_bench SESSION.morvs sort FIELD[,FIELD...]
 //       the "All" view sorted by each field (QUAL, INFO/TAG), timed until its
 //       first window of rows is read, as the navigator's sort task makes it.
