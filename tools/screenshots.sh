@@ -259,25 +259,30 @@ shot report-intron
 exit_morvui " after the reports"
 
 # The record and the samples of a multi-allelic SNV (rsCOH0002, chr1 2001,
-# the second row) in a session of a 40-sample cohort over the same genome.
-# The navigator is dragged narrower so that the Samples table shows whole;
-# the titles of "General information" and of the gene fold them, so that the
-# record and its samples move up, and the wheel scrolls to them.
+# the second row) in a session of a 40-sample cohort over the same genome,
+# in a main window as large as the screen, from a folder with settings of its
+# own. The navigator is dragged to its narrowest so that the Samples table
+# shows whole; the titles of "General information" and of the gene fold
+# them, so that the record and its samples move up, and the wheel scrolls to
+# them.
 python3 tools/make-cohort-vcf.py "$data/genome.fa" 40 chr1:1200,2001,2720,5300,9801,13300,16500,26300 \
     >"$data/cohort.vcf"
 "$build_dir/src/cli/morv" create-session "$data/cohort.morvs" --db "$data/genome.morvdb" "$data/cohort.vcf" \
     >/dev/null 2>&1
-(cd "$data" && exec "$OLDPWD/$build_dir/src/main/morvui" cohort.morvs) &
+mkdir -p "$data/cohort"
+printf '[main_window]\ngeometry=@Rect(0 0 1280 860)\n' >"$data/cohort/Morv.ini"
+(cd "$data/cohort" && exec "$OLDPWD/$build_dir/src/main/morvui" "$data/cohort.morvs") &
 morvui=$!
 root=$(xdotool search --sync --onlyvisible --name '^cohort.morvs - Morv$' | head -1)
 sleep 2
 xdotool mousemove --window "$root" 60 200 click --repeat 2 --delay 80 1
 sleep 1
-xdotool mousemove --window "$root" 466 400 mousedown 1 mousemove --window "$root" 350 400 sleep 0.3 \
+xdotool mousemove --window "$root" 655 400 mousedown 1 mousemove --window "$root" 450 400 sleep 0.3 \
     mousemove --window "$root" 250 400 mouseup 1
 sleep 0.7
-click "$root" 430 122
-click "$root" 440 160
+click "$root" 540 122
+click "$root" 560 160
 xdotool mousemove --window "$root" 800 400 click --repeat 4 5
-shot report-samples
+window_shot "$root" "$images/report-samples.png"
+echo "wrote $images/report-samples.png"
 exit_morvui " after the samples"

@@ -375,18 +375,31 @@ void SQLiteVariantDbi::storeTrack(GixVariantTrack& track, GixDbiIterator<GixVari
     insertVariants(track.id, variants, nullptr, status);
 }
 
-void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIterator<GixVariant>& variants,
-                                          GixOpStatus& status) {
+namespace {
+
+// A stored track of variants, on a sequence: what an append needs. False,
+// with the error set, otherwise.
+bool canAppendTo(const GixVariantTrack& track, GixOpStatus& status) {
     if (status.hasError()) {
-        return;
+        return false;
     }
     if (track.sequence.isEmpty()) {
         status.setError(SQLiteL10N::tr("Sequence object is not set!"));
-        return;
+        return false;
     }
     if (typeOf(track.id) != GixDataTypes::VariantTrack) {
         status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
                             .arg(QString::number(typeOf(track.id)), QString::number(GixDataTypes::VariantTrack)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIterator<GixVariant>& variants,
+                                          GixOpStatus& status) {
+    if (!canAppendTo(track, status)) {
         return;
     }
     SQLiteTransaction transaction(connection, status);
@@ -395,16 +408,7 @@ void SQLiteVariantDbi::addVariantsToTrack(const GixVariantTrack& track, GixDbiIt
 
 void SQLiteVariantDbi::addVariantsWithRecords(const GixVariantTrack& track, const QList<GixVariant>& variants,
                                               QList<GixVariantRecord>& records, GixOpStatus& status) {
-    if (status.hasError()) {
-        return;
-    }
-    if (track.sequence.isEmpty()) {
-        status.setError(SQLiteL10N::tr("Sequence object is not set!"));
-        return;
-    }
-    if (typeOf(track.id) != GixDataTypes::VariantTrack) {
-        status.setError(SQLiteL10N::tr("Illegal data type: %1, expected %2")
-                            .arg(QString::number(typeOf(track.id)), QString::number(GixDataTypes::VariantTrack)));
+    if (!canAppendTo(track, status)) {
         return;
     }
     SQLiteTransaction transaction(connection, status);
