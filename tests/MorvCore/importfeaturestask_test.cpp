@@ -10,11 +10,13 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
 #include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvCore/database.h"
+#include "MorvCore/genes/chromosomegeneindex.h"
 #include "MorvCore/genes/geneinfo.h"
 #include "MorvCore/tasks/importfeaturestask.h"
 #include "MorvFormat/generecordkeys.h"
@@ -38,11 +40,7 @@ const QStringList kChr17Genes = {
 
 // Each coding transcript as "id start..end:phase ...", its CDS segments 5'
 // to 3' on its strand; sorted.
-QStringList storedPhases(const QString& genomePath) {
-    GixOpStatusImpl os;
-    GixDbiConnection connection(GixDbiRef(QStringLiteral("SQLiteDbi"), genomePath), false, os);
-    const QList<GeneInfo> genes = findGenes(GixRegion(1, 1000000), GixDataId(), connection.dbi->getFeatureDbi(), os);
-    EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+QStringList phasesOf(const QList<GeneInfo>& genes) {
     QStringList transcripts;
     for (const GeneInfo& gene : genes) {
         QString text = gene.name;
@@ -55,6 +53,28 @@ QStringList storedPhases(const QString& genomePath) {
     }
     transcripts.sort();
     return transcripts;
+}
+
+// As the report's lookup reads them; `indexedAt` set, as `morv genes
+// --positions` does at those positions of chrF instead.
+QStringList storedPhases(const QString& genomePath, const QList<qint64>& indexedAt = {}) {
+    GixOpStatusImpl os;
+    GixDbiConnection connection(GixDbiRef(QStringLiteral("SQLiteDbi"), genomePath), false, os);
+    GixFeatureDbi* features = connection.dbi->getFeatureDbi();
+    QList<GeneInfo> genes;
+    if (indexedAt.isEmpty()) {
+        genes = findGenes(GixRegion(1, 1000000), GixDataId(), features, os);
+    } else {
+        std::unique_ptr<GixDbiIterator<GixDataId>> chrF =
+            connection.dbi->getObjectDbi()->getObjectsByVisualName(QStringLiteral("chrF"), GixDataTypes::Sequence, os);
+        ChromosomeGeneIndex index;
+        index.load(features, chrF->next(), os);
+        for (const qint64 position : indexedAt) {
+            genes += index.genesAt(position, os);
+        }
+    }
+    EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+    return phasesOf(genes);
 }
 
 // The same of gffread's GTF output for `arguments`: its CDS lines with
@@ -385,6 +405,7 @@ TEST_F(ImportFeaturesTaskTest, CdsPhasesReadBackAsTheFileGivesThemOrFromFrameZer
         ASSERT_TRUE(expected.contains(gffreadContra));
         expected.replace(expected.indexOf(gffreadContra), fileContra);
         EXPECT_EQ(expected, storedPhases(genome));
+        EXPECT_EQ(expected, storedPhases(genome, {151, 1401, 2051, 3201}));
     }
 
     const QString bed = testDataPath(QStringLiteral("annotations/frames.bed"));
@@ -424,11 +445,12 @@ TEST_F(ImportFeaturesTaskTest, CodingRegionWithoutStoredPhasesReadsInFrameZero) 
         }
         ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
     }
-    EXPECT_EQ((QStringList{QStringLiteral("tx.contra 2051..2100:0 2201..2250:1"),
-                           QStringLiteral("tx.fwd 151..200:0 301..401:1 501..562:2"),
-                           QStringLiteral("tx.part 3201..3250:0 3051..3100:1"),
-                           QStringLiteral("tx.rev 1401..1450:0 1201..1301:1 1048..1100:2")}),
-              storedPhases(genome));
+    const QStringList fromFrameZero = {QStringLiteral("tx.contra 2051..2100:0 2201..2250:1"),
+                                       QStringLiteral("tx.fwd 151..200:0 301..401:1 501..562:2"),
+                                       QStringLiteral("tx.part 3201..3250:0 3051..3100:1"),
+                                       QStringLiteral("tx.rev 1401..1450:0 1201..1301:1 1048..1100:2")};
+    EXPECT_EQ(fromFrameZero, storedPhases(genome));
+    EXPECT_EQ(fromFrameZero, storedPhases(genome, {151, 1401, 2051, 3201}));
 }
 
 } // namespace
