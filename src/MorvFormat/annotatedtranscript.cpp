@@ -1,5 +1,6 @@
 #include "MorvFormat/annotatedtranscript.h"
 
+#include "MorvFormat/codingframe.h"
 #include "MorvFormat/generecordkeys.h"
 
 namespace Gix {
@@ -40,6 +41,10 @@ QList<FeatureWithKeys> AnnotatedTranscript::toGeneRecord() const {
         FeatureWithKeys coding = featureAt(strand, codingStart, codingEnd);
         coding.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kName),
                                            QLatin1String(GeneRecordKeys::kCodingRegionName)));
+        if (!codingPhases.empty()) {
+            coding.keys.append(GixFeatureKey(QLatin1String(GeneRecordKeys::kPhases),
+                                               CodingFrame::phasesText(codingPhases)));
+        }
         record.append(coding);
     }
     for (const Interval& exon : exons) {

@@ -48,13 +48,19 @@ struct AnnotatedTranscript {
     qint64 codingStartLine = 0;
     qint64 codingEndLine = 0;
 
+    // The phase of each segment of the coding region (its part in each
+    // exon) in transcript order, 5' to 3'; empty where the file gives none
+    // (BED), which is frame 0 from the 5' end.
+    std::vector<qint8> codingPhases;
+
     bool hasCodingRegion() const { return codingEnd >= codingStart; }
 
     // The gene record the gene filters and the gene lookup read, in the order
     // the gene format's reader gives one: the gene (keys "name" = transcript
     // id, "note" and "gene" = gene name, "accession" = gene id, "type" where
     // known), its
-    // coding region (key "name" = "CDS") when it has one, then its exons.
+    // coding region (key "name" = "CDS", and "phase" when codingPhases has
+    // them) when it has one, then its exons.
     QList<FeatureWithKeys> toGeneRecord() const;
 };
 

@@ -22,6 +22,12 @@ inline constexpr char kGene[] = "gene";
 // The transcript's type as its file gives it ("protein_coding",
 // "retained_intron").
 inline constexpr char kType[] = "type";
+// Of the coding region: the phase of each of its segments (its part in
+// each exon), 5' to 3' on the strand, a digit "0", "1" or "2" each ("021").
+// Readers that give phases (GTF, GFF3) store it; a coding region without
+// it (BED, the gene format, databases made before phases were kept) starts
+// in frame 0 at its 5' end.
+inline constexpr char kPhases[] = "phase";
 // The value of kName that marks the coding region among a gene's children.
 inline constexpr char kCodingRegionName[] = "CDS";
 

@@ -346,6 +346,7 @@ bool FeatureCollector::addPart(LineKind kind, const QByteArrayView* columns, qin
     place.chromosome = assembler.chromosomeNumber(columns[0]);
     place.strand = strandOf(columns[6]);
     place.cds = kind == LineKind::Cds;
+    const qint8 phase = TranscriptAssembler::phaseOf(columns[7]);
     bool placed = true;
     // An exon with two parents belongs to both.
     forEachParent(attributes.parent, [&](QByteArrayView name) {
@@ -357,7 +358,7 @@ bool FeatureCollector::addPart(LineKind kind, const QByteArrayView* columns, qin
             placed = false;
             return;
         }
-        const quint32 part = assembler.addPart(parent, start, end, place.cds, lines.lineNumber());
+        const quint32 part = assembler.addPart(parent, start, end, place.cds, lines.lineNumber(), phase);
         if (parent == kNone) {
             addPending(name, PendingRole::PartParent, part, place);
         }

@@ -133,7 +133,8 @@ public:
           assembler(lines.adapter()->urlText()) {
     }
 
-    void addLine(LineKind kind, QByteArrayView chromosome, qint64 start, qint64 end, GixStrand strand,
+    // `phase` of a CDS line as TranscriptAssembler::addPart takes it.
+    void addLine(LineKind kind, QByteArrayView chromosome, qint64 start, qint64 end, GixStrand strand, qint8 phase,
                  const Attributes& attributes, GixOpStatus& os);
     // Hands the transcripts on; the number handed on.
     qint64 emitTranscripts(const TranscriptSink& sink, GixOpStatus& os);
@@ -195,7 +196,7 @@ void TranscriptCollector::fillNames(Names& transcriptNames, const Attributes& at
 }
 
 void TranscriptCollector::addLine(LineKind kind, QByteArrayView chromosome, qint64 start, qint64 end, GixStrand strand,
-                                  const Attributes& attributes, GixOpStatus& os) {
+                                  qint8 phase, const Attributes& attributes, GixOpStatus& os) {
     const quint32 chromosomeNumber = assembler.chromosomeNumber(chromosome);
     const quint32 index = transcriptOf(chromosomeNumber, attributes.transcriptId);
     if (index == assembler.transcriptCount()) {
@@ -213,7 +214,7 @@ void TranscriptCollector::addLine(LineKind kind, QByteArrayView chromosome, qint
     if (kind == LineKind::Transcript) {
         assembler.addSpanLine(index, start, end, lines.lineNumber());
     } else {
-        assembler.addPart(index, start, end, kind == LineKind::Cds, lines.lineNumber());
+        assembler.addPart(index, start, end, kind == LineKind::Cds, lines.lineNumber(), phase);
     }
 }
 
@@ -268,7 +269,9 @@ void GtfReader::readTranscripts(IOAdapter* adapter, const TranscriptSink& sink, 
             continue;
         }
         const GixStrand strand = columns[6] == "-" ? GixStrand::Complementary : GixStrand::Direct;
-        collector.addLine(kind, columns[0], start, end, strand, attributes, os);
+        // The frame column.
+        const qint8 phase = TranscriptAssembler::phaseOf(columns[7]);
+        collector.addLine(kind, columns[0], start, end, strand, phase, attributes, os);
         if (os.hasError()) {
             return;
         }

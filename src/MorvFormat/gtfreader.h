@@ -11,7 +11,8 @@ class IOAdapter;
 
 // Reads GTF (GFF2 with gene_id and transcript_id attributes): the "exon",
 // "CDS" and "transcript" lines of each transcript_id on a chromosome make
-// one transcript. A transcript's lines may lie anywhere in the file, so the
+// one transcript, the frame column of its CDS lines the phases of its coding
+// region. A transcript's lines may lie anywhere in the file, so the
 // whole file is collected, compactly, before the first transcript is handed
 // on; transcripts go to the sink in the order their first lines come. A Qt
 // object only so that its messages are translated in its own context.

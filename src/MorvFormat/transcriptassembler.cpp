@@ -5,6 +5,7 @@
 
 #include "GixCore/globals/gixopstatus.h"
 #include "MorvFormat/annotationlinereader.h"
+#include "MorvFormat/codingframe.h"
 
 namespace Gix {
 
@@ -35,11 +36,20 @@ void TranscriptAssembler::addSpanLine(quint32 transcript, qint64 start, qint64 e
     spanned.spanEnd = std::max(spanned.spanEnd, static_cast<qint32>(end));
 }
 
-quint32 TranscriptAssembler::addPart(quint32 transcript, qint64 start, qint64 end, bool cds, qint64 lineNumber) {
+quint32 TranscriptAssembler::addPart(quint32 transcript, qint64 start, qint64 end, bool cds, qint64 lineNumber,
+                                     qint8 phase) {
     const quint32 line = static_cast<quint32>(std::min<qint64>(lineNumber, std::numeric_limits<quint32>::max()));
     parts.push_back(Part{transcript, static_cast<qint32>(start), static_cast<qint32>(end), line});
     cdsParts.push_back(cds);
+    partPhases.push_back(cds ? phase : CodingFrame::kUnknownPhase);
     return static_cast<quint32>(parts.size() - 1);
+}
+
+qint8 TranscriptAssembler::phaseOf(QByteArrayView column) {
+    if (column.size() != 1 || column[0] < '0' || column[0] > '2') {
+        return CodingFrame::kUnknownPhase;
+    }
+    return qint8(column[0] - '0');
 }
 
 void TranscriptAssembler::MendedFault::add(qint64 lineNumber) {
@@ -91,10 +101,12 @@ void TranscriptAssembler::build(quint32 index, const quint32* partNumbers, Annot
     const bool exonsFromCds = transcript.exonCount == 0;
     const size_t partCount = size_t(transcript.exonCount) + transcript.cdsCount;
     exonParts.clear();
+    codingParts.clear();
     for (size_t i = 0; i < partCount; i++) {
         const quint32 number = partNumbers[i];
         const bool cds = cdsParts[number];
         if (cds) {
+            codingParts.push_back(number);
             const Part& part = parts[number];
             if (!result.hasCodingRegion() || part.start < result.codingStart) {
                 result.codingStart = part.start;
@@ -115,6 +127,7 @@ void TranscriptAssembler::build(quint32 index, const quint32* partNumbers, Annot
     if (result.hasCodingRegion()) {
         result.start = std::min(result.start, result.codingStart);
         result.end = std::max(result.end, result.codingEnd);
+        setPhases(result);
     }
     // The filters take the span for the transcript and the gene lookup its
     // exons: a wider span would be intron to one and nothing to the other.
@@ -149,6 +162,43 @@ void TranscriptAssembler::mergeExons(AnnotatedTranscript& result) {
     }
 }
 
+// A segment takes the phase of the CDS line that starts at its 5' end; a
+// segment no line starts (a CDS line across an intron) or whose line has
+// none, the phase the segment before gives.
+void TranscriptAssembler::setPhases(AnnotatedTranscript& result) {
+    const bool forward = result.strand != GixStrand::Complementary;
+    const size_t exonCount = result.exons.size();
+    int computed = 0;
+    bool contradicted = false;
+    for (size_t i = 0; i < exonCount; i++) {
+        const AnnotatedTranscript::Interval& exon = result.exons[forward ? i : exonCount - 1 - i];
+        const qint64 start = std::max(exon.start, result.codingStart);
+        const qint64 end = std::min(exon.end, result.codingEnd);
+        if (end < start) {
+            continue;
+        }
+        const qint64 fivePrimeEnd = forward ? start : end;
+        int phase = computed;
+        for (const quint32 number : codingParts) {
+            const Part& part = parts[number];
+            if ((forward ? part.start : part.end) != fivePrimeEnd ||
+                partPhases[number] == CodingFrame::kUnknownPhase) {
+                continue;
+            }
+            phase = partPhases[number];
+            // The first segment may start in any frame (a coding region cut
+            // at its 5' end).
+            if (phase != computed && !result.codingPhases.empty() && !contradicted) {
+                otherPhases.add(part.lineNumber);
+                contradicted = true;
+            }
+            break;
+        }
+        result.codingPhases.push_back(qint8(phase));
+        computed = CodingFrame::nextPhase(phase, end - start + 1);
+    }
+}
+
 void TranscriptAssembler::buildFromSpan(quint32 index, AnnotatedTranscript& result) {
     const Transcript& transcript = transcripts[index];
     result.chromosome = chromosomeName(transcript.chromosome);
@@ -179,6 +229,18 @@ void TranscriptAssembler::addWarnings(GixOpStatus& os) const {
                           .arg(widerSpans.count)
                           .arg(fileText)
                           .arg(widerSpans.firstLine));
+    }
+    if (otherPhases.count == 1) {
+        os.addWarning(tr("1 transcript of %1 has a CDS phase that the lengths of the CDS before it do not give; "
+                         "the file's phase was kept (line %2)")
+                          .arg(fileText)
+                          .arg(otherPhases.firstLine));
+    } else if (otherPhases.count > 1) {
+        os.addWarning(tr("%1 transcripts of %2 have CDS phases that the lengths of the CDS before them do not give; "
+                         "the file's phases were kept (first: line %3)")
+                          .arg(otherPhases.count)
+                          .arg(fileText)
+                          .arg(otherPhases.firstLine));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "MorvFormat/annotatedtranscript.h"
 #include "MorvFormat/annotationstringtable.h"
+#include "MorvFormat/codingframe.h"
 
 namespace Gix {
 
@@ -66,7 +67,13 @@ public:
     // Adds an exon or CDS line, line `lineNumber`, of `transcript`, which
     // may be kNoTranscript until setTranscriptOf names it; returns the
     // part's number. A part left without a transcript belongs to none.
-    quint32 addPart(quint32 transcript, qint64 start, qint64 end, bool cds, qint64 lineNumber);
+    // `phase`, of a CDS line, is its frame or phase column: 0, 1, 2 or
+    // CodingFrame::kUnknownPhase.
+    quint32 addPart(quint32 transcript, qint64 start, qint64 end, bool cds, qint64 lineNumber,
+                    qint8 phase = CodingFrame::kUnknownPhase);
+    // The phase a frame or phase column gives: kUnknownPhase for '.' and
+    // for anything but 0, 1 and 2.
+    static qint8 phaseOf(QByteArrayView column);
     void setTranscriptOf(quint32 part, quint32 transcript) { parts[part].transcript = transcript; }
 
     // Hands on every transcript that has parts, and those without that
@@ -120,6 +127,9 @@ private:
     // Sorts the parts numbered in `exonParts` into `result`'s exons, making
     // those that share a base one.
     void mergeExons(AnnotatedTranscript& result);
+    // The phases of `result`'s coding segments from the CDS parts in
+    // `cdsParts`.
+    void setPhases(AnnotatedTranscript& result);
     void addWarnings(GixOpStatus& os) const;
 
     QString fileText;
@@ -133,10 +143,14 @@ private:
     // Per part, whether it is a CDS line: a bit each rather than padding
     // each part by a word, as parts are the most numerous records.
     std::vector<bool> cdsParts;
-    // The exon parts of the transcript being built; reused.
+    // Per part, the phase of a CDS line, kUnknownPhase for an exon.
+    std::vector<qint8> partPhases;
+    // The exon and the CDS parts of the transcript being built; reused.
     std::vector<quint32> exonParts;
+    std::vector<quint32> codingParts;
     MendedFault mergedExons;
     MendedFault widerSpans;
+    MendedFault otherPhases;
 };
 
 } // namespace Gix

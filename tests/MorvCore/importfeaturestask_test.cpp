@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
+#include <map>
 #include <memory>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
+#include "GixCore/dbi/gixobjectdbi.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/io/ioadapter.h"
 #include "GixCore/util/ioadapterutils.h"
 #include "MorvCore/database.h"
+#include "MorvCore/genes/chromosomegeneindex.h"
+#include "MorvCore/genes/geneinfo.h"
 #include "MorvCore/tasks/importfeaturestask.h"
+#include "MorvFormat/generecordkeys.h"
 #include "MorvFormat/morvgeneformatreader.h"
 #include "morvcoretest.h"
 #include "support/damagedgzip.h"
@@ -29,6 +37,76 @@ const QStringList kChr17Genes = {
     QStringLiteral("chr17 TP53> + 1000 101 name=CDS"),
     QStringLiteral("chr17 TP53> + 900 301 "),
 };
+
+// Each coding transcript as "id start..end:phase ...", its CDS segments 5'
+// to 3' on its strand; sorted.
+QStringList phasesOf(const QList<GeneInfo>& genes) {
+    QStringList transcripts;
+    for (const GeneInfo& gene : genes) {
+        QString text = gene.name;
+        for (const GeneInfo::CodingSegment& segment : gene.codingSegments) {
+            text += QStringLiteral(" %1..%2:%3").arg(segment.region.start).arg(segment.region.endPos() - 1).arg(segment.phase);
+        }
+        if (gene.hasCodingRegion()) {
+            transcripts.append(text);
+        }
+    }
+    transcripts.sort();
+    return transcripts;
+}
+
+// As the report's lookup reads them; `indexedAt` set, as `morv genes
+// --positions` does at those positions of chrF instead.
+QStringList storedPhases(const QString& genomePath, const QList<qint64>& indexedAt = {}) {
+    GixOpStatusImpl os;
+    GixDbiConnection connection(GixDbiRef(QStringLiteral("SQLiteDbi"), genomePath), false, os);
+    GixFeatureDbi* features = connection.dbi->getFeatureDbi();
+    QList<GeneInfo> genes;
+    if (indexedAt.isEmpty()) {
+        genes = findGenes(GixRegion(1, 1000000), GixDataId(), features, os);
+    } else {
+        std::unique_ptr<GixDbiIterator<GixDataId>> chrF =
+            connection.dbi->getObjectDbi()->getObjectsByVisualName(QStringLiteral("chrF"), GixDataTypes::Sequence, os);
+        ChromosomeGeneIndex index;
+        index.load(features, chrF->next(), os);
+        for (const qint64 position : indexedAt) {
+            genes += index.genesAt(position, os);
+        }
+    }
+    EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+    return phasesOf(genes);
+}
+
+// The same of gffread's GTF output for `arguments`: its CDS lines with
+// their frames.
+QStringList gffreadPhases(const QStringList& arguments) {
+    const QString gffread = QStandardPaths::findExecutable(QStringLiteral("gffread"));
+    EXPECT_FALSE(gffread.isEmpty()) << "gffread is missing: tools/ensure-packages.sh installs it";
+    QProcess process;
+    process.start(gffread, arguments + QStringList{QStringLiteral("-T"), QStringLiteral("-o"), QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(0, process.exitCode());
+    std::map<QString, QStringList> segments;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() != 9 || columns[2] != QLatin1String("CDS")) {
+            continue;
+        }
+        const QString id = columns[8].section(QLatin1Char('"'), 1, 1);
+        const QString segment = QStringLiteral("%1..%2:%3").arg(columns[3], columns[4], columns[7]);
+        // Written by start: the minus strand's 5' end comes last.
+        if (columns[6] == QLatin1String("-")) {
+            segments[id].prepend(segment);
+        } else {
+            segments[id].append(segment);
+        }
+    }
+    QStringList transcripts;
+    for (const auto& [id, parts] : segments) {
+        transcripts.append(id + QLatin1Char(' ') + parts.join(QLatin1Char(' ')));
+    }
+    return transcripts;
+}
 
 class ImportFeaturesTaskTest : public MorvCoreTest {
 protected:
@@ -251,7 +329,8 @@ TEST_F(ImportFeaturesTaskTest, GenomeWideFileStoresEachTranscriptOnTheChromosome
     EXPECT_EQ((QStringList{
                   QStringLiteral("chr1 T1 - 100 501 name=T1,note=N_T1,gene=N_T1,accession=G_T1"),
                   QStringLiteral("chr1 T1> - 100 101 "),
-                  QStringLiteral("chr1 T1> - 150 401 name=CDS"),
+                  // One CDS line across the intron: a segment in each exon.
+                  QStringLiteral("chr1 T1> - 150 401 name=CDS,phase=00"),
                   QStringLiteral("chr1 T1> - 500 101 "),
                   QStringLiteral("chrM T2 + 1 300 name=T2,note=N_T2,gene=N_T2,accession=G_T2"),
                   QStringLiteral("chrM T2> + 1 300 "),
@@ -297,6 +376,81 @@ TEST_F(ImportFeaturesTaskTest, GenomeWideGeneFileGoesToTheChromosomeOfItsHeader)
     const QString genome = genomeOf({{QStringLiteral("chr9"), 10}, {QStringLiteral("chr17"), 2000}});
     EXPECT_EQ(QString(), importGenomeWide(genome, testDataPath(QStringLiteral("genes/chr17_two_genes.gene"))));
     EXPECT_EQ(kChr17Genes, storedFeatures(genome));
+}
+
+// A transcript whose later CDS line gives a phase its CDS before do not
+// keeps the file's (the annotators trust it), where gffread recomputes it;
+// every other phase is gffread's. BED and the gene format start in frame 0
+// at the coding region's 5' end.
+TEST_F(ImportFeaturesTaskTest, CdsPhasesReadBackAsTheFileGivesThemOrFromFrameZero) {
+    const QString fileContra = QStringLiteral("tx.contra 2051..2100:0 2201..2250:0");
+    const QString gffreadContra = QStringLiteral("tx.contra 2051..2100:0 2201..2250:1");
+    struct Case {
+        const char* file;
+        // The line of the contradicting phase; 0 for none.
+        int contradictionLine;
+    };
+    const std::vector<Case> cases = {{"annotations/frames.gtf", 18}, {"annotations/frames.gff3", 21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString annotation = testDataPath(QLatin1String(c.file));
+        const QString genome = genomeOf({{QStringLiteral("chrF"), 4000}});
+        QStringList warnings;
+        ASSERT_EQ(QString(), importGenomeWide(genome, annotation, &warnings));
+        ASSERT_EQ(1, warnings.size());
+        EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("1 transcript of "))) << warnings.first().toStdString();
+        EXPECT_TRUE(warnings.first().endsWith(QStringLiteral("the file's phase was kept (line %1)").arg(c.contradictionLine)))
+            << warnings.first().toStdString();
+        QStringList expected = gffreadPhases({annotation});
+        ASSERT_TRUE(expected.contains(gffreadContra));
+        expected.replace(expected.indexOf(gffreadContra), fileContra);
+        EXPECT_EQ(expected, storedPhases(genome));
+        EXPECT_EQ(expected, storedPhases(genome, {151, 1401, 2051, 3201}));
+    }
+
+    const QString bed = testDataPath(QStringLiteral("annotations/frames.bed"));
+    const QString bedGenome = genomeOf({{QStringLiteral("chrF"), 4000}});
+    ASSERT_EQ(QString(), importGenomeWide(bedGenome, bed));
+    const QStringList bedPhases = storedPhases(bedGenome);
+    EXPECT_EQ(gffreadPhases({QStringLiteral("--in-bed"), bed}), bedPhases);
+    EXPECT_EQ((QStringList{QStringLiteral("tx.fwd 151..200:0 301..401:1 501..562:2"),
+                           QStringLiteral("tx.part 3201..3250:0 3051..3100:1"),
+                           QStringLiteral("tx.rev 1401..1450:0 1201..1301:1 1048..1100:2")}),
+              bedPhases);
+
+    const QString geneGenome = genomeOf({{QStringLiteral("chrF"), 4000}});
+    ASSERT_EQ(QString(), importGenomeWide(geneGenome, testDataPath(QStringLiteral("genes/frames.gene"))));
+    EXPECT_EQ((QStringList{bedPhases.at(0), bedPhases.at(2)}), storedPhases(geneGenome));
+}
+
+// Databases made before phases were kept have no "phase" key: their coding
+// regions read in frame 0 from the 5' end, whatever the file said.
+TEST_F(ImportFeaturesTaskTest, CodingRegionWithoutStoredPhasesReadsInFrameZero) {
+    const QString genome = genomeOf({{QStringLiteral("chrF"), 4000}});
+    ASSERT_EQ(QString(), importGenomeWide(genome, testDataPath(QStringLiteral("annotations/frames.gtf"))));
+    {
+        GixOpStatusImpl os;
+        GixDbiConnection connection(GixDbiRef(QStringLiteral("SQLiteDbi"), genome), false, os);
+        GixFeatureDbi* features = connection.dbi->getFeatureDbi();
+        GixFeatureQuery query;
+        query.keyName = QLatin1String(GeneRecordKeys::kPhases);
+        std::unique_ptr<GixDbiIterator<GixFeature>> coding = features->getFeatures(query, os);
+        QList<GixDataId> ids;
+        while (coding != nullptr && coding->hasNext()) {
+            ids.append(coding->next().id);
+        }
+        EXPECT_EQ(4, ids.size());
+        for (const GixDataId& id : std::as_const(ids)) {
+            features->removeKeysByName(id, QLatin1String(GeneRecordKeys::kPhases), os);
+        }
+        ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+    }
+    const QStringList fromFrameZero = {QStringLiteral("tx.contra 2051..2100:0 2201..2250:1"),
+                                       QStringLiteral("tx.fwd 151..200:0 301..401:1 501..562:2"),
+                                       QStringLiteral("tx.part 3201..3250:0 3051..3100:1"),
+                                       QStringLiteral("tx.rev 1401..1450:0 1201..1301:1 1048..1100:2")};
+    EXPECT_EQ(fromFrameZero, storedPhases(genome));
+    EXPECT_EQ(fromFrameZero, storedPhases(genome, {151, 1401, 2051, 3201}));
 }
 
 } // namespace

@@ -53,9 +53,13 @@ TEST_F(GtfReaderTest, CollectsEachTranscriptFromItsScatteredLinesInFirstMetOrder
         const TranscriptReadResult result = readGtf(path);
         EXPECT_EQ(QString(), result.error) << file;
         EXPECT_EQ(expected, result.transcripts) << file;
-        EXPECT_EQ(QStringList{QStringLiteral("1 transcript of %1 reaches beyond its exons and was cut to span them "
-                                             "(line 20)")
-                                  .arg(AnnotationFiles::urlText(path))},
+        // g1.t1's second CDS says frame 0 where its first, of 50 bases, gives 1.
+        EXPECT_EQ((QStringList{QStringLiteral("1 transcript of %1 reaches beyond its exons and was cut to span them "
+                                              "(line 20)")
+                                   .arg(AnnotationFiles::urlText(path)),
+                               QStringLiteral("1 transcript of %1 has a CDS phase that the lengths of the CDS before it "
+                                              "do not give; the file's phase was kept (line 23)")
+                                   .arg(AnnotationFiles::urlText(path))}),
                   result.warnings)
             << file;
     }

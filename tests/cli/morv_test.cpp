@@ -627,7 +627,8 @@ TEST_F(MorvToolTest, GeneFiltersAgreeWithBedtoolsForEveryAnnotationFormat) {
         expected.insert(QLatin1String(filter.morvFilter), positions);
     }
     // The fixture's faults, mended and each told once: exons given twice or
-    // overlapping, transcript and mRNA lines reaching beyond their exons.
+    // overlapping, transcript and mRNA lines reaching beyond their exons,
+    // and in the GFF3 CDS phases of 0 throughout (those gffread rewrites).
     struct Annotation {
         const char* file;
         QStringList warnings;
@@ -645,7 +646,9 @@ TEST_F(MorvToolTest, GeneFiltersAgreeWithBedtoolsForEveryAnnotationFormat) {
          {warning("annotation.gff3", "28 transcripts of %1 have exons that overlap or repeat, which were merged "
                                      "(first: line 156)"),
           warning("annotation.gff3", "18 transcripts of %1 reach beyond their exons and were cut to span them "
-                                     "(first: line 25)")}},
+                                     "(first: line 25)"),
+          warning("annotation.gff3", "57 transcripts of %1 have CDS phases that the lengths of the CDS before them "
+                                     "do not give; the file's phases were kept (first: line 155)")}},
         {"annotation.bed",
          {warning("annotation.bed", "29 transcripts of %1 have blocks that overlap, which were merged "
                                     "(first: line 4)")}},

@@ -84,7 +84,7 @@ void ChromosomeGeneIndex::load(GixFeatureDbi* store, const GixDataId& sequenceId
         auto number = geneNumbers.constFind(top);
         if (number == geneNumbers.constEnd()) {
             number = geneNumbers.insert(top, quint32(genes.size()));
-            genes.push_back(Gene{top, GeneInfo(), false});
+            genes.push_back(Gene{top, 0, GeneInfo(), false});
         }
         geneOfSpan[i] = number.value();
     }
@@ -110,6 +110,7 @@ void ChromosomeGeneIndex::load(GixFeatureDbi* store, const GixDataId& sequenceId
                     gene.info.exons.append(part.region);
                 } else if (gene.info.codingRegion.length <= 0) {
                     gene.info.codingRegion = part.region;
+                    gene.codingRegionId = part.id;
                 }
             }
         }
@@ -158,8 +159,15 @@ void ChromosomeGeneIndex::readDetails(Gene& gene, GixOpStatus& os) {
     if (os.isCanceledOrFailed()) {
         return;
     }
+    const QString phases = gene.codingRegionId == 0
+                               ? QString()
+                               : codingPhasesKey(featureDbi, makeDataId(gene.codingRegionId, GixDataTypes::Feature), os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
     gene.info.strand = feature.location.strand;
     setGeneKeys(keys, gene.info);
+    gene.info.setCodingSegments(phases);
     gene.detailed = true;
 }
 

@@ -33,6 +33,8 @@ public:
 private:
     struct Gene {
         qint64 id = 0;
+        // Of its coding region, 0 without one.
+        qint64 codingRegionId = 0;
         GeneInfo info;
         bool detailed = false;
     };

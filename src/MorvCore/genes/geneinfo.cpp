@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <vector>
 
 #include "MorvCore/genes/genelookup.h"
+#include "MorvFormat/codingframe.h"
 
 namespace Gix {
 
@@ -51,6 +53,30 @@ QVector<qsizetype> GeneInfo::transcriptionOrder() const {
         std::reverse(order.begin(), order.end());
     }
     return order;
+}
+
+void GeneInfo::setCodingSegments(const QString& storedPhases) {
+    codingSegments.clear();
+    if (!hasCodingRegion()) {
+        return;
+    }
+    std::vector<qint64> lengths;
+    for (const qsizetype index : transcriptionOrder()) {
+        const GixRegion& exon = exons.at(index);
+        const qint64 start = std::max(exon.start, codingRegion.start);
+        const qint64 end = std::min(exon.endPos(), codingRegion.endPos());
+        if (start < end) {
+            codingSegments.append(CodingSegment{GixRegion(start, end - start), 0});
+            lengths.push_back(end - start);
+        }
+    }
+    std::vector<qint8> phases = CodingFrame::phasesOfText(storedPhases, lengths.size());
+    if (phases.empty()) {
+        phases = CodingFrame::phasesFromFrameZero(lengths);
+    }
+    for (qsizetype i = 0; i < codingSegments.size(); i++) {
+        codingSegments[i].phase = phases[size_t(i)];
+    }
 }
 
 int GeneInfo::exonNumber(qsizetype index) const {

@@ -48,6 +48,14 @@ struct GenePlace {
 // top-level feature and the regions of its exons.
 class GeneInfo {
 public:
+    // The coding region's part in one exon.
+    struct CodingSegment {
+        GixRegion region;
+        // Bases at the segment's 5' end that end the codon begun before it:
+        // 0, 1 or 2.
+        int phase = 0;
+    };
+
     // True when an exon contains `position` (start <= position < start +
     // length); a gene without exons has none there.
     bool hasExonAt(qint64 position) const;
@@ -59,6 +67,10 @@ public:
     // index out of range.
     int exonNumber(qsizetype index) const;
     bool hasCodingRegion() const { return codingRegion.length > 0; }
+    // Sets codingSegments from the exons, the coding region and the strand,
+    // with the phases of `storedPhases` (the coding region's key "phase")
+    // where it holds one per segment, else frame 0 from the 5' end.
+    void setCodingSegments(const QString& storedPhases);
 
     // Values of the gene feature's keys "name", "accession", "note",
     // "type" and "gene"; empty when absent. A transcript of a GTF, GFF3 or
@@ -81,6 +93,8 @@ public:
     QVector<GixRegion> exons;
     // That coding region; length 0 when the gene has none.
     GixRegion codingRegion;
+    // Its parts in the exons in transcription order, 5' to 3'.
+    QVector<CodingSegment> codingSegments;
 
 private:
     // Indexes into exons in transcription order.

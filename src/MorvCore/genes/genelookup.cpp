@@ -25,6 +25,10 @@ QString keyValue(const QList<GixFeatureKey>& keys, const char* name) {
 
 } // namespace
 
+QString codingPhasesKey(GixFeatureDbi* featureDbi, const GixDataId& codingRegionId, GixOpStatus& os) {
+    return keyValue(featureDbi->getFeatureKeys(codingRegionId, os), GeneRecordKeys::kPhases);
+}
+
 void setGeneKeys(const QList<GixFeatureKey>& keys, GeneInfo& info) {
     info.name = keyValue(keys, GeneRecordKeys::kName);
     info.accession = keyValue(keys, GeneRecordKeys::kAccession);
@@ -126,11 +130,13 @@ GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
     if (os.isCanceledOrFailed()) {
         return info;
     }
+    GixDataId codingRegionId;
     for (const GixFeature& part : descendants) {
         if (!codingRegions.contains(dbIdOf(part.id))) {
             info.exons.append(part.location.region);
         } else if (info.codingRegion.length <= 0) {
             info.codingRegion = part.location.region;
+            codingRegionId = part.id;
         }
     }
     info.strand = gene.location.strand;
@@ -139,6 +145,7 @@ GeneInfo GeneLookup::readGene(const GixFeature& gene, GixOpStatus& os) {
         info.region = GixRegion::united(info.region, exon);
     }
     setGeneKeys(featureDbi->getFeatureKeys(gene.id, os), info);
+    info.setCodingSegments(codingRegionId.isEmpty() ? QString() : codingPhasesKey(featureDbi, codingRegionId, os));
     return info;
 }
 

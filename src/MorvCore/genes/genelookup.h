@@ -18,6 +18,9 @@ class GixOpStatus;
 // Sets the fields of `info` that the gene feature's keys give: name,
 // accession, note, type and gene name.
 void setGeneKeys(const QList<GixFeatureKey>& keys, GeneInfo& info);
+// The coding region's key "phase", for GeneInfo::setCodingSegments; empty
+// when it has none.
+QString codingPhasesKey(GixFeatureDbi* featureDbi, const GixDataId& codingRegionId, GixOpStatus& os);
 
 // The gene lookup on one sequence of a genome database, for the few
 // lookups of a report; the gene filter classifies whole tracks through
