@@ -40,6 +40,7 @@
 #include "MorvCore/view/variantfields.h"
 #include "MorvCore/view/variantview.h"
 #include "MorvFormat/vcf/vcfrecord.h"
+#include "peakmemory.h"
 
 using namespace Gix;
 
@@ -57,20 +58,6 @@ double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The process's peak resident memory so far (VmHWM); 0 when it cannot be
-// read.
-double peakResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
 
 void printTimes(const char* key, std::vector<double> times) {
     if (times.empty()) {

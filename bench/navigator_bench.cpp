@@ -49,6 +49,7 @@
 #include "MorvCore/view/variantcolumns.h"
 #include "MorvCore/view/variantsearch.h"
 #include "MorvCore/view/variantview.h"
+#include "peakmemory.h"
 
 using namespace Gix;
 
@@ -93,21 +94,6 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The process's peak resident memory so far (VmHWM), what /usr/bin/time
-// reports for the whole run; 0 when it cannot be read.
-double peakResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return 0;
-    }
-    // A /proc file has no size: atEnd() holds from the start, readAll() reads it.
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
 
 double fileMb(const QString& path) {
     return double(QFileInfo(path).size()) / (1024 * 1024);

@@ -51,6 +51,7 @@
 #include "MorvGui/navigator/variationfilterwidgets.h"
 #include "MorvGui/navigator/variationnavigatorimpl.h"
 #include "MorvGui/navigator/variationnavigatorwidget.h"
+#include "peakmemory.h"
 
 using namespace Gix;
 
@@ -84,20 +85,6 @@ int fail(const QString& message) {
     return 1;
 }
 
-// The process's peak resident memory so far (VmHWM); 0 when it cannot be
-// read.
-double peakResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
 
 double fileMb(const QString& path) {
     return double(QFileInfo(path).size()) / (1024 * 1024);
