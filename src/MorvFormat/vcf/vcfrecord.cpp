@@ -533,8 +533,13 @@ void putGenotypes(std::string& out, const EncoderBuffers& b, int samples, int pl
     }
 }
 
-bool putIntegerField(std::string& out, EncoderBuffers& b, int keyCount, int key, int samples) {
-    b.integers.clear();
+// Every sample's values of field `key` parsed into `values`, one after the
+// other, with each sample's count in b.counts (-1: the sample lacks the
+// field). The widest count, or -1 when a value is not of the field's type.
+template <typename Value, typename Parse>
+int parseSampleValues(EncoderBuffers& b, int keyCount, int key, int samples, std::vector<Value>& values,
+                      Parse parse) {
+    values.clear();
     b.counts.assign(size_t(samples), -1);
     int width = 0;
     for (int sample = 0; sample < samples; ++sample) {
@@ -542,12 +547,20 @@ bool putIntegerField(std::string& out, EncoderBuffers& b, int keyCount, int key,
         if (!field.present()) {
             continue;
         }
-        const size_t before = b.integers.size();
-        if (!parseIntegers(field, b.integers)) {
-            return false;
+        const size_t before = values.size();
+        if (!parse(field, values)) {
+            return -1;
         }
-        b.counts[size_t(sample)] = int(b.integers.size() - before);
+        b.counts[size_t(sample)] = int(values.size() - before);
         width = std::max(width, b.counts[size_t(sample)]);
+    }
+    return width;
+}
+
+bool putIntegerField(std::string& out, EncoderBuffers& b, int keyCount, int key, int samples) {
+    const int width = parseSampleValues(b, keyCount, key, samples, b.integers, parseIntegers);
+    if (width < 0) {
+        return false;
     }
     const ValueType type = integerType(b.integers);
     putDescriptor(out, type, size_t(width));
@@ -563,20 +576,9 @@ bool putIntegerField(std::string& out, EncoderBuffers& b, int keyCount, int key,
 }
 
 bool putFloatField(std::string& out, EncoderBuffers& b, int keyCount, int key, int samples) {
-    b.floats.clear();
-    b.counts.assign(size_t(samples), -1);
-    int width = 0;
-    for (int sample = 0; sample < samples; ++sample) {
-        const Span& field = b.fields[size_t(sample) * size_t(keyCount) + size_t(key)];
-        if (!field.present()) {
-            continue;
-        }
-        const size_t before = b.floats.size();
-        if (!parseFloats(field, b.floats)) {
-            return false;
-        }
-        b.counts[size_t(sample)] = int(b.floats.size() - before);
-        width = std::max(width, b.counts[size_t(sample)]);
+    const int width = parseSampleValues(b, keyCount, key, samples, b.floats, parseFloats);
+    if (width < 0) {
+        return false;
     }
     putDescriptor(out, kFloat, size_t(width));
     size_t next = 0;
