@@ -1025,26 +1025,11 @@ void appendInteger(std::string& out, qint64 value) {
 // Writes typed values (as vcfColumns does), comma-joined, up to an end
 // marker.
 void appendTyped(std::string& out, quint8 type, const char* data, size_t count) {
+    const bool isFloat = type == kFloat;
     for (size_t i = 0; i < count; ++i) {
-        Element element;
-        if (type == kFloat) {
-            float value = 0;
-            element = floatAt(data, i, value);
-            if (element == Element::End) {
-                return;
-            }
-            if (i > 0) {
-                out.push_back(',');
-            }
-            if (element == Element::Missing) {
-                out.push_back('.');
-            } else {
-                appendFloat(out, value);
-            }
-            continue;
-        }
-        qint32 value = 0;
-        element = integerAt(data, type, i, value);
+        float floatValue = 0;
+        qint32 integerValue = 0;
+        const Element element = isFloat ? floatAt(data, i, floatValue) : integerAt(data, type, i, integerValue);
         if (element == Element::End) {
             return;
         }
@@ -1053,8 +1038,10 @@ void appendTyped(std::string& out, quint8 type, const char* data, size_t count) 
         }
         if (element == Element::Missing) {
             out.push_back('.');
+        } else if (isFloat) {
+            appendFloat(out, floatValue);
         } else {
-            appendInteger(out, value);
+            appendInteger(out, integerValue);
         }
     }
 }
