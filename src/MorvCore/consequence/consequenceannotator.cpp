@@ -95,6 +95,9 @@ struct Transcript {
     QString coordinate(qint64 cdnaOffset) const {
         return HgvsNames::coordinate(cdnaOffset, map.cdnaLength(), codingStart, codingLength);
     }
+    void appendCoordinate(QString& out, qint64 cdnaOffset) const {
+        HgvsNames::appendCoordinate(out, cdnaOffset, map.cdnaLength(), codingStart, codingLength);
+    }
     QString prefix() const { return HgvsNames::prefix(coding); }
     // The bases along the sequence, introns and all, from an untranslated
     // position to the coding sequence's first base (5') or last (3'), as
@@ -215,8 +218,7 @@ struct ConsequenceAnnotator::State {
     struct CodingEffect;
     bool gainsStart(const Transcript& transcript, qint64 cdna, char alt);
     QString coordinateOf(const Transcript& transcript, qint64 position) const;
-    QString dnaName(const Transcript& transcript, const Change& change, const Bases& around,
-                    bool namesDuplications) const;
+    QString dnaName(const Transcript& transcript, const Change& change, const Bases& around) const;
     bool shiftThreePrime(Change& change, bool forward, const GixRegion& span, const Bases& around) const;
     CodingEffect codingEffect(const Transcript& transcript, qint64 firstOffset, qint64 lastOffset,
                               const QByteArray& altCdna, bool insertion, qint64 insertionCds) const;
@@ -409,13 +411,28 @@ QString codonChange(const QByteArray& ref, const QByteArray& alt) {
     return refText + QLatin1Char('/') + altText;
 }
 
+// A list of the one term `term`, shared: most entries have one term, and a
+// shared list costs no allocation.
+const QList<ConsequenceTerm>& only(ConsequenceTerm term) {
+    static const std::vector<QList<ConsequenceTerm>> lists = [] {
+        std::vector<QList<ConsequenceTerm>> all;
+        for (const ConsequenceTerm each : ConsequenceTerms::all()) {
+            all.push_back({each});
+        }
+        return all;
+    }();
+    return lists[size_t(ConsequenceTerms::severityRank(term))];
+}
+
 void sortTerms(QList<ConsequenceTerm>& terms) {
     std::sort(terms.begin(), terms.end());
     terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
 }
 
 void finish(TranscriptConsequence& entry) {
-    sortTerms(entry.terms);
+    if (entry.terms.size() > 1) {
+        sortTerms(entry.terms);
+    }
     entry.impact = ConsequenceTerms::impact(entry.terms.first());
 }
 
@@ -468,7 +485,7 @@ QString ConsequenceAnnotator::State::coordinateOf(const Transcript& transcript, 
 
 // "c.52_52+1delAG", "c.4dupC", "c.7_8insAT", "c.5_6delAGinsTT".
 QString ConsequenceAnnotator::State::dnaName(const Transcript& transcript, const Change& change,
-                                             const Bases& around, bool namesDuplications) const {
+                                             const Bases& around) const {
     const bool forward = transcript.map.strand() != GixStrand::Complementary;
     const auto onStrand = [forward](const QByteArray& bases) {
         return QString::fromLatin1(forward ? bases : HgvsNames::reverseComplement(bases));
@@ -483,11 +500,9 @@ QString ConsequenceAnnotator::State::dnaName(const Transcript& transcript, const
     if (change.isInsertion()) {
         const qint64 length = change.alt.size();
         // Inserted bases that repeat those just before them, in the
-        // transcript's direction, are a duplication. Outside a plus-strand
-        // transcript the annotators see one base only.
+        // transcript's direction, are a duplication.
         const qint64 repeatStart = forward ? change.start - length : change.start;
-        const bool named = namesDuplications || !forward || length == 1;
-        if (named && around.range(repeatStart, length) == change.alt) {
+        if (around.range(repeatStart, length) == change.alt) {
             return prefix + range(repeatStart, repeatStart + length - 1) + QStringLiteral("dup") + onStrand(change.alt);
         }
         return prefix + range(change.start - 1, change.start) + QStringLiteral("ins") + onStrand(change.alt);
@@ -719,9 +734,9 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
             return;
         }
         TranscriptConsequence entry = base;
-        entry.terms = {before == forward ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream};
+        entry.terms = only(before == forward ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream);
         entry.distance = distance;
-        entry.hgvsC = dnaName(transcript, normal, around, false);
+        entry.hgvsC = dnaName(transcript, normal, around);
         finish(entry);
         out.append(std::move(entry));
         return;
@@ -730,7 +745,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
     if (shiftThreePrime(change, forward, span, around)) {
         base.messages.append(QStringLiteral("INFO_REALIGN_3_PRIME"));
     }
-    base.hgvsC = dnaName(transcript, change, around, true);
+    base.hgvsC = dnaName(transcript, change, around);
     const qint64 first = change.first();
     const qint64 last = change.last();
 
@@ -910,7 +925,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         TranscriptConsequence utr = base;
         utr.rank = entry.rank;
         utr.rankCount = entry.rankCount;
-        utr.terms = {fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr};
+        utr.terms = only(fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr);
         // The untranslated base nearest the coding sequence; 0 when the
         // change reaches into it.
         const bool intoCoding = fivePrime ? lastOffset >= cdsStart : firstOffset <= cdsLast;
@@ -948,8 +963,20 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     const TranscriptMap& map = transcript.map;
     const GeneInfo& info = *transcript.info;
     const bool forward = map.strand() != GixStrand::Complementary;
-    const QByteArray refBase(1, forward ? ref : HgvsNames::complement(ref));
-    const QByteArray altBase(1, forward ? alt : HgvsNames::complement(alt));
+    const char refBase = forward ? ref : HgvsNames::complement(ref);
+    const char altBase = forward ? alt : HgvsNames::complement(alt);
+    // "c.", the coordinate `offset` or an intron's, "A>G": in one string.
+    const auto name = [&](qint64 offset, qint64 intronDistance) {
+        QString hgvs;
+        hgvs.reserve(24);
+        hgvs.append(transcript.prefix());
+        transcript.appendCoordinate(hgvs, offset);
+        if (intronDistance != 0) {
+            HgvsNames::appendIntronDistance(hgvs, intronDistance);
+        }
+        hgvs.append(QLatin1Char(refBase)).append(QLatin1Char('>')).append(QLatin1Char(altBase));
+        return hgvs;
+    };
     const QString prefix = transcript.prefix();
     const GixRegion& span = info.region;
     if (position < span.start || position >= span.endPos()) {
@@ -960,10 +987,10 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         }
         const bool upstream = before == forward;
         TranscriptConsequence entry = base;
-        entry.terms = {upstream ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream};
+        entry.terms = only(upstream ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream);
         entry.distance = distance;
         const qint64 offset = upstream ? -distance : map.cdnaLength() - 1 + distance;
-        entry.hgvsC = prefix + transcript.coordinate(offset) + bases(refBase, altBase);
+        entry.hgvsC = name(offset, 0);
         finish(entry);
         out.append(std::move(entry));
         return;
@@ -977,7 +1004,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     if (place.inIntron) {
         entry.rank = place.exon + 1;
         entry.rankCount = exonCount - 1;
-        entry.terms = {ConsequenceTerm::Intron};
+        entry.terms = only(ConsequenceTerm::Intron);
         if (place.fromIntronStart <= kSpliceSiteBases) {
             entry.terms.append(ConsequenceTerm::SpliceDonor);
         }
@@ -991,16 +1018,12 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
             entry.terms.append(ConsequenceTerm::SpliceRegion);
         }
         const std::vector<TranscriptMap::Exon>& exons = map.exons();
-        QString anchor;
         if (place.fromIntronStart <= place.fromIntronEnd) {
             const TranscriptMap::Exon& exon = exons[size_t(place.exon)];
-            anchor = HgvsNames::intronCoordinate(
-                transcript.coordinate(exon.cdnaStart + exon.region.length - 1), place.fromIntronStart);
+            entry.hgvsC = name(exon.cdnaStart + exon.region.length - 1, place.fromIntronStart);
         } else {
-            anchor = HgvsNames::intronCoordinate(transcript.coordinate(exons[size_t(place.exon + 1)].cdnaStart),
-                                                 -place.fromIntronEnd);
+            entry.hgvsC = name(exons[size_t(place.exon + 1)].cdnaStart, -place.fromIntronEnd);
         }
-        entry.hgvsC = prefix + anchor + bases(refBase, altBase);
         finish(entry);
         out.append(std::move(entry));
         return;
@@ -1008,12 +1031,12 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     entry.rank = place.exon + 1;
     entry.rankCount = exonCount;
     const qint64 cdna = map.cdnaOffset(position);
-    entry.hgvsC = prefix + transcript.coordinate(cdna) + bases(refBase, altBase);
+    entry.hgvsC = name(cdna, 0);
     // An exon of a transcript the annotators take as non-coding; its UTR
     // entries, for one that has a coding region all the same, come besides.
     const auto nonCodingExon = [&]() {
         TranscriptConsequence exon = entry;
-        exon.terms = {ConsequenceTerm::NonCodingTranscriptExon};
+        exon.terms = only(ConsequenceTerm::NonCodingTranscriptExon);
         if (place.exonSpliceRegion) {
             exon.terms.append(ConsequenceTerm::SpliceRegion);
         }
@@ -1028,9 +1051,9 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     const qint64 cdsLast = cdsStart + transcript.codingLength - 1;
     if (cdna < cdsStart || cdna > cdsLast) {
         const bool fivePrime = cdna < cdsStart;
-        if (fivePrime && gainsStart(transcript, cdna, altBase.at(0))) {
+        if (fivePrime && gainsStart(transcript, cdna, altBase)) {
             TranscriptConsequence gain = entry;
-            gain.terms = {ConsequenceTerm::FivePrimeUtrPrematureStartCodonGain};
+            gain.terms = only(ConsequenceTerm::FivePrimeUtrPrematureStartCodonGain);
             finish(gain);
             out.append(std::move(gain));
         }
@@ -1039,11 +1062,11 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         } else if (place.exonSpliceRegion) {
             // A splice region in an untranslated exon is an entry of its own.
             TranscriptConsequence region = entry;
-            region.terms = {ConsequenceTerm::SpliceRegion};
+            region.terms = only(ConsequenceTerm::SpliceRegion);
             finish(region);
             out.append(std::move(region));
         }
-        entry.terms = {fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr};
+        entry.terms = only(fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr);
         entry.distance = transcript.utrDistance(position, fivePrime);
         finish(entry);
         out.append(std::move(entry));
@@ -1068,7 +1091,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     entry.proteinPosition = codonNumber;
     const QByteArray refCodon = cds.mid(codonStart, 3);
     QByteArray altCodon = refCodon;
-    altCodon[cdsOffset - codonStart] = altBase.at(0);
+    altCodon[cdsOffset - codonStart] = altBase;
     // A codon cut short by the coding sequence's end codes for an unknown
     // amino acid, the same before and after: a synonymous change, as the
     // annotators name it.
@@ -1138,7 +1161,7 @@ QString genomicName(const Change& change) {
 TranscriptConsequence ConsequenceAnnotator::State::intergenic(const Change& change, GixOpStatus& os) {
     const qint64 position = change.start;
     TranscriptConsequence entry;
-    entry.terms = {ConsequenceTerm::Intergenic};
+    entry.terms = only(ConsequenceTerm::Intergenic);
     entry.impact = ConsequenceTerms::impact(ConsequenceTerm::Intergenic);
     entry.featureType = QStringLiteral("intergenic_region");
     entry.hgvsC = genomicName(change);

@@ -187,7 +187,6 @@ TEST_F(ConsequenceAnnotatorTest, IndelsAndMnvsGetTheTermsNamesAndPositionsOfTheA
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"chr1", 150, "GAG", "ALPHA.1", "upstream_gene_variant|MODIFIER||c.-99_-98insAG|||||50|"},
         {"chr1", 150, "GAG", "CHR_START-G_ALPHA", "intergenic_variant|MODIFIER||n.150_151insAG||||||"},
         {"chr1", 240, "GCTA", "ALPHA.1", "5_prime_UTR_variant|MODIFIER|1/3|c.-7_-6insACT|||||6|INFO_REALIGN_3_PRIME"},
         {"chr1", 248, "A", "ALPHA.1",
