@@ -15,6 +15,9 @@ namespace {
 
 // CHROM POS ID REF ALT: what a record needs to be annotated.
 constexpr int kNeededColumns = 5;
+// Unknown chromosomes named in a warning: a file of contigs the genome
+// lacks may have thousands.
+constexpr qsizetype kUnknownNamesKept = 5;
 
 } // namespace
 
@@ -92,9 +95,21 @@ GixDataId VcfAnnotator::sequenceOf(const QByteArray& name) {
     lastSequence = resolver->find(text).id;
     hasLastName = true;
     if (lastSequence.isEmpty() && !unknownNames.contains(text)) {
-        unknownNames.append(text);
+        if (unknownNames.size() < kUnknownNamesKept) {
+            unknownNames.append(text);
+        } else {
+            moreUnknownNames = true;
+        }
     }
     return lastSequence;
+}
+
+QString VcfAnnotator::unknownChromosomes() const {
+    QString names = unknownNames.join(QStringLiteral(", "));
+    if (moreUnknownNames) {
+        names += QStringLiteral(", ...");
+    }
+    return names;
 }
 
 } // namespace Gix

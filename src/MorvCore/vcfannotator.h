@@ -54,10 +54,11 @@ public:
     // records go out as they are, for the writer's owner to stop.
     VariantListWriter::RecordAmendment recordAmendment(GixOpStatus& os);
 
-    // The records left without ANN for their chromosomes, and those
-    // chromosomes' names in the order met.
+    // The records left without ANN for their chromosomes, and the names of
+    // the first few of those chromosomes in the order met, ", ..." last when
+    // there are more.
     qint64 unknownChromosomeRecords() const { return unknownRecords; }
-    const QStringList& unknownChromosomes() const { return unknownNames; }
+    QString unknownChromosomes() const;
 
 private:
     // The sequence `name` stands for; empty when the genome lacks it.
@@ -71,6 +72,7 @@ private:
     bool hasLastName = false;
     qint64 unknownRecords = 0;
     QStringList unknownNames;
+    bool moreUnknownNames = false;
 };
 
 } // namespace Gix
