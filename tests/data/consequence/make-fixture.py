@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the consequence fixture: genome.fa, genes.gtf, genes.gff3, variants.vcf.
+"""Writes the consequence fixture: genome.fa, genes.gtf, genes.gff3, variants.vcf
+and snpeff-codons.config.
 
 A small genome shaped as a real one is: chr1 and chr2 with genes on both
 strands, several transcripts per gene (another first exon, a skipped exon,
@@ -33,6 +34,9 @@ COMPLEMENT = {"A": "T", "C": "G", "G": "C", "T": "A"}
 STANDARD = ("FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG")
 MITOCHONDRIAL = ("FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSS**VVVVAAAADDEEGGGG")
 TCAG = "TCAG"
+
+# NCBI tables 1 and 2: the codons that may start translation.
+STARTS = {"Standard": ("TTG", "CTG", "ATG"), "Vertebrate_Mitochondrial": ("ATT", "ATC", "ATA", "ATG", "GTG")}
 
 CHROMOSOMES = [("chr1", 20000), ("chr2", 16000), ("chrM", 3000)]
 
@@ -583,6 +587,14 @@ def main(argv):
     for chrom, pos, name, ref, alt in plan_variants(genome, all_transcripts):
         vcf.append("\t".join([chrom, str(pos), name.replace(" ", "_").replace(";", ","), ref, alt, ".", "PASS", "."]))
     write("variants.vcf", vcf)
+    # SnpEff reads its codon tables from its config; the test's config
+    # takes these two.
+    tables = []
+    for name, amino in (("Standard", STANDARD), ("Vertebrate_Mitochondrial", MITOCHONDRIAL)):
+        codons = [a + b + c for a in TCAG for b in TCAG for c in TCAG]
+        tables.append("codon.%s : %s" % (name, ", ".join(
+            "%s/%s%s" % (codon, aa, "+" if codon in STARTS[name] else "") for codon, aa in zip(codons, amino))))
+    write("snpeff-codons.config", tables)
 
 
 if __name__ == "__main__":
