@@ -29,7 +29,7 @@
 #include "support/scopedtaskscheduler.h"
 #include "support/scopedusersettings.h"
 
-// tests/data/consequence holds a genome, its annotation and variants placed
+// tests/data/consequence/snpeff holds a genome, its annotation and variants placed
 // for every consequence (make-fixture.py writes them; each record's ID names
 // the consequence it was placed for). SnpEff, given the same FASTA and GTF,
 // is the oracle: every (variant, allele, transcript) must get the same
@@ -41,7 +41,7 @@ namespace Gix {
 namespace {
 
 QString fixturePath(const char* name) {
-    return testDataPath(QStringLiteral("consequence/") + QLatin1String(name));
+    return testDataPath(QStringLiteral("consequence/snpeff/") + QLatin1String(name));
 }
 
 QByteArray readAll(const QString& path) {
