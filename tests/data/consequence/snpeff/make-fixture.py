@@ -323,9 +323,9 @@ class Planner:
     def base(self, chrom, pos):
         return self.genome[chrom][pos - 1]
 
-    def add(self, chrom, pos, ref, alts, name):
+    def add(self, chrom, pos, ref, alts, name, info="."):
         assert self.genome[chrom][pos - 1:pos - 1 + len(ref)] == ref, (name, chrom, pos, ref)
-        self.records.append((chrom, pos, name, ref, ",".join(alts)))
+        self.records.append((chrom, pos, name, ref, ",".join(alts), info))
 
     def snv(self, chrom, pos, alt, name):
         self.add(chrom, pos, self.base(chrom, pos), [alt], name)
@@ -533,6 +533,13 @@ def plan_variants(genome, all_transcripts):
     low = min(positions)
     ref2 = genome["chr1"][low - 1:low + 2]
     p.add("chr1", low, ref2, [ref2[0], p.other_base("chr1", low) + ref2[1:]], "multiallelic:BETA del and SNV")
+    # Alleles that are no sequence: a symbolic deletion, and the '*' of a
+    # deletion that another record holds.
+    positions, bases = p.codon(a1, 65)
+    p.add("chr1", positions[0], p.base("chr1", positions[0]), ["<DEL>"], "symbolic:ALPHA <DEL>",
+          "SVTYPE=DEL;END=%d;SVLEN=-10" % (positions[0] + 10))
+    ref = p.base("chr1", positions[2])
+    p.add("chr1", positions[2], ref, [p.other_base("chr1", positions[2]), "*"], "multiallelic:ALPHA SNV and *")
     p.records.sort(key=lambda r: ([c for c, _ in CHROMOSOMES].index(r[0]), r[1]))
     return p.records
 
@@ -581,11 +588,15 @@ def main(argv):
     write("genome.fa", fasta)
     write("genes.gtf", ["#!genome-build fixture"] + gtf_lines(all_transcripts))
     write("genes.gff3", gff3_lines(all_transcripts))
-    vcf = ["##fileformat=VCFv4.2"]
+    vcf = ["##fileformat=VCFv4.2",
+           '##INFO=<ID=SVTYPE,Number=1,Type=String,Description="Type of structural variant">',
+           '##INFO=<ID=END,Number=1,Type=Integer,Description="End position of the variant">',
+           '##INFO=<ID=SVLEN,Number=.,Type=Integer,Description="Length of the variant">',
+           '##ALT=<ID=DEL,Description="Deletion">']
     vcf += ["##contig=<ID=%s,length=%d>" % (c, n) for c, n in CHROMOSOMES]
     vcf.append("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO")
-    for chrom, pos, name, ref, alt in plan_variants(genome, all_transcripts):
-        vcf.append("\t".join([chrom, str(pos), name.replace(" ", "_").replace(";", ","), ref, alt, ".", "PASS", "."]))
+    for chrom, pos, name, ref, alt, info in plan_variants(genome, all_transcripts):
+        vcf.append("\t".join([chrom, str(pos), name.replace(" ", "_").replace(";", ","), ref, alt, ".", "PASS", info]))
     write("variants.vcf", vcf)
     # SnpEff reads its codon tables from its config; the test's config
     # takes these two.
