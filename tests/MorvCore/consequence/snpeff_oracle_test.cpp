@@ -361,14 +361,17 @@ private:
     QTemporaryDir dir;
 };
 
-class SnpEffOracleTest : public MorvCoreTest {
+// The database made of the fixture's FASTA and either of its annotation
+// files: the GTF SnpEff reads, or the same annotation as GFF3 (whose CDS
+// lines hold the stop codon).
+class SnpEffOracleTest : public MorvCoreTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         genomePath = filePath(QStringLiteral("fixture.morvdb"));
         CreateDatabaseSettings settings;
         settings.databaseUrl = GUrl(genomePath);
         settings.inputs = {ChromosomeInput{QStringLiteral("fixture"), GUrl(fixturePath("genome.fa")), {}}};
-        settings.annotationUrls = {GUrl(fixturePath("genes.gtf"))};
+        settings.annotationUrls = {GUrl(fixturePath(GetParam()))};
         ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(settings)));
     }
 
@@ -404,7 +407,7 @@ protected:
 };
 
 // Runs without SnpEff too: the fixture stays what it was made for.
-TEST_F(SnpEffOracleTest, EveryRecordGetsTheConsequenceItWasPlacedFor) {
+TEST_P(SnpEffOracleTest, EveryRecordGetsTheConsequenceItWasPlacedFor) {
     const std::map<QString, Answers> morv = morvAnswersById();
     const QHash<QString, QString> sameAs = {{QStringLiteral("start_retained"), QStringLiteral("initiator_codon_variant")},
                                            {QStringLiteral("intergenic_region"), QStringLiteral("intergenic_variant")}};
@@ -435,7 +438,7 @@ TEST_F(SnpEffOracleTest, EveryRecordGetsTheConsequenceItWasPlacedFor) {
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(SnpEffOracleTest, EveryAlleleAndTranscriptAgreesWithSnpEff) {
+TEST_P(SnpEffOracleTest, EveryAlleleAndTranscriptAgreesWithSnpEff) {
     const SnpEffRun& snpEff = SnpEffRun::instance();
     if (snpEff.missing) {
         GTEST_SKIP() << "snpEff is not installed (tools/ensure-packages.sh installs it): the oracle cannot run";
@@ -467,6 +470,11 @@ TEST_F(SnpEffOracleTest, EveryAlleleAndTranscriptAgreesWithSnpEff) {
     EXPECT_TRUE(differences.isEmpty()) << differences.size() << " differences from SnpEff (variant key: Morv / SnpEff):\n"
                                        << differences.join(QLatin1Char('\n')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Annotation, SnpEffOracleTest, ::testing::Values("genes.gtf", "genes.gff3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(6);
+                         });
 
 } // namespace
 } // namespace Gix
