@@ -180,7 +180,8 @@ Answers morvAnswers(const VariantConsequences& consequences) {
 
 // Where Morv differs from SnpEff on purpose (README.md, "Consequences and
 // SnpEff", says why): each convention rewrites SnpEff's answers for one
-// record into what Morv says instead.
+// record into what Morv says instead, or, without `apply`, is one the
+// comparison or the test's SnpEff set-up takes in by its shape.
 struct Convention {
     const char* name;
     std::function<void(const VcfRecord& record, Answers& snpEff)> apply;
@@ -201,6 +202,27 @@ const std::vector<Convention>& conventions() {
                  answer = answer->first.startsWith(QLatin1Char('<')) ? snpEff.erase(answer) : std::next(answer);
              }
          }},
+        {"A stop codon changed by an MNV that reaches into the 3' UTR is named p.Ter74Tyrext*?, the amino acid "
+         "known from the changed codon; SnpEff writes p.Ter74Tyr???ext*?",
+         [](const VcfRecord&, Answers& snpEff) {
+             for (auto& [key, answer] : snpEff) {
+                 answer.hgvsP.replace(QStringLiteral("???ext"), QStringLiteral("ext"));
+             }
+         }},
+        {"Entries come by allele, then most severe first, where SnpEff sorts all alleles' entries together: "
+         "compared by allele and transcript",
+         nullptr},
+        {"An entry's terms come most severe first, where SnpEff has an order of its own: compared as sets",
+         nullptr},
+        {"chrM, M, MT and chrMT are read in the vertebrate mitochondrial code; SnpEff only when its config says so: "
+         "the test's config does",
+         nullptr},
+        {"Transcript_BioType is the file's transcript type, where SnpEff -gtf22 may write protein_coding or "
+         "pseudogene by the CDS lines alone: not compared",
+         nullptr},
+        {"A transcript with CDS lines is coding whatever the order of its GTF lines; SnpEff -gtf22 takes one whose "
+         "first line is an exon line as non-coding: the fixture's transcripts start with their transcript line",
+         nullptr},
     };
     return table;
 }
@@ -215,31 +237,8 @@ struct OpenDifference {
 
 const std::vector<OpenDifference>& knownOpenDifferences() {
     static const std::vector<OpenDifference> list = {
-        {"5_prime_UTR_variant:ALPHA_ins", "MNVs and indels are not annotated yet"},
-        {"start_lost:ALPHA_del", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:ALPHA_del_in_homopolymer", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:ALPHA_del_1", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:ALPHA_ins_2", "MNVs and indels are not annotated yet"},
-        {"missense_variant:ALPHA_MNV", "MNVs and indels are not annotated yet"},
-        {"missense_variant:ALPHA_MNV_across_codons", "MNVs and indels are not annotated yet"},
-        {"splice_donor_variant:ALPHA_del_across_exon_2_end", "MNVs and indels are not annotated yet"},
-        {"intron_variant:ALPHA_del", "MNVs and indels are not annotated yet"},
-        {"exon_loss_variant:ALPHA_exon_3", "MNVs and indels are not annotated yet"},
-        {"splice_acceptor_variant:ALPHA_del_across_exon_3_start", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_insertion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"stop_gained:ALPHA_ins_TAA", "MNVs and indels are not annotated yet"},
-        {"disruptive_inframe_insertion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_deletion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"disruptive_inframe_deletion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"splice_donor_variant:BETA_del", "MNVs and indels are not annotated yet"},
-        {"multiallelic:BETA_del_and_SNV", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_deletion:BETA", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_insertion:BETA", "MNVs and indels are not annotated yet"},
-        {"disruptive_inframe_deletion:BETA", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:BETA_del_1", "MNVs and indels are not annotated yet"},
-        {"coding_sequence_variant:GAMMA_leading_base", "the 5'-incomplete CDS: SnpEff numbers it from the first whole codon"},
-        {"stop_gained:GAMMA_incomplete", "the 5'-incomplete CDS: SnpEff numbers it from the first whole codon"},
-        {"missense_variant:GAMMA_incomplete", "the 5'-incomplete CDS: SnpEff numbers it from the first whole codon"},
+        {"conservative_inframe_insertion:ALPHA_dup",
+         "downstream of the non-coding ENST0103 the insertion is named n.*227_*228insAAT, not n.*225_*227dupAAT"},
     };
     return list;
 }
@@ -452,7 +451,9 @@ TEST_P(SnpEffOracleTest, EveryAlleleAndTranscriptAgreesWithSnpEff) {
     for (const VcfRecord& record : records) {
         Answers expected = snpEff.answersById.at(record.id);
         for (const Convention& convention : conventions()) {
-            convention.apply(record, expected);
+            if (convention.apply) {
+                convention.apply(record, expected);
+            }
         }
         const auto found = morv.find(record.id);
         const QStringList recordDifferences =
