@@ -26,13 +26,13 @@
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "morvcoretest.h"
 
-// tests/data/consequence/snpeff holds a genome, its annotation and variants placed
-// for every consequence (make-fixture.py writes them; each record's ID names
-// the consequence it was placed for). SnpEff, given the same FASTA and GTF,
-// is the oracle: every (variant, allele, transcript) must get the same
-// terms, impact, HGVS names, positions and transcript warnings from
-// ConsequenceAnnotator, but where Morv keeps a convention of its own, which
-// the table below names.
+// tests/data/consequence/snpeff holds a genome, its annotation and variants
+// placed for every consequence (make-fixture.py writes them; each record's
+// ID names the consequence it was placed for). SnpEff, given the same FASTA
+// and GTF, is the oracle: every (variant, allele, transcript) must get the
+// same terms, impact, HGVS names, rank, positions, distance, gene and
+// transcript warnings from ConsequenceAnnotator, but where Morv keeps a
+// convention of its own, which the table below names.
 
 namespace Gix {
 namespace {
@@ -75,12 +75,11 @@ struct Answer {
     QString impact;
     QString hgvsC;
     QString hgvsP;
-    // "cDNA.pos/cDNA.length CDS.pos/CDS.length AA.pos/AA.length".
-    QString positions;
+    // Rank/count, cDNA.pos/length, CDS.pos/length, AA.pos/length, Distance,
+    // Gene_Name, Gene_ID and Feature_ID, as ANN writes them.
+    QString fields;
     // The WARNING_ messages; INFO_ ones say how the name was found.
     QStringList warnings;
-    // Not compared: ANN's Feature_ID of an intergenic entry.
-    QString featureId;
 };
 
 // "ALLELE TRANSCRIPT", or "ALLELE intergenic" for the stretch between genes.
@@ -136,10 +135,10 @@ Answers parseAnn(const QByteArray& info) {
             Answer answer;
             answer.terms = parts[1].split(QLatin1Char('&'));
             answer.impact = parts[2];
-            answer.featureId = parts[6];
             answer.hgvsC = parts[9];
             answer.hgvsP = parts[10];
-            answer.positions = QStringList{parts[11], parts[12], parts[13]}.join(QLatin1Char(' '));
+            answer.fields = QStringList{parts[8], parts[11], parts[12], parts[13], parts[14], parts[3], parts[4], parts[6]}
+                                .join(QLatin1Char(' '));
             for (const QString& message : parts[15].split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
                 if (message.startsWith(QLatin1String("WARNING_"))) {
                     answer.warnings.append(message);
@@ -159,12 +158,14 @@ Answers morvAnswers(const VariantConsequences& consequences) {
             answer.terms.append(ConsequenceTerms::word(term));
         }
         answer.impact = Impacts::word(consequence.impact);
-        answer.featureId = consequence.featureId;
         answer.hgvsC = consequence.hgvsC;
         answer.hgvsP = consequence.hgvsP;
-        answer.positions = QStringList{positionText(consequence.cdnaPosition, consequence.cdnaLength),
+        answer.fields = QStringList{positionText(consequence.rank, consequence.rankCount),
+                                       positionText(consequence.cdnaPosition, consequence.cdnaLength),
                                        positionText(consequence.cdsPosition, consequence.cdsLength),
-                                       positionText(consequence.proteinPosition, consequence.proteinLength)}
+                                       positionText(consequence.proteinPosition, consequence.proteinLength),
+                                       consequence.distance < 0 ? QString() : QString::number(consequence.distance),
+                                       consequence.geneName, consequence.geneId, consequence.featureId}
                                .join(QLatin1Char(' '));
         for (const QString& message : consequence.messages) {
             if (message.startsWith(QLatin1String("WARNING_"))) {
@@ -250,7 +251,7 @@ bool isKnownOpen(const VcfRecord& record) {
 
 QString describe(const Answer& answer) {
     return QStringLiteral("%1 %2 | %3 | %4 | %5%6")
-        .arg(answer.terms.join(QLatin1Char('&')), answer.impact, answer.hgvsC, answer.hgvsP, answer.positions,
+        .arg(answer.terms.join(QLatin1Char('&')), answer.impact, answer.hgvsC, answer.hgvsP, answer.fields,
              answer.warnings.isEmpty() ? QString() : QStringLiteral(" | ") + answer.warnings.join(QLatin1Char('&')));
 }
 
@@ -266,7 +267,7 @@ QStringList compare(const VcfRecord& record, const Answers& morv, const Answers&
         }
         const Answer& actual = found->second;
         if (actual.terms != expected.terms || actual.impact != expected.impact || actual.hgvsC != expected.hgvsC ||
-            actual.hgvsP != expected.hgvsP || actual.positions != expected.positions ||
+            actual.hgvsP != expected.hgvsP || actual.fields != expected.fields ||
             actual.warnings != expected.warnings) {
             differences.append(where + key + QStringLiteral(": Morv ") + describe(actual) + QStringLiteral(" / SnpEff ") +
                                describe(expected));
