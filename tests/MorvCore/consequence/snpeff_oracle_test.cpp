@@ -31,8 +31,8 @@
 // ID names the consequence it was placed for). SnpEff, given the same FASTA
 // and GTF, is the oracle: every (variant, allele, transcript) must get the
 // same terms, impact, HGVS names, rank, positions, distance, gene and
-// transcript warnings from ConsequenceAnnotator, but where Morv keeps a
-// convention of its own, which the table below names.
+// messages from ConsequenceAnnotator, but where Morv keeps a convention of
+// its own, which the table below names.
 
 namespace Gix {
 namespace {
@@ -78,8 +78,9 @@ struct Answer {
     // Rank/count, cDNA.pos/length, CDS.pos/length, AA.pos/length, Distance,
     // Gene_Name, Gene_ID and Feature_ID, as ANN writes them.
     QString fields;
-    // The WARNING_ messages; INFO_ ones say how the name was found.
-    QStringList warnings;
+    // ERRORS / WARNINGS / INFO: "WARNING_TRANSCRIPT_INCOMPLETE",
+    // "INFO_REALIGN_3_PRIME".
+    QStringList messages;
 };
 
 // "ALLELE TRANSCRIPT", or "ALLELE intergenic" for the stretch between genes.
@@ -96,7 +97,7 @@ QString answerKey(const QString& allele, const QString& featureType, const QStri
 // the first.
 void addAnswer(Answers& answers, const QString& key, Answer answer) {
     std::sort(answer.terms.begin(), answer.terms.end());
-    std::sort(answer.warnings.begin(), answer.warnings.end());
+    std::sort(answer.messages.begin(), answer.messages.end());
     auto found = answers.find(key);
     if (found == answers.end()) {
         answers.emplace(key, answer);
@@ -139,11 +140,7 @@ Answers parseAnn(const QByteArray& info) {
             answer.hgvsP = parts[10];
             answer.fields = QStringList{parts[8], parts[11], parts[12], parts[13], parts[14], parts[3], parts[4], parts[6]}
                                 .join(QLatin1Char(' '));
-            for (const QString& message : parts[15].split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-                if (message.startsWith(QLatin1String("WARNING_"))) {
-                    answer.warnings.append(message);
-                }
-            }
+            answer.messages = parts[15].split(QLatin1Char('&'), Qt::SkipEmptyParts);
             addAnswer(answers, answerKey(parts[0], parts[5], parts[6]), answer);
         }
     }
@@ -167,11 +164,7 @@ Answers morvAnswers(const VariantConsequences& consequences) {
                                        consequence.distance < 0 ? QString() : QString::number(consequence.distance),
                                        consequence.geneName, consequence.geneId, consequence.featureId}
                                .join(QLatin1Char(' '));
-        for (const QString& message : consequence.messages) {
-            if (message.startsWith(QLatin1String("WARNING_"))) {
-                answer.warnings.append(message);
-            }
-        }
+        answer.messages = consequence.messages;
         addAnswer(answers, answerKey(QString::fromLatin1(consequence.allele), consequence.featureType,
                                      consequence.featureId),
                   answer);
@@ -252,7 +245,7 @@ bool isKnownOpen(const VcfRecord& record) {
 QString describe(const Answer& answer) {
     return QStringLiteral("%1 %2 | %3 | %4 | %5%6")
         .arg(answer.terms.join(QLatin1Char('&')), answer.impact, answer.hgvsC, answer.hgvsP, answer.fields,
-             answer.warnings.isEmpty() ? QString() : QStringLiteral(" | ") + answer.warnings.join(QLatin1Char('&')));
+             answer.messages.isEmpty() ? QString() : QStringLiteral(" | ") + answer.messages.join(QLatin1Char('&')));
 }
 
 // The differences of one record: "ID KEY: Morv ... / SnpEff ...".
@@ -268,7 +261,7 @@ QStringList compare(const VcfRecord& record, const Answers& morv, const Answers&
         const Answer& actual = found->second;
         if (actual.terms != expected.terms || actual.impact != expected.impact || actual.hgvsC != expected.hgvsC ||
             actual.hgvsP != expected.hgvsP || actual.fields != expected.fields ||
-            actual.warnings != expected.warnings) {
+            actual.messages != expected.messages) {
             differences.append(where + key + QStringLiteral(": Morv ") + describe(actual) + QStringLiteral(" / SnpEff ") +
                                describe(expected));
         }
