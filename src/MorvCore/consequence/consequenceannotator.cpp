@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixsequence.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatus.h"
@@ -22,12 +23,34 @@ namespace {
 // Blocks of bases kept: a transcript's coding sequence is read once, and a
 // gene spans at most a few megabases.
 constexpr int kCachedBlocks = 4;
+// How far past a variant the transcripts are read with those it needs:
+// records mostly come sorted.
+constexpr qint64 kNearbyBases = 200000;
 // The splice site: the intron's first and last two bases. The splice
 // region: 1 to 3 exon bases and 3 to 8 intron bases from a splice site.
 constexpr qint64 kSpliceSiteBases = 2;
 constexpr qint64 kSpliceRegionExonBases = 3;
 constexpr qint64 kSpliceRegionIntronFirst = 3;
 constexpr qint64 kSpliceRegionIntronLast = 8;
+
+// The transcript types the annotators translate; an unnamed type counts as
+// one, so that files without types read as their coding regions say.
+bool isProteinCodingType(const QString& type) {
+    static const QStringList kTypes = {
+        QStringLiteral("protein_coding"), QStringLiteral("mRNA"),      QStringLiteral("IG_C_gene"),
+        QStringLiteral("IG_D_gene"),      QStringLiteral("IG_J_gene"), QStringLiteral("IG_LV_gene"),
+        QStringLiteral("IG_V_gene"),      QStringLiteral("TR_C_gene"), QStringLiteral("TR_D_gene"),
+        QStringLiteral("TR_J_gene"),      QStringLiteral("TR_V_gene"), QStringLiteral("polymorphic_pseudogene"),
+    };
+    return type.isEmpty() || kTypes.contains(type);
+}
+
+// The annotators count a coding sequence as started, and a change of its
+// first codon as a start codon's, only at ATG; a change to any codon that
+// may start translation keeps it (initiator_codon_variant).
+bool isFirstStart(const QByteArray& codon) {
+    return codon == "ATG";
+}
 
 bool isSequenceAllele(const QByteArray& allele) {
     if (allele.isEmpty()) {
@@ -63,11 +86,23 @@ struct Transcript {
     // 5'-incomplete transcript, count as 5' UTR). A cDNA offset and a length.
     qint64 codingStart = -1;
     qint64 codingLength = 0;
+    // Whether the annotators take it as protein coding: it has a coding
+    // region and a protein-coding type (or none). Transcripts of other types
+    // (nonsense_mediated_decay, retained_intron) are named with n. on their
+    // coding region's numbers, and their coding exons are non-coding exons.
+    bool coding = false;
 
     QString coordinate(qint64 cdnaOffset) const {
         return HgvsNames::coordinate(cdnaOffset, map.cdnaLength(), codingStart, codingLength);
     }
-    QString prefix() const { return HgvsNames::prefix(map.isCoding()); }
+    QString prefix() const { return HgvsNames::prefix(coding); }
+    // The bases along the sequence, introns and all, from an untranslated
+    // position to the coding sequence's first base (5') or last (3'), as
+    // the annotators measure it.
+    qint64 utrDistance(qint64 position, bool fivePrime) const {
+        const qint64 end = map.positionOfCdna(fivePrime ? codingStart : codingStart + codingLength - 1);
+        return std::abs(position - end);
+    }
 
     explicit Transcript(const GeneInfo* gene) : info(gene), map(*gene) {}
 };
@@ -156,6 +191,11 @@ struct ConsequenceAnnotator::State {
     const GeneticCode* code = &GeneticCode::standard();
     ChromosomeGeneIndex index;
     std::vector<std::unique_ptr<Transcript>> transcripts;
+    // The transcripts of [nearbyStart, nearbyEnd), and of the last window.
+    qint64 nearbyStart = 0;
+    qint64 nearbyEnd = 0;
+    std::vector<quint32> nearbyGenes;
+    std::vector<quint32> inWindow;
     // Gene numbers by the start and by the last base of their span, for the
     // neighbours of an intergenic variant.
     std::vector<quint32> byStart;
@@ -166,6 +206,7 @@ struct ConsequenceAnnotator::State {
 
     void load(const GixDataId& id, GixOpStatus& os);
     Transcript* transcript(quint32 number, GixOpStatus& os);
+    const std::vector<quint32>& transcriptsNear(const GixRegion& window, GixOpStatus& os);
     void readCodingSequence(Transcript& transcript, GixOpStatus& os);
 
     void annotateAllele(qint64 position, const QByteArray& ref, const QByteArray& alt, int alleleIndex,
@@ -192,6 +233,8 @@ void ConsequenceAnnotator::State::load(const GixDataId& id, GixOpStatus& os) {
     sequenceId = id;
     loaded = false;
     transcripts.clear();
+    nearbyStart = nearbyEnd = 0;
+    nearbyGenes.clear();
     const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
     if (os.isCanceledOrFailed()) {
         return;
@@ -216,6 +259,34 @@ void ConsequenceAnnotator::State::load(const GixDataId& id, GixOpStatus& os) {
     loaded = true;
 }
 
+// The transcripts whose span overlaps `window`, by number. They are found
+// among those of a stretch kNearbyBases past the window, kept while the
+// windows of the variants that follow lie inside it, and read in one read
+// transaction: a query outside one locks and checks the file anew, which
+// costs more than the query itself.
+const std::vector<quint32>& ConsequenceAnnotator::State::transcriptsNear(const GixRegion& window, GixOpStatus& os) {
+    if (window.start < nearbyStart || window.endPos() > nearbyEnd) {
+        nearbyStart = window.start;
+        nearbyEnd = window.endPos() + kNearbyBases;
+        nearbyGenes = index.genesOverlapping(GixRegion(nearbyStart, nearbyEnd - nearbyStart));
+        const std::unique_ptr<GixDbiTransaction> transaction = dbi->startTransaction(os);
+        for (const quint32 number : nearbyGenes) {
+            if (transcript(number, os) == nullptr) {
+                nearbyEnd = nearbyStart;
+                return inWindow;
+            }
+        }
+    }
+    inWindow.clear();
+    for (const quint32 number : nearbyGenes) {
+        const GixRegion& span = index.geneRegion(number);
+        if (span.start < window.endPos() && window.start < span.endPos()) {
+            inWindow.push_back(number);
+        }
+    }
+    return inWindow;
+}
+
 Transcript* ConsequenceAnnotator::State::transcript(quint32 number, GixOpStatus& os) {
     std::unique_ptr<Transcript>& held = transcripts[number];
     if (held != nullptr) {
@@ -231,8 +302,9 @@ Transcript* ConsequenceAnnotator::State::transcript(quint32 number, GixOpStatus&
 }
 
 // The warnings as the annotators give them: one per transcript, the first
-// that holds of several stops, a length that is no multiple of three, no
-// start codon and no stop codon.
+// that holds of stops before the last codon (more than one), a length that
+// is no multiple of three, a first codon other than ATG and a last codon
+// that is no stop.
 void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, GixOpStatus& os) {
     if (!transcript.map.isCoding()) {
         return;
@@ -250,6 +322,7 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
     transcript.codingStart = transcript.map.cdsStartInCdna() + leading;
     transcript.codingLength = transcript.map.cdsLength() - leading;
     transcript.cds = transcript.cdna.mid(transcript.codingStart, transcript.codingLength);
+    transcript.coding = isProteinCodingType(transcript.info->type);
     transcript.fivePrimeUtr = transcript.cdna.left(transcript.codingStart);
     const QByteArray& cds = transcript.cds;
     const qint64 codons = qint64(cds.size()) / 3;
@@ -261,11 +334,15 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
         }
     }
     const bool lastIsStop = codons > 0 && code->translate(cds.constData() + 3 * (codons - 1)) == '*';
-    if (stops > 1) {
+    const int internalStops = stops - (lastIsStop ? 1 : 0);
+    if (!transcript.coding) {
+        return;
+    }
+    if (internalStops > 1) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_MULTIPLE_STOP_CODONS"));
     } else if (cds.size() % 3 != 0) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_INCOMPLETE"));
-    } else if (codons == 0 || !code->isStart(cds.left(3))) {
+    } else if (codons == 0 || !isFirstStart(cds.left(3))) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_NO_START_CODON"));
     } else if (!lastIsStop) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_NO_STOP_CODON"));
@@ -474,6 +551,7 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
                                                                                   bool insertion,
                                                                                   qint64 insertionCds) const {
     CodingEffect effect;
+    const bool forward = transcript.map.strand() != GixStrand::Complementary;
     const qint64 cdsStart = transcript.codingStart;
     const QByteArray refTail = transcript.cdna.mid(cdsStart);
     const QByteArray altTail = altCdna.mid(cdsStart);
@@ -493,7 +571,7 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
     effect.codonChange = codonChange(refRegion.toLower(), altRegion.toLower());
     effect.aminoAcidChange = refAas == altAas ? QString::fromLatin1(refAas)
                                               : QString::fromLatin1(refAas) + QLatin1Char('/') + QString::fromLatin1(altAas);
-    const bool startCodon = firstCodon == 0 && code->isStart(refTail.left(3));
+    const bool startCodon = firstCodon == 0 && isFirstStart(refTail.left(3));
     const bool startLost = startCodon && !code->isStart(altTail.left(3));
     const bool refStop = refAas.contains('*');
     const bool altStop = altAas.contains('*');
@@ -515,9 +593,10 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
         if (startLost) {
             effect.terms.append(ConsequenceTerm::StartLost);
         }
-        if (refStop) {
+        // Judged on the changed codons alone, as in frame.
+        if (refStop && !altStop) {
             effect.terms.append(ConsequenceTerm::StopLost);
-        } else if (altStop) {
+        } else if (altStop && !refStop) {
             effect.terms.append(ConsequenceTerm::StopGained);
         }
         return effect;
@@ -562,7 +641,12 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
         } else if (term == ConsequenceTerm::StartLost || term == ConsequenceTerm::InitiatorCodon) {
             effect.hgvsP = QStringLiteral("p.%1%2?").arg(threeLetters(refChanged)).arg(firstChanged);
         } else if (term == ConsequenceTerm::StopLost) {
-            effect.hgvsP = QStringLiteral("p.%1%2%3ext*?").arg(threeLetters(refChanged)).arg(firstChanged).arg(threeLetters(altChanged));
+            // Changed bases past the coding sequence read as a codon cut short.
+            const QString past = lastOffset > cdsStart + transcript.codingLength - 1 ? QStringLiteral("???") : QString();
+            effect.hgvsP = QStringLiteral("p.%1%2%3%4ext*?")
+                               .arg(threeLetters(refChanged))
+                               .arg(firstChanged)
+                               .arg(threeLetters(altChanged), past);
         } else if (term == ConsequenceTerm::StopGained && altChanged == "*") {
             effect.hgvsP = QStringLiteral("p.%1%2*").arg(threeLetters(refChanged)).arg(firstChanged);
         } else {
@@ -576,7 +660,12 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
     const qint64 changeStart = insertion ? insertionCds : firstOffset - cdsStart;
     const bool onBoundary = changeStart % 3 == 0;
     if (insertion) {
-        const bool conservative = onBoundary || altRegion.startsWith(refRegion) || altRegion.endsWith(refRegion);
+        // On the minus strand the annotators place the insertion by the base
+        // before it, so that one inside a codon's first two bases, or one
+        // that repeats the codon, counts as conservative too.
+        const bool conservative =
+            forward ? onBoundary
+                    : insertionCds % 3 != 1 || altRegion.startsWith(refRegion) || altRegion.endsWith(refRegion);
         effect.terms.append(conservative ? ConsequenceTerm::ConservativeInframeInsertion
                                          : ConsequenceTerm::DisruptiveInframeInsertion);
     } else {
@@ -634,7 +723,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         entry.distance = distance;
         entry.hgvsC = dnaName(transcript, normal, around, false);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     Change change = normal;
@@ -729,7 +818,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         entry.terms = spliceTerms;
         entry.terms.append(ConsequenceTerm::ExonLoss);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     if (!map.isCoding() || firstExonHit < 0) {
@@ -741,7 +830,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
             return;
         }
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
 
@@ -786,7 +875,10 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         }
     }
     const bool codingHit = firstOffset <= cdsLast && lastOffset >= cdsStart && firstOffset >= 0;
-    if (codingHit) {
+    if (!transcript.coding && firstOffset >= 0) {
+        entry.terms = spliceTerms;
+        entry.terms.append(ConsequenceTerm::NonCodingTranscriptExon);
+    } else if (codingHit) {
         const CodingEffect effect =
             codingEffect(transcript, firstOffset, lastOffset, altCdna, change.isInsertion(), insertionCds);
         entry.terms = effect.terms + spliceTerms;
@@ -806,7 +898,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
     }
     if (!entry.terms.isEmpty()) {
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
     }
     // Each untranslated part the change lies on is an entry of its own, with
     // the change's distance to the coding sequence.
@@ -819,21 +911,32 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         utr.rank = entry.rank;
         utr.rankCount = entry.rankCount;
         utr.terms = {fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr};
-        utr.distance = fivePrime ? std::max<qint64>(0, cdsStart - lastOffset) : std::max<qint64>(0, firstOffset - cdsLast);
+        // The untranslated base nearest the coding sequence; 0 when the
+        // change reaches into it.
+        const bool intoCoding = fivePrime ? lastOffset >= cdsStart : firstOffset <= cdsLast;
+        qint64 nearest = -1;
+        for (qint64 position = first; position <= last && !intoCoding; position++) {
+            const qint64 offset = map.cdnaOffset(position);
+            if (offset >= 0 && (fivePrime ? offset < cdsStart : offset > cdsLast)) {
+                const qint64 distance = transcript.utrDistance(position, fivePrime);
+                nearest = nearest < 0 ? distance : std::min(nearest, distance);
+            }
+        }
+        utr.distance = intoCoding ? 0 : std::max<qint64>(0, nearest);
         finish(utr);
-        out.append(utr);
+        out.append(std::move(utr));
     }
 }
 
 // Whether, with the base `alt` at cDNA offset `cdna` of the 5' UTR, a codon
-// over it that lies wholly in the UTR may start translation. Whether it could
-// before does not matter: so the annotators judge.
+// over it that lies wholly in the UTR is an ATG. Whether it was before does
+// not matter: so the annotators judge.
 bool ConsequenceAnnotator::State::gainsStart(const Transcript& transcript, qint64 cdna, char alt) {
     const QByteArray& utr = transcript.fivePrimeUtr;
     QByteArray changed = utr;
     changed[cdna] = alt;
     for (qint64 start = std::max<qint64>(0, cdna - 2); start <= cdna && start + 2 < utr.size(); start++) {
-        if (code->isStart(changed.mid(start, 3))) {
+        if (isFirstStart(changed.mid(start, 3))) {
             return true;
         }
     }
@@ -845,12 +948,8 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     const TranscriptMap& map = transcript.map;
     const GeneInfo& info = *transcript.info;
     const bool forward = map.strand() != GixStrand::Complementary;
-    QByteArray refBase(1, ref);
-    QByteArray altBase(1, alt);
-    if (!forward) {
-        refBase = HgvsNames::reverseComplement(refBase);
-        altBase = HgvsNames::reverseComplement(altBase);
-    }
+    const QByteArray refBase(1, forward ? ref : HgvsNames::complement(ref));
+    const QByteArray altBase(1, forward ? alt : HgvsNames::complement(alt));
     const QString prefix = transcript.prefix();
     const GixRegion& span = info.region;
     if (position < span.start || position >= span.endPos()) {
@@ -866,7 +965,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         const qint64 offset = upstream ? -distance : map.cdnaLength() - 1 + distance;
         entry.hgvsC = prefix + transcript.coordinate(offset) + bases(refBase, altBase);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     const Place place = placeOf(map, position);
@@ -903,43 +1002,55 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         }
         entry.hgvsC = prefix + anchor + bases(refBase, altBase);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     entry.rank = place.exon + 1;
     entry.rankCount = exonCount;
     const qint64 cdna = map.cdnaOffset(position);
     entry.hgvsC = prefix + transcript.coordinate(cdna) + bases(refBase, altBase);
-    if (!map.isCoding()) {
-        entry.terms = {ConsequenceTerm::NonCodingTranscriptExon};
+    // An exon of a transcript the annotators take as non-coding; its UTR
+    // entries, for one that has a coding region all the same, come besides.
+    const auto nonCodingExon = [&]() {
+        TranscriptConsequence exon = entry;
+        exon.terms = {ConsequenceTerm::NonCodingTranscriptExon};
         if (place.exonSpliceRegion) {
-            entry.terms.append(ConsequenceTerm::SpliceRegion);
+            exon.terms.append(ConsequenceTerm::SpliceRegion);
         }
-        finish(entry);
-        out.append(entry);
+        finish(exon);
+        out.append(std::move(exon));
+    };
+    if (!map.isCoding()) {
+        nonCodingExon();
         return;
     }
     const qint64 cdsStart = transcript.codingStart;
     const qint64 cdsLast = cdsStart + transcript.codingLength - 1;
     if (cdna < cdsStart || cdna > cdsLast) {
-        // A splice region in an untranslated exon is an entry of its own.
-        if (place.exonSpliceRegion) {
-            TranscriptConsequence region = entry;
-            region.terms = {ConsequenceTerm::SpliceRegion};
-            finish(region);
-            out.append(region);
-        }
         const bool fivePrime = cdna < cdsStart;
         if (fivePrime && gainsStart(transcript, cdna, altBase.at(0))) {
             TranscriptConsequence gain = entry;
             gain.terms = {ConsequenceTerm::FivePrimeUtrPrematureStartCodonGain};
             finish(gain);
-            out.append(gain);
+            out.append(std::move(gain));
+        }
+        if (!transcript.coding) {
+            nonCodingExon();
+        } else if (place.exonSpliceRegion) {
+            // A splice region in an untranslated exon is an entry of its own.
+            TranscriptConsequence region = entry;
+            region.terms = {ConsequenceTerm::SpliceRegion};
+            finish(region);
+            out.append(std::move(region));
         }
         entry.terms = {fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr};
-        entry.distance = fivePrime ? cdsStart - cdna : cdna - cdsLast;
+        entry.distance = transcript.utrDistance(position, fivePrime);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
+        return;
+    }
+    if (!transcript.coding) {
+        nonCodingExon();
         return;
     }
     const qint64 cdsOffset = cdna - cdsStart;
@@ -969,7 +1080,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     const QString altName = HgvsNames::aminoAcid(altAa);
     ConsequenceTerm term = ConsequenceTerm::Missense;
     QString protein = refName + number + altName;
-    if (codonNumber == 1 && code->isStart(refCodon)) {
+    if (codonNumber == 1 && isFirstStart(refCodon)) {
         term = !code->isStart(altCodon) ? ConsequenceTerm::StartLost
                : refAa == altAa        ? ConsequenceTerm::StartRetained
                                        : ConsequenceTerm::InitiatorCodon;
@@ -989,7 +1100,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     entry.aminoAcidChange = refAa == altAa ? QString(QLatin1Char(refAa))
                                            : QString(QLatin1Char(refAa)) + QLatin1Char('/') + QLatin1Char(altAa);
     finish(entry);
-    out.append(entry);
+    out.append(std::move(entry));
 }
 
 bool ConsequenceAnnotator::State::nameGene(quint32 number, QString& name, QString& id, GixOpStatus& os) {
@@ -1073,7 +1184,11 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
         }
     }
     const GixRegion window(position - kUpDownstreamDistance, qint64(ref.size()) + 2 * kUpDownstreamDistance);
-    for (const quint32 number : index.genesOverlapping(window)) {
+    const std::vector<quint32>& near = transcriptsNear(window, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    for (const quint32 number : near) {
         const Transcript* held = transcript(number, os);
         if (held == nullptr) {
             return;
@@ -1102,7 +1217,7 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
         TranscriptConsequence entry = intergenic(change, os);
         entry.alleleIndex = alleleIndex;
         entry.allele = alt;
-        out.append(entry);
+        out.append(std::move(entry));
     }
     std::stable_sort(out.begin() + first, out.end(), [](const TranscriptConsequence& a, const TranscriptConsequence& b) {
         return ConsequenceTerms::severityRank(a.terms.first()) < ConsequenceTerms::severityRank(b.terms.first());

@@ -38,22 +38,40 @@ QString intronCoordinate(const QString& anchor, qint64 distance) {
                          : anchor + QLatin1Char('-') + QString::number(-distance);
 }
 
-QByteArray reverseComplement(const QByteArray& bases) {
-    QByteArray result(bases.size(), 'N');
-    for (qsizetype i = 0; i < bases.size(); i++) {
-        char base = bases.at(bases.size() - 1 - i);
-        switch (base) {
-            case 'A': base = 'T'; break;
-            case 'C': base = 'G'; break;
-            case 'G': base = 'C'; break;
-            case 'T': base = 'A'; break;
-            case 'a': base = 't'; break;
-            case 'c': base = 'g'; break;
-            case 'g': base = 'c'; break;
-            case 't': base = 'a'; break;
-            default: break;
+namespace {
+
+// The complement of every byte: the bases and their lower case, anything
+// else unchanged.
+struct ComplementTable {
+    char complement[256];
+
+    constexpr ComplementTable() : complement() {
+        for (int i = 0; i < 256; i++) {
+            complement[i] = char(i);
         }
-        result[i] = base;
+        const char* const from = "ACGTacgt";
+        const char* const to = "TGCAtgca";
+        for (int i = 0; i < 8; i++) {
+            complement[static_cast<unsigned char>(from[i])] = to[i];
+        }
+    }
+};
+
+constexpr ComplementTable kComplement;
+
+} // namespace
+
+char complement(char base) {
+    return kComplement.complement[static_cast<unsigned char>(base)];
+}
+
+QByteArray reverseComplement(const QByteArray& bases) {
+    QByteArray result(bases.size(), Qt::Uninitialized);
+    const qsizetype size = bases.size();
+    const char* from = bases.constData();
+    char* to = result.data();
+    for (qsizetype i = 0; i < size; i++) {
+        to[i] = complement(from[size - 1 - i]);
     }
     return result;
 }

@@ -22,6 +22,8 @@ QString prefix(bool coding);
 // bases from it.
 QString intronCoordinate(const QString& anchor, qint64 distance);
 
+// The complementary base (case kept); any other byte unchanged.
+char complement(char base);
 // The bases of `bases` complemented and reversed.
 QByteArray reverseComplement(const QByteArray& bases);
 
