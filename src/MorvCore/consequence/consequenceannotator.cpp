@@ -45,13 +45,6 @@ bool isProteinCodingType(const QString& type) {
     return type.isEmpty() || kTypes.contains(type);
 }
 
-// The annotators count a coding sequence as started, and a change of its
-// first codon as a start codon's, only at ATG; a change to any codon that
-// may start translation keeps it (initiator_codon_variant).
-bool isFirstStart(const QByteArray& codon) {
-    return codon == "ATG";
-}
-
 bool isSequenceAllele(const QByteArray& allele) {
     if (allele.isEmpty()) {
         return false;
@@ -305,8 +298,8 @@ Transcript* ConsequenceAnnotator::State::transcript(quint32 number, GixOpStatus&
 
 // The warnings as the annotators give them: one per transcript, the first
 // that holds of stops before the last codon (more than one), a length that
-// is no multiple of three, a first codon other than ATG and a last codon
-// that is no stop.
+// is no multiple of three, a first codon that cannot start translation and
+// a last codon that is no stop.
 void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, GixOpStatus& os) {
     if (!transcript.map.isCoding()) {
         return;
@@ -344,7 +337,7 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_MULTIPLE_STOP_CODONS"));
     } else if (cds.size() % 3 != 0) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_INCOMPLETE"));
-    } else if (codons == 0 || !isFirstStart(cds.left(3))) {
+    } else if (codons == 0 || !code->isStart(cds.left(3))) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_NO_START_CODON"));
     } else if (!lastIsStop) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_NO_STOP_CODON"));
@@ -586,7 +579,7 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
     effect.codonChange = codonChange(refRegion.toLower(), altRegion.toLower());
     effect.aminoAcidChange = refAas == altAas ? QString::fromLatin1(refAas)
                                               : QString::fromLatin1(refAas) + QLatin1Char('/') + QString::fromLatin1(altAas);
-    const bool startCodon = firstCodon == 0 && isFirstStart(refTail.left(3));
+    const bool startCodon = firstCodon == 0 && code->isStart(refTail.left(3));
     const bool startLost = startCodon && !code->isStart(altTail.left(3));
     const bool refStop = refAas.contains('*');
     const bool altStop = altAas.contains('*');
@@ -656,12 +649,7 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
         } else if (term == ConsequenceTerm::StartLost || term == ConsequenceTerm::InitiatorCodon) {
             effect.hgvsP = QStringLiteral("p.%1%2?").arg(threeLetters(refChanged)).arg(firstChanged);
         } else if (term == ConsequenceTerm::StopLost) {
-            // Changed bases past the coding sequence read as a codon cut short.
-            const QString past = lastOffset > cdsStart + transcript.codingLength - 1 ? QStringLiteral("???") : QString();
-            effect.hgvsP = QStringLiteral("p.%1%2%3%4ext*?")
-                               .arg(threeLetters(refChanged))
-                               .arg(firstChanged)
-                               .arg(threeLetters(altChanged), past);
+            effect.hgvsP = QStringLiteral("p.%1%2%3ext*?").arg(threeLetters(refChanged)).arg(firstChanged).arg(threeLetters(altChanged));
         } else if (term == ConsequenceTerm::StopGained && altChanged == "*") {
             effect.hgvsP = QStringLiteral("p.%1%2*").arg(threeLetters(refChanged)).arg(firstChanged);
         } else {
@@ -944,14 +932,14 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
 }
 
 // Whether, with the base `alt` at cDNA offset `cdna` of the 5' UTR, a codon
-// over it that lies wholly in the UTR is an ATG. Whether it was before does
-// not matter: so the annotators judge.
+// over it that lies wholly in the UTR may start translation. Whether it
+// could before does not matter: so the annotators judge.
 bool ConsequenceAnnotator::State::gainsStart(const Transcript& transcript, qint64 cdna, char alt) {
     const QByteArray& utr = transcript.fivePrimeUtr;
     QByteArray changed = utr;
     changed[cdna] = alt;
     for (qint64 start = std::max<qint64>(0, cdna - 2); start <= cdna && start + 2 < utr.size(); start++) {
-        if (isFirstStart(changed.mid(start, 3))) {
+        if (code->isStart(changed.mid(start, 3))) {
             return true;
         }
     }
@@ -1103,7 +1091,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     const QString altName = HgvsNames::aminoAcid(altAa);
     ConsequenceTerm term = ConsequenceTerm::Missense;
     QString protein = refName + number + altName;
-    if (codonNumber == 1 && isFirstStart(refCodon)) {
+    if (codonNumber == 1 && code->isStart(refCodon)) {
         term = !code->isStart(altCodon) ? ConsequenceTerm::StartLost
                : refAa == altAa        ? ConsequenceTerm::StartRetained
                                        : ConsequenceTerm::InitiatorCodon;
