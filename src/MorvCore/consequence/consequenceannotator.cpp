@@ -965,7 +965,6 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         hgvs.append(QLatin1Char(refBase)).append(QLatin1Char('>')).append(QLatin1Char(altBase));
         return hgvs;
     };
-    const QString prefix = transcript.prefix();
     const GixRegion& span = info.region;
     if (position < span.start || position >= span.endPos()) {
         const bool before = position < span.start;
