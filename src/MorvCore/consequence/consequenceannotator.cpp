@@ -23,6 +23,8 @@ namespace {
 // Blocks of bases kept: a transcript's coding sequence is read once, and a
 // gene spans at most a few megabases.
 constexpr int kCachedBlocks = 4;
+// The chromosomes whose gene index is kept, the current one included.
+constexpr int kKeptChromosomes = 4;
 // How far past a variant the transcripts are read with those it needs:
 // records mostly come sorted.
 constexpr qint64 kNearbyBases = 200000;
@@ -187,6 +189,17 @@ struct ConsequenceAnnotator::State {
     const GeneticCode* code = &GeneticCode::standard();
     ChromosomeGeneIndex index;
     std::vector<std::unique_ptr<Transcript>> transcripts;
+    // The gene indexes of the chromosomes annotated before, most recent
+    // first: a view sorted by another column than the position mixes
+    // chromosomes in every window of rows.
+    struct KeptChromosome {
+        GixDataId sequenceId;
+        const GeneticCode* code = nullptr;
+        ChromosomeGeneIndex index;
+        std::vector<quint32> byStart;
+        std::vector<quint32> byEnd;
+    };
+    std::vector<KeptChromosome> kept;
     // The transcripts of [nearbyStart, nearbyEnd), and of the last window.
     qint64 nearbyStart = 0;
     qint64 nearbyEnd = 0;
@@ -224,12 +237,36 @@ struct ConsequenceAnnotator::State {
     TranscriptConsequence intergenic(const Change& change, GixOpStatus& os);
 };
 
+// Keeps the current chromosome's gene index among the kept ones and makes
+// `id`'s current, from those kept or read anew. The transcripts read for the
+// chromosome left (their bases) are dropped: only the current chromosome's
+// are held.
 void ConsequenceAnnotator::State::load(const GixDataId& id, GixOpStatus& os) {
+    if (loaded) {
+        kept.insert(kept.begin(), KeptChromosome{sequenceId, code, std::move(index), std::move(byStart), std::move(byEnd)});
+        if (kept.size() >= size_t(kKeptChromosomes)) {
+            kept.pop_back();
+        }
+    }
     sequenceId = id;
     loaded = false;
     transcripts.clear();
+    index = ChromosomeGeneIndex();
     nearbyStart = nearbyEnd = 0;
     nearbyGenes.clear();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&id](const KeptChromosome& chromosome) {
+        return chromosome.sequenceId == id;
+    });
+    if (found != kept.end()) {
+        code = found->code;
+        index = std::move(found->index);
+        byStart = std::move(found->byStart);
+        byEnd = std::move(found->byEnd);
+        kept.erase(found);
+        transcripts.resize(index.geneCount());
+        loaded = true;
+        return;
+    }
     const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
     if (os.isCanceledOrFailed()) {
         return;
@@ -1207,7 +1244,11 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
         TranscriptConsequence base;
         base.alleleIndex = alleleIndex;
         base.allele = alt;
-        base.geneName = info.geneName.isEmpty() ? info.note : info.geneName;
+        // A gene of the gene format has no gene key: its name (GN) names
+        // it, its note being a description. Transcripts of databases made
+        // before the gene key was kept can not be told from those and fall
+        // back to their own id too; a new database names their genes.
+        base.geneName = info.geneName.isEmpty() ? info.name : info.geneName;
         base.geneId = info.accession;
         base.featureType = QStringLiteral("transcript");
         base.featureId = info.name;
