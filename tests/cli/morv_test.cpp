@@ -1059,10 +1059,66 @@ TEST_F(MorvToolTest, VariantsFieldsListWhatBcftoolsQueryPrints) {
         dir.path());
     EXPECT_EQ(2, unknown.exitCode);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("unknown field INFO/XX; the fields there are: CHROM,POS,ID,REF,ALT,"
-                                                    "QUAL,FILTER,TYPE,SOURCE,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
+                                                    "QUAL,FILTER,TYPE,SOURCE,CSQ,IMPACT,GENE,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
                                                     "FMT/GT,FMT/DP,FMT/AD")))
         << unknown.err.toStdString();
     EXPECT_EQ(QString(), unknown.out);
+}
+
+// The words of ANN: terms as it writes them, impacts in any case; a word
+// that names nothing is a usage error that lists the words there are.
+TEST_F(MorvToolTest, VariantsFilterByConsequenceAndImpactWordsAndListThem) {
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-db"), path("coding.morvdb"), QStringLiteral("--fasta"),
+                          Gix::testDataPath(QStringLiteral("consequence/chr1.fa")), QStringLiteral("--genes"),
+                          Gix::testDataPath(QStringLiteral("consequence/chr1.gene"))},
+                         dir.path())
+                     .exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("coding.morvs"), QStringLiteral("--db"),
+                          path("coding.morvdb"), Gix::testDataPath(QStringLiteral("consequence/snps.vcf"))},
+                         dir.path())
+                     .exitCode);
+    struct Case {
+        const char* filter;
+        const char* listed;
+    };
+    const std::vector<Case> cases = {
+        {"consequence:missense_variant,stop_gained",
+         "ID\tCSQ\tGENE\nrsStop\tstop_gained\tGENEP\nrsMiss\tmissense_variant\tGENEP\n"},
+        {"impact:high,MODERATE",
+         "ID\tCSQ\tGENE\nrsStop\tstop_gained\tGENEP\nrsMiss\tmissense_variant\tGENEP\n"
+         "rsFs\tframeshift_variant\tGENEP\nrsDonor\tsplice_donor_variant\tGENEP\n"},
+        {"consequence:intergenic_variant", "ID\tCSQ\tGENE\nrsFar\tintergenic_variant\t.\n"},
+    };
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"),
+                                     QLatin1String(c.filter), QStringLiteral("--fields"), QStringLiteral("ID,CSQ,GENE")},
+                                    dir.path());
+        EXPECT_EQ(0, run.exitCode) << c.filter << ": " << run.err.toStdString();
+        EXPECT_EQ(QLatin1String(c.listed), run.out) << c.filter;
+    }
+    const MorvRun unknownTerm = runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"),
+                                         QStringLiteral("consequence:stop_gained,missense")},
+                                        dir.path());
+    EXPECT_EQ(2, unknownTerm.exitCode);
+    EXPECT_TRUE(unknownTerm.err.contains(
+        QStringLiteral("--filter consequence:stop_gained,missense: unknown consequence missense; they are: "
+                       "exon_loss_variant,frameshift_variant,stop_gained,")))
+        << unknownTerm.err.toStdString();
+    EXPECT_TRUE(unknownTerm.err.contains(QStringLiteral(",intergenic_variant,inframe_insertion,inframe_deletion")))
+        << unknownTerm.err.toStdString();
+    const MorvRun unknownImpact = runMorv(
+        {QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"), QStringLiteral("impact:SEVERE")},
+        dir.path());
+    EXPECT_EQ(2, unknownImpact.exitCode);
+    EXPECT_TRUE(unknownImpact.err.contains(
+        QStringLiteral("unknown impact SEVERE; they are: HIGH,MODERATE,LOW,MODIFIER")))
+        << unknownImpact.err.toStdString();
+    EXPECT_EQ(QString(), unknownImpact.out);
+    const MorvRun none = runMorv(
+        {QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"), QStringLiteral("consequence:")},
+        dir.path());
+    EXPECT_EQ(2, none.exitCode);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("names no consequence"))) << none.err.toStdString();
 }
 
 TEST_F(MorvToolTest, HelpAndVersion) {

@@ -99,6 +99,7 @@ TEST(VariantColumnsTest, ColumnsWithoutRecordsAreTheFiveAndTheSitesWithTheirStor
         {"ref", "Ref", GixVariantSortKey::RefData},             {"observed", "Observed", GixVariantSortKey::ObsData},
         {"chromosome", "Chromosome", GixVariantSortKey::TrackRank}, {"type", "Type", std::nullopt},
         {"qual", "QUAL", std::nullopt}, {"filter", "FILTER", std::nullopt}, {"source", "Source", std::nullopt},
+        {"consequence", "Consequence", std::nullopt}, {"gene", "Gene", std::nullopt}, {"impact", "Impact", std::nullopt},
     };
     const VariantColumns& columns = VariantColumns::withoutRecords();
     ASSERT_EQ(qsizetype(expected.size()), columns.all().size());
@@ -113,6 +114,9 @@ TEST(VariantColumnsTest, ColumnsWithoutRecordsAreTheFiveAndTheSitesWithTheirStor
     EXPECT_EQ(nullptr, columns.find(QStringLiteral("PublicID")));
     EXPECT_EQ(QStringLiteral("chromosome"), columns.findByStoreKey(GixVariantSortKey::TrackRank)->id);
     EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome"}), columns.defaultIds());
+    // A genome with genes adds what its SNPs do to them.
+    EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "consequence", "gene"}),
+              VariantColumns(nullptr, true).defaultIds());
     EXPECT_EQ((QStringList{"chromosome", "public_id", "position", "ref", "observed"}),
               ids(columns.listingColumns()));
     // Unknown ids are left out, the others keep the order asked.
@@ -226,7 +230,7 @@ TEST(VariantColumnsTest, QueryColumnsTakeBcftoolsNamesAndNameTheFieldsThereAreFo
 
     EXPECT_FALSE(columns.queryColumns({"CHROM", "INFO/XX"}, chosen, error));
     EXPECT_EQ(QStringLiteral("unknown field INFO/XX; the fields there are: CHROM,POS,ID,REF,ALT,QUAL,FILTER,TYPE,"
-                             "SOURCE,INFO/DP,INFO/AF,FMT/GT,FMT/DP"),
+                             "SOURCE,CSQ,IMPACT,GENE,INFO/DP,INFO/AF,FMT/GT,FMT/DP"),
               error);
 }
 

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
 
@@ -31,7 +32,9 @@
 
 #include "GixPrivate/appcontextimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
+#include "MorvCore/createdatabasesettings.h"
 #include "MorvCore/createsessionsettings.h"
+#include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
@@ -70,6 +73,7 @@ namespace {
 // The filters' display names, which the filter chooser shows, and their ids.
 const QString kAll = QStringLiteral("All");
 const QString kGene = QStringLiteral("Gene filter");
+const QString kConsequence = QStringLiteral("Consequence filter");
 const QString kRegion = QStringLiteral("Region filter");
 const QString kGeneId = QStringLiteral("gene");
 const QString kRegionId = QStringLiteral("region");
@@ -383,7 +387,7 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     loadSession(createSession(QStringLiteral("chr1.morvs"), onlyChr1));
     EXPECT_EQ((QList<QDockWidget*>{dock}), docks());
     EXPECT_EQ(navigator.getWidget(), dock->widget());
-    EXPECT_EQ((QStringList{kAll, kGene, kRegion}), comboItems(filtersBox()));
+    EXPECT_EQ((QStringList{kAll, kConsequence, kGene, kRegion}), comboItems(filtersBox()));
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ(
         (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"),
@@ -1062,6 +1066,78 @@ TEST_F(NavigatorColumnsTest, GenotypesOfManySamplesAreChosenInADialogThatFindsTh
     EXPECT_EQ(11, listed);
     EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS G|G"), tableText().at(1));
     EXPECT_EQ(QStringLiteral("S25"), tableText().first().split(QLatin1Char(' ')).last());
+}
+
+// A session of tests/data/consequence over its coding genome: a SNP of
+// each kind of consequence for GENEP.
+class NavigatorConsequencesTest : public VariationNavigatorTest {
+protected:
+    void SetUp() override {
+        VariationNavigatorTest::SetUp();
+        genome = filePath(QStringLiteral("coding.morvdb"));
+        const QList<ChromosomeInput> inputs{
+            ChromosomeInput{QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("consequence/chr1.fa"))),
+                            {GUrl(testDataPath(QStringLiteral("consequence/chr1.gene")))}}};
+        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(genome), inputs, {}})));
+        loadSession(createSession(QStringLiteral("coding.morvs"), testDataPath(QStringLiteral("consequence/snps.vcf"))));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    }
+    int section(const QString& id) const { return navigator.getWidget()->getModel()->sectionOf(id); }
+};
+
+// Shown by default over a genome with genes; a click on the header sorts
+// the most severe first, a second the least severe first.
+TEST_F(NavigatorConsequencesTest, ConsequenceColumnShowsTheMostSevereTermAndSortsBySeverity) {
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence Gene"),
+              tableText().first());
+    const int consequence = section(QStringLiteral("consequence"));
+    const QModelIndex missense = table()->model()->index(2, consequence);
+    EXPECT_EQ(QStringLiteral("missense_variant (GENEP)"), missense.data().toString());
+    EXPECT_TRUE(missense.data(Qt::ToolTipRole).toString().contains(QStringLiteral("c.7C>T p.Arg3Cys")))
+        << missense.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_EQ(QStringLiteral("GENEP,GENEQ"),
+              table()->model()->index(7, section(QStringLiteral("gene"))).data().toString());
+
+    clickHeader(consequence);
+    EXPECT_EQ((QStringList{"rsFs", "rsStop", "rsDonor", "rsMiss", "rsSyn", "rsBoth", "rsIntron", "rsUp", "rsFar"}),
+              column(0));
+    EXPECT_EQ(QStringLiteral("frameshift_variant (GENEP)"), column(consequence).first());
+    EXPECT_EQ(QStringLiteral("consequence"), navigator.getCurrentOrder().sortColumn);
+    clickHeader(consequence);
+    EXPECT_EQ((QStringList{"rsFar", "rsUp", "rsIntron", "rsSyn", "rsBoth", "rsMiss", "rsDonor", "rsStop", "rsFs"}),
+              column(0));
+    EXPECT_EQ(Qt::DescendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
+}
+
+// The dialog shows the filter's impacts checked; what is left checked is
+// what the table then shows.
+TEST_F(NavigatorConsequencesTest, ConsequenceDialogKeepsWhatIsChecked) {
+    QStringList checkedAtFirst;
+    const DialogOutcome outcome =
+        runParametersDialog(kConsequence, [&checkedAtFirst](VariationFilterDialogController* dialog) {
+            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("termTree"));
+            ASSERT_NE(nullptr, tree);
+            for (int index = 0; index < tree->topLevelItemCount(); index++) {
+                QTreeWidgetItem* group = tree->topLevelItem(index);
+                if (group->checkState(0) == Qt::Checked) {
+                    checkedAtFirst.append(group->data(0, Qt::UserRole).toString());
+                }
+                // HIGH alone, and the intron's term.
+                if (index > 0) {
+                    group->setCheckState(0, Qt::Unchecked);
+                }
+            }
+            tree->findItems(QStringLiteral("intron_variant"), Qt::MatchExactly | Qt::MatchRecursive)
+                .first()
+                ->setCheckState(0, Qt::Checked);
+        });
+    ASSERT_TRUE(outcome.shown);
+    EXPECT_FALSE(outcome.stayedOpen);
+    EXPECT_EQ((QStringList{"HIGH", "MODERATE"}), checkedAtFirst);
+    EXPECT_EQ((QStringList{"rsStop", "rsFs", "rsDonor", "rsIntron"}), column(0));
+    const QVariantMap parameters = filterRegistry.getFilter(QStringLiteral("consequence"))->getParameters();
+    EXPECT_EQ(QStringLiteral("intron_variant"), parameters.value(QLatin1String(ConsequenceFilter::kTermsParameter)));
+    EXPECT_EQ(QStringLiteral("HIGH"), parameters.value(QLatin1String(ConsequenceFilter::kImpactsParameter)));
 }
 
 } // namespace
