@@ -129,11 +129,14 @@ TEST(VariantColumnsTest, CellTextsShowTheVariant) {
         QStringList texts;
     };
     // Alleles end at their first zero byte; without a record a row's type
-    // comes from its alleles, QUAL and FILTER are unknown.
+    // comes from its alleles, QUAL and FILTER are unknown; read without its
+    // consequences it shows none.
     const std::vector<Case> cases = {
-        {makeRow("chr1", 26300, "rs5", "A", "G"), {"rs5", "26300", "A", "G", "chr1", "SNV", "", "", ""}},
-        {makeRow("chrX", 1, QString(), QByteArray("AC\0T", 4), "A"), {"", "1", "AC", "A", "chrX", "deletion", "", "", ""}},
-        {makeRow(QString(), 9000000000, "id with space", "", ""), {"id with space", "9000000000", "", "", "", "", "", "", ""}},
+        {makeRow("chr1", 26300, "rs5", "A", "G"), {"rs5", "26300", "A", "G", "chr1", "SNV", "", "", "", "", "", ""}},
+        {makeRow("chrX", 1, QString(), QByteArray("AC\0T", 4), "A"),
+         {"", "1", "AC", "A", "chrX", "deletion", "", "", "", "", "", ""}},
+        {makeRow(QString(), 9000000000, "id with space", "", ""),
+         {"id with space", "9000000000", "", "", "", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         QStringList texts;
@@ -174,7 +177,7 @@ TEST(VariantColumnsTest, FieldsGiveAColumnPerInfoFieldAndSampleWithTheRecordsVal
         all.append(column.id);
     }
     EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "type", "qual", "filter", "source",
-                           "info:DP", "info:AF", "gt:NA1", "gt:NA2"}),
+                           "consequence", "gene", "impact", "info:DP", "info:AF", "gt:NA1", "gt:NA2"}),
               all);
     EXPECT_EQ(QStringLiteral("Total depth"), one.find(QStringLiteral("info:DP"))->description);
     EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "type", "qual", "filter"}),
