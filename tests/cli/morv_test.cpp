@@ -1070,7 +1070,7 @@ TEST_F(MorvToolTest, VariantsFieldsListWhatBcftoolsQueryPrints) {
 TEST_F(MorvToolTest, VariantsFilterByConsequenceAndImpactWordsAndListThem) {
     ASSERT_EQ(0, runMorv({QStringLiteral("create-db"), path("coding.morvdb"), QStringLiteral("--fasta"),
                           Gix::testDataPath(QStringLiteral("consequence/chr1.fa")), QStringLiteral("--genes"),
-                          Gix::testDataPath(QStringLiteral("consequence/chr1.gene"))},
+                          Gix::testDataPath(QStringLiteral("consequence/chr1.gtf"))},
                          dir.path())
                      .exitCode);
     ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("coding.morvs"), QStringLiteral("--db"),
@@ -1085,9 +1085,9 @@ TEST_F(MorvToolTest, VariantsFilterByConsequenceAndImpactWordsAndListThem) {
         {"consequence:missense_variant,stop_gained",
          "ID\tCSQ\tGENE\nrsStop\tstop_gained\tGENEP\nrsMiss\tmissense_variant\tGENEP\n"},
         {"impact:high,MODERATE",
-         "ID\tCSQ\tGENE\nrsStop\tstop_gained\tGENEP\nrsMiss\tmissense_variant\tGENEP\n"
-         "rsFs\tframeshift_variant\tGENEP\nrsDonor\tsplice_donor_variant\tGENEP\n"},
-        {"consequence:intergenic_variant", "ID\tCSQ\tGENE\nrsFar\tintergenic_variant\t.\n"},
+         "ID\tCSQ\tGENE\nrsStart\tstart_lost\tGENEP\nrsStop\tstop_gained\tGENEP\nrsMiss\tmissense_variant\tGENEP\n"
+         "rsDonor\tsplice_donor_variant&intron_variant\tGENEP\nrsBoth\tstop_lost\tGENEP,GENEQ\n"},
+        {"consequence:3_prime_UTR_variant", "ID\tCSQ\tGENE\nrsBoth\tstop_lost\tGENEP,GENEQ\n"},
     };
     for (const Case& c : cases) {
         const MorvRun run = runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"),

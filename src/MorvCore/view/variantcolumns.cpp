@@ -140,15 +140,17 @@ QStringList genesHit(const VariantConsequences& consequences) {
     return genes;
 }
 
-// "missense_variant (BRCA1)": the most severe term and its gene.
+// "missense_variant (BRCA1)": the most severe term and its gene; an
+// intergenic variant's neighbours are no gene of it.
 QString consequenceText(const VariantRow& row) {
     const TranscriptConsequence* worst = mostSevere(row.consequences);
     if (worst == nullptr) {
         return QString();
     }
-    const QString term = ConsequenceTerms::word(worst->terms.first());
-    const QString gene = geneOf(*worst);
-    return gene.isEmpty() ? term : QStringLiteral("%1 (%2)").arg(term, gene);
+    const ConsequenceTerm term = worst->terms.first();
+    const QString gene = term == ConsequenceTerm::Intergenic ? QString() : geneOf(*worst);
+    const QString word = ConsequenceTerms::word(term);
+    return gene.isEmpty() ? word : QStringLiteral("%1 (%2)").arg(word, gene);
 }
 
 // One line per allele and transcript: "BRCA1 NM_007294: missense_variant

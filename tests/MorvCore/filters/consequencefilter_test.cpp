@@ -29,7 +29,7 @@ public:
 };
 
 // The SNPs of tests/data/consequence: most of them downstream of GENEQ
-// beside what they do to GENEP.
+// beside what they do to GENEP; rsBoth in both.
 class ConsequenceFilterTest : public FiltersTest {
 protected:
     void SetUp() override {
@@ -60,13 +60,14 @@ TEST_F(ConsequenceFilterTest, VariantsPassByAKeptTermOrImpactOfAnyOfTheirConsequ
     const std::vector<Case> cases = {
         {"missense_variant,stop_gained", "", {"rsStop", "rsMiss"}},
         {"splice_donor_variant", "", {"rsDonor"}},
-        {"downstream_gene_variant", "", {"rsUp", "rsStop", "rsMiss", "rsSyn", "rsFs", "rsDonor", "rsIntron"}},
+        // rsDonor's second term.
+        {"intron_variant", "", {"rsDonor", "rsIntron"}},
+        {"downstream_gene_variant", "", {"rsUp", "rsStart", "rsStop", "rsMiss", "rsSyn", "rsDonor", "rsIntron"}},
         {"3_prime_UTR_variant", "", {"rsBoth"}},
-        {"", "HIGH", {"rsStop", "rsFs", "rsDonor"}},
-        {"", "HIGH,MODERATE", {"rsStop", "rsMiss", "rsFs", "rsDonor"}},
-        {"", "LOW", {"rsSyn", "rsBoth"}},
-        {"synonymous_variant", "HIGH", {"rsStop", "rsSyn", "rsFs", "rsDonor", "rsBoth"}},
-        {"intergenic_variant", "", {"rsFar"}},
+        {"", "HIGH", {"rsStart", "rsStop", "rsDonor", "rsBoth"}},
+        {"", "HIGH,MODERATE", {"rsStart", "rsStop", "rsMiss", "rsDonor", "rsBoth"}},
+        {"", "LOW", {"rsSyn"}},
+        {"synonymous_variant", "HIGH", {"rsStart", "rsStop", "rsSyn", "rsDonor", "rsBoth"}},
         {"", "", {}},
     };
     for (const Case& c : cases) {
@@ -77,7 +78,7 @@ TEST_F(ConsequenceFilterTest, VariantsPassByAKeptTermOrImpactOfAnyOfTheirConsequ
     }
     // What changes the protein, until chosen otherwise.
     ConsequenceFilter initial;
-    EXPECT_EQ((QStringList{"rsStop", "rsMiss", "rsFs", "rsDonor"}), passing(initial));
+    EXPECT_EQ((QStringList{"rsStart", "rsStop", "rsMiss", "rsDonor", "rsBoth"}), passing(initial));
 }
 
 // The words are what is stored: a session's results are known again for
@@ -114,7 +115,7 @@ TEST_F(ConsequenceFilterTest, StoredParametersReadBackAnswerTheSame) {
         ids.append(row.variant.publicId);
         return true;
     }, os);
-    EXPECT_EQ((QStringList{"rsStop", "rsSyn", "rsFs", "rsBoth"}), ids);
+    EXPECT_EQ((QStringList{"rsStop", "rsSyn"}), ids);
 
     ConsequenceFilter parent;
     parent.setParameters({{QLatin1String(ConsequenceFilter::kTermsParameter), QStringLiteral("inframe_deletion")},

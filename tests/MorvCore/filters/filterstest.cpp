@@ -56,8 +56,8 @@ QString FiltersTest::useCodingGenome() {
     connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
     connection.dbi->getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0), bases, os);
     EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
-    ImportFeaturesTask import(GUrl(path), QStringLiteral("chr1"),
-                              GUrl(testDataPath(QStringLiteral("consequence/chr1.gene"))), false);
+    ImportFeaturesTask import(GUrl(path), QString(), GUrl(testDataPath(QStringLiteral("consequence/chr1.gtf"))),
+                              false);
     import.run();
     EXPECT_EQ(QString(), import.getError());
     genome = path;

@@ -46,9 +46,10 @@ protected:
     // Creates the genome database once and returns its path.
     QString genomePath();
     // Makes the sessions made from now on be over a genome database of
-    // tests/data/consequence: chr1.fa with the coding genes of chr1.gene
-    // (GENEP on the direct strand, GENEQ on the reverse one), whose SNPs
-    // snps.vcf lists one of each kind of consequence. Returns its path.
+    // tests/data/consequence: chr1.fa with the coding transcripts of
+    // chr1.gtf (GENEP on the direct strand, GENEQ on the reverse one),
+    // whose SNPs snps.vcf lists one of each kind of consequence. Returns its
+    // path.
     QString useCodingGenome();
     // tests/data/consequence/snps.vcf.
     static QByteArray codingSnps();

@@ -47,15 +47,17 @@ TEST_F(VariantConsequencesTest, ColumnsShowTheMostSevereConsequenceTheGenesHitAn
     const VariantColumns& columns = view->columns();
     EXPECT_TRUE(columns.defaultIds().contains(QStringLiteral("consequence")));
     EXPECT_TRUE(columns.defaultIds().contains(QStringLiteral("gene")));
+    // A symbolic allele has no consequence.
     EXPECT_EQ((QStringList{
                   "rsUp|upstream_gene_variant (GENEP)||MODIFIER",
+                  "rsStart|start_lost (GENEP)|GENEP|HIGH",
                   "rsStop|stop_gained (GENEP)|GENEP|HIGH",
                   "rsMiss|missense_variant (GENEP)|GENEP|MODERATE",
                   "rsSyn|synonymous_variant (GENEP)|GENEP|LOW",
-                  "rsFs|frameshift_variant (GENEP)|GENEP|HIGH",
                   "rsDonor|splice_donor_variant (GENEP)|GENEP|HIGH",
                   "rsIntron|intron_variant (GENEP)|GENEP|MODIFIER",
-                  "rsBoth|synonymous_variant (GENEP)|GENEP,GENEQ|LOW",
+                  "rsBoth|stop_lost (GENEP)|GENEP,GENEQ|HIGH",
+                  "rsSym|||",
                   "rsFar|intergenic_variant||MODIFIER",
               }),
               cells(*view, columns.select({"consequence", "gene", "impact"})));
@@ -64,17 +66,18 @@ TEST_F(VariantConsequencesTest, ColumnsShowTheMostSevereConsequenceTheGenesHitAn
     const VariantColumn* consequence = columns.find(QStringLiteral("consequence"));
     GixOpStatusImpl os;
     QString missense;
-    view->readRows(2, 1, consequence->reads, [&](qint64, const VariantRow& row) {
+    view->readRows(3, 1, consequence->reads, [&](qint64, const VariantRow& row) {
         missense = consequence->toolTip(row);
         return true;
     }, os);
     EXPECT_TRUE(missense.contains(QStringLiteral("missense_variant (MODERATE) c.7C>T p.Arg3Cys")))
         << missense.toStdString();
-    EXPECT_TRUE(missense.contains(QStringLiteral("downstream_gene_variant (MODIFIER)"))) << missense.toStdString();
+    EXPECT_TRUE(missense.contains(QStringLiteral("GENEQ GENEQ.1: downstream_gene_variant (MODIFIER)")))
+        << missense.toStdString();
 }
 
 // Most severe first ascending; the same consequence keeps the table's order
-// either way.
+// either way, and a variant without any comes last.
 TEST_F(VariantConsequencesTest, SortingByConsequenceOrdersBySeverity) {
     const std::unique_ptr<VariantView> unsorted = open();
     ASSERT_NE(nullptr, unsorted);
@@ -82,15 +85,18 @@ TEST_F(VariantConsequencesTest, SortingByConsequenceOrdersBySeverity) {
     const std::unique_ptr<VariantView> ascending = unsorted->sortedBy(QStringLiteral("consequence"), false, os);
     ASSERT_NE(nullptr, ascending) << os.getError().toStdString();
     const QList<const VariantColumn*> none;
-    EXPECT_EQ((QStringList{"rsFs", "rsStop", "rsDonor", "rsMiss", "rsSyn", "rsBoth", "rsIntron", "rsUp", "rsFar"}),
+    EXPECT_EQ((QStringList{"rsStop", "rsBoth", "rsStart", "rsDonor", "rsMiss", "rsSyn", "rsIntron", "rsUp", "rsFar",
+                           "rsSym"}),
               cells(*ascending, none));
     const std::unique_ptr<VariantView> descending = unsorted->sortedBy(QStringLiteral("consequence"), true, os);
     ASSERT_NE(nullptr, descending) << os.getError().toStdString();
-    EXPECT_EQ((QStringList{"rsFar", "rsUp", "rsIntron", "rsSyn", "rsBoth", "rsMiss", "rsDonor", "rsStop", "rsFs"}),
+    EXPECT_EQ((QStringList{"rsFar", "rsUp", "rsIntron", "rsSyn", "rsMiss", "rsDonor", "rsStart", "rsBoth", "rsStop",
+                           "rsSym"}),
               cells(*descending, none));
     const std::unique_ptr<VariantView> byImpact = unsorted->sortedBy(QStringLiteral("impact"), false, os);
     ASSERT_NE(nullptr, byImpact);
-    EXPECT_EQ((QStringList{"rsStop", "rsFs", "rsDonor", "rsMiss", "rsSyn", "rsBoth", "rsUp", "rsIntron", "rsFar"}),
+    EXPECT_EQ((QStringList{"rsStart", "rsStop", "rsDonor", "rsBoth", "rsMiss", "rsSyn", "rsUp", "rsIntron", "rsFar",
+                           "rsSym"}),
               cells(*byImpact, none));
 }
 
@@ -115,11 +121,13 @@ TEST_F(VariantConsequencesTest, QueryFieldsAndTsvExportWriteTheConsequences) {
     out.flush();
     EXPECT_EQ(QString(), os.getError());
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(10, lines.size());
+    ASSERT_EQ(11, lines.size());
     EXPECT_EQ(QStringLiteral("ID\tCSQ\tIMPACT\tGENE"), lines.at(0));
     EXPECT_EQ(QStringLiteral("rsUp\tupstream_gene_variant\tMODIFIER\t."), lines.at(1));
-    EXPECT_EQ(QStringLiteral("rsMiss\tmissense_variant\tMODERATE\tGENEP"), lines.at(3));
-    EXPECT_EQ(QStringLiteral("rsBoth\tsynonymous_variant\tLOW\tGENEP,GENEQ"), lines.at(8));
+    EXPECT_EQ(QStringLiteral("rsMiss\tmissense_variant\tMODERATE\tGENEP"), lines.at(4));
+    EXPECT_EQ(QStringLiteral("rsDonor\tsplice_donor_variant&intron_variant\tHIGH\tGENEP"), lines.at(6));
+    EXPECT_EQ(QStringLiteral("rsBoth\tstop_lost\tHIGH\tGENEP,GENEQ"), lines.at(8));
+    EXPECT_EQ(QStringLiteral("rsSym\t.\t.\t."), lines.at(9));
 
     QList<VariantColumn> shown;
     for (const VariantColumn* column : view->columns().select({"public_id", "consequence", "gene"})) {
@@ -129,7 +137,7 @@ TEST_F(VariantConsequencesTest, QueryFieldsAndTsvExportWriteTheConsequences) {
     QTextStream tsvOut(&tsv);
     VariantRowWriter tsvWriter(VariantListWriter::Format::Tsv, tsvOut, shown);
     tsvWriter.writeHeader({});
-    view->readRows(1, 1, tsvWriter.reads(), [&](qint64, const VariantRow& row) {
+    view->readRows(2, 1, tsvWriter.reads(), [&](qint64, const VariantRow& row) {
         tsvWriter.write(row);
         return true;
     }, os);

@@ -1076,9 +1076,9 @@ protected:
         VariationNavigatorTest::SetUp();
         genome = filePath(QStringLiteral("coding.morvdb"));
         const QList<ChromosomeInput> inputs{
-            ChromosomeInput{QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("consequence/chr1.fa"))),
-                            {GUrl(testDataPath(QStringLiteral("consequence/chr1.gene")))}}};
-        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{GUrl(genome), inputs, {}})));
+            ChromosomeInput{QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("consequence/chr1.fa"))), {}}};
+        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{
+                                 GUrl(genome), inputs, {GUrl(testDataPath(QStringLiteral("consequence/chr1.gtf")))}})));
         loadSession(createSession(QStringLiteral("coding.morvs"), testDataPath(QStringLiteral("consequence/snps.vcf"))));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
     }
@@ -1091,7 +1091,7 @@ TEST_F(NavigatorConsequencesTest, ConsequenceColumnShowsTheMostSevereTermAndSort
     EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence Gene"),
               tableText().first());
     const int consequence = section(QStringLiteral("consequence"));
-    const QModelIndex missense = table()->model()->index(2, consequence);
+    const QModelIndex missense = table()->model()->index(3, consequence);
     EXPECT_EQ(QStringLiteral("missense_variant (GENEP)"), missense.data().toString());
     EXPECT_TRUE(missense.data(Qt::ToolTipRole).toString().contains(QStringLiteral("c.7C>T p.Arg3Cys")))
         << missense.data(Qt::ToolTipRole).toString().toStdString();
@@ -1099,12 +1099,14 @@ TEST_F(NavigatorConsequencesTest, ConsequenceColumnShowsTheMostSevereTermAndSort
               table()->model()->index(7, section(QStringLiteral("gene"))).data().toString());
 
     clickHeader(consequence);
-    EXPECT_EQ((QStringList{"rsFs", "rsStop", "rsDonor", "rsMiss", "rsSyn", "rsBoth", "rsIntron", "rsUp", "rsFar"}),
+    EXPECT_EQ((QStringList{"rsStop", "rsBoth", "rsStart", "rsDonor", "rsMiss", "rsSyn", "rsIntron", "rsUp", "rsFar",
+                           "rsSym"}),
               column(0));
-    EXPECT_EQ(QStringLiteral("frameshift_variant (GENEP)"), column(consequence).first());
+    EXPECT_EQ(QStringLiteral("stop_gained (GENEP)"), column(consequence).first());
     EXPECT_EQ(QStringLiteral("consequence"), navigator.getCurrentOrder().sortColumn);
     clickHeader(consequence);
-    EXPECT_EQ((QStringList{"rsFar", "rsUp", "rsIntron", "rsSyn", "rsBoth", "rsMiss", "rsDonor", "rsStop", "rsFs"}),
+    EXPECT_EQ((QStringList{"rsFar", "rsUp", "rsIntron", "rsSyn", "rsMiss", "rsDonor", "rsStart", "rsBoth", "rsStop",
+                           "rsSym"}),
               column(0));
     EXPECT_EQ(Qt::DescendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
 }
@@ -1134,7 +1136,7 @@ TEST_F(NavigatorConsequencesTest, ConsequenceDialogKeepsWhatIsChecked) {
     ASSERT_TRUE(outcome.shown);
     EXPECT_FALSE(outcome.stayedOpen);
     EXPECT_EQ((QStringList{"HIGH", "MODERATE"}), checkedAtFirst);
-    EXPECT_EQ((QStringList{"rsStop", "rsFs", "rsDonor", "rsIntron"}), column(0));
+    EXPECT_EQ((QStringList{"rsStart", "rsStop", "rsDonor", "rsIntron", "rsBoth"}), column(0));
     const QVariantMap parameters = filterRegistry.getFilter(QStringLiteral("consequence"))->getParameters();
     EXPECT_EQ(QStringLiteral("intron_variant"), parameters.value(QLatin1String(ConsequenceFilter::kTermsParameter)));
     EXPECT_EQ(QStringLiteral("HIGH"), parameters.value(QLatin1String(ConsequenceFilter::kImpactsParameter)));
