@@ -386,8 +386,10 @@ QStringList VariantColumns::defaultIds() const {
         }
     }
     // Without genes every variant is intergenic: nothing worth a column.
+    // The cell names the gene already, and the dock opens wide enough for
+    // every column shown: Gene and Impact are there to be chosen.
     if (genomeHasGenes) {
-        ids << QLatin1String(kConsequence) << QLatin1String(kGene);
+        ids.append(QLatin1String(kConsequence));
     }
     return ids;
 }

@@ -76,7 +76,7 @@ struct VariantColumn {
 class VariantColumns {
 public:
     // Null fields: the columns of a session without records. With
-    // `genomeHasGenes`, Consequence and Gene are among the defaults.
+    // `genomeHasGenes`, Consequence is among the defaults.
     explicit VariantColumns(std::shared_ptr<const VariantFields> fields, bool genomeHasGenes = false);
 
     // The columns of a session without records: the five, Type, QUAL,
@@ -92,8 +92,8 @@ public:
     QList<const VariantColumn*> select(const QStringList& ids) const;
     // What the navigator shows until chosen otherwise: the five, Type, QUAL
     // and FILTER, and Source when the session has several files; the five
-    // alone for a session without records; then Consequence and Gene when
-    // the genome has genes.
+    // alone for a session without records; then Consequence when the
+    // genome has genes.
     QStringList defaultIds() const;
     // What `morv variants` lists by default: the chromosome, then the other
     // four of the five.

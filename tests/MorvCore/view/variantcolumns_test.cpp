@@ -115,7 +115,7 @@ TEST(VariantColumnsTest, ColumnsWithoutRecordsAreTheFiveAndTheSitesWithTheirStor
     EXPECT_EQ(QStringLiteral("chromosome"), columns.findByStoreKey(GixVariantSortKey::TrackRank)->id);
     EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome"}), columns.defaultIds());
     // A genome with genes adds what its SNPs do to them.
-    EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "consequence", "gene"}),
+    EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "consequence"}),
               VariantColumns(nullptr, true).defaultIds());
     EXPECT_EQ((QStringList{"chromosome", "public_id", "position", "ref", "observed"}),
               ids(columns.listingColumns()));

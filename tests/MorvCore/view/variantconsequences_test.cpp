@@ -46,7 +46,7 @@ TEST_F(VariantConsequencesTest, ColumnsShowTheMostSevereConsequenceTheGenesHitAn
     ASSERT_NE(nullptr, view);
     const VariantColumns& columns = view->columns();
     EXPECT_TRUE(columns.defaultIds().contains(QStringLiteral("consequence")));
-    EXPECT_TRUE(columns.defaultIds().contains(QStringLiteral("gene")));
+    EXPECT_FALSE(columns.defaultIds().contains(QStringLiteral("gene")));
     // A symbolic allele has no consequence.
     EXPECT_EQ((QStringList{
                   "rsUp|upstream_gene_variant (GENEP)||MODIFIER",
