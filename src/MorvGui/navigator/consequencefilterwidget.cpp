@@ -1,8 +1,8 @@
 #include "MorvGui/navigator/consequencefilterwidget.h"
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "GixCore/globals/gixopstatus.h"
@@ -73,6 +73,11 @@ ConsequenceFilterWidget::ConsequenceFilterWidget(const QStringList& terms, const
         }
         group->setExpanded(true);
     }
+    // Wide enough for the longest term under its group's indentation: an
+    // elided term cannot be told from its neighbours.
+    termTree->resizeColumnToContents(0);
+    termTree->setMinimumWidth(termTree->columnWidth(0) + termTree->verticalScrollBar()->sizeHint().width() +
+                              2 * termTree->frameWidth());
 }
 
 QVariantMap ConsequenceFilterWidget::getParameters() {

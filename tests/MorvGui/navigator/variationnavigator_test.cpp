@@ -1153,6 +1153,8 @@ TEST_F(NavigatorConsequencesTest, ConsequenceDialogKeepsWhatIsChecked) {
     EXPECT_FALSE(outcome.stayedOpen);
     EXPECT_EQ((QStringList{"HIGH", "MODERATE"}), checkedAtFirst);
     EXPECT_EQ((QStringList{"rsStart", "rsStop", "rsDonor", "rsIntron", "rsBoth"}), column(0));
+    EXPECT_EQ(QStringLiteral("Consequence filter: HIGH, intron_variant"), child<QLabel>("filterParametersLabel")->text());
+    EXPECT_EQ(QStringLiteral("5 of 10 SNPs with a HIGH consequence or intron_variant"), countText());
     const QVariantMap parameters = filterRegistry.getFilter(QStringLiteral("consequence"))->getParameters();
     EXPECT_EQ(QStringLiteral("intron_variant"), parameters.value(QLatin1String(ConsequenceFilter::kTermsParameter)));
     EXPECT_EQ(QStringLiteral("HIGH"), parameters.value(QLatin1String(ConsequenceFilter::kImpactsParameter)));
