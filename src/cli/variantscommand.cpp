@@ -379,7 +379,7 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
             if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
                 return CliStatus::usageError(
                     QObject::tr("--fields takes a comma-separated list: CHROM,POS,ID,REF,ALT,QUAL,FILTER,TYPE,"
-                                "SOURCE,CSQ,IMPACT,GENE,INFO/TAG,FMT/TAG"));
+                                "SOURCE,CSQ,IMPACT,GENE,ANN,INFO/TAG,FMT/TAG"));
             }
             fieldNames = arguments.at(++i).split(QLatin1Char(','));
         } else if (argument == QLatin1String("--force")) {

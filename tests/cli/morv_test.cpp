@@ -1059,7 +1059,7 @@ TEST_F(MorvToolTest, VariantsFieldsListWhatBcftoolsQueryPrints) {
         dir.path());
     EXPECT_EQ(2, unknown.exitCode);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("unknown field INFO/XX; the fields there are: CHROM,POS,ID,REF,ALT,"
-                                                    "QUAL,FILTER,TYPE,SOURCE,CSQ,IMPACT,GENE,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
+                                                    "QUAL,FILTER,TYPE,SOURCE,CSQ,IMPACT,GENE,ANN,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
                                                     "FMT/GT,FMT/DP,FMT/AD")))
         << unknown.err.toStdString();
     EXPECT_EQ(QString(), unknown.out);
@@ -1096,6 +1096,26 @@ TEST_F(MorvToolTest, VariantsFilterByConsequenceAndImpactWordsAndListThem) {
         EXPECT_EQ(0, run.exitCode) << c.filter << ": " << run.err.toStdString();
         EXPECT_EQ(QLatin1String(c.listed), run.out) << c.filter;
     }
+    // ANN as morv annotate writes it into the records, read back by bcftools.
+    const QString bcftools = QStandardPaths::findExecutable(QStringLiteral("bcftools"));
+    ASSERT_FALSE(bcftools.isEmpty()) << "tools/ensure-packages.sh installs bcftools";
+    ASSERT_EQ(0, runMorv({QStringLiteral("annotate"), QStringLiteral("--db"), path("coding.morvdb"),
+                          Gix::testDataPath(QStringLiteral("consequence/snps.vcf")), QStringLiteral("-o"),
+                          path("coding.ann.vcf")},
+                         dir.path())
+                     .exitCode);
+    QProcess query;
+    query.start(bcftools, {QStringLiteral("query"), QStringLiteral("-f"), QStringLiteral("%ID\t%ANN\n"),
+                           path("coding.ann.vcf")});
+    ASSERT_TRUE(query.waitForFinished(60000));
+    ASSERT_EQ(0, query.exitCode());
+    const MorvRun ann =
+        runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--fields"), QStringLiteral("ID,ANN")},
+                dir.path());
+    ASSERT_EQ(0, ann.exitCode) << ann.err.toStdString();
+    EXPECT_EQ(QStringLiteral("ID\tANN\n") + QString::fromUtf8(query.readAllStandardOutput()), ann.out);
+    EXPECT_TRUE(ann.out.contains(QStringLiteral("rsMiss\tT|missense_variant|MODERATE|GENEP|"))) << ann.out.toStdString();
+
     const MorvRun unknownTerm = runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"),
                                          QStringLiteral("consequence:stop_gained,missense")},
                                         dir.path());

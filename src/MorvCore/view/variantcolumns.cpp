@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "MorvCore/consequence/annformat.h"
 #include "MorvCore/consequence/consequenceterm.h"
 #include "MorvCore/consequence/transcriptconsequence.h"
 #include "MorvCore/view/variantfields.h"
@@ -414,7 +415,8 @@ bool VariantColumns::queryColumns(const QStringList& names, QList<VariantColumn>
     QStringList known = {QStringLiteral("CHROM"), QStringLiteral("POS"),    QStringLiteral("ID"),
                          QStringLiteral("REF"),   QStringLiteral("ALT"),    QStringLiteral("QUAL"),
                          QStringLiteral("FILTER"), QStringLiteral("TYPE"),  QStringLiteral("SOURCE"),
-                         QStringLiteral("CSQ"),   QStringLiteral("IMPACT"), QStringLiteral("GENE")};
+                         QStringLiteral("CSQ"),   QStringLiteral("IMPACT"), QStringLiteral("GENE"),
+                         QStringLiteral("ANN")};
     if (fields != nullptr) {
         for (const VcfFieldDef& field : fields->infoFields()) {
             known.append(QStringLiteral("INFO/") + QString::fromUtf8(field.id));
@@ -473,6 +475,10 @@ bool VariantColumns::queryColumns(const QStringList& names, QList<VariantColumn>
         } else if (name == QLatin1String("GENE")) {
             chosen.append(queryColumn(name, consequences, [](const VariantRow& row) {
                 return dotWhenEmpty(genesHit(row.consequences).join(QLatin1Char(',')));
+            }));
+        } else if (name == QLatin1String("ANN")) {
+            chosen.append(queryColumn(name, consequences, [](const VariantRow& row) {
+                return dotWhenEmpty(QString::fromUtf8(AnnFormat::value(row.consequences)));
             }));
         } else if (name.startsWith(QLatin1String("INFO/"))) {
             const QByteArray id = name.mid(5).toUtf8();

@@ -108,7 +108,7 @@ public:
     // bcftools csq and ANN: CSQ the most severe entry's terms ANN-joined
     // ("missense_variant&splice_region_variant"), IMPACT its impact, GENE
     // the genes hit, comma-joined, most severe first, ANN the whole ANN
-    // value; "." for none. False with `error` naming the first unknown name
+    // value as `morv annotate` writes it; "." for none. False with `error` naming the first unknown name
     // and the names there are.
     bool queryColumns(const QStringList& names, QList<VariantColumn>& chosen, QString& error) const;
 

@@ -233,7 +233,7 @@ TEST(VariantColumnsTest, QueryColumnsTakeBcftoolsNamesAndNameTheFieldsThereAreFo
 
     EXPECT_FALSE(columns.queryColumns({"CHROM", "INFO/XX"}, chosen, error));
     EXPECT_EQ(QStringLiteral("unknown field INFO/XX; the fields there are: CHROM,POS,ID,REF,ALT,QUAL,FILTER,TYPE,"
-                             "SOURCE,CSQ,IMPACT,GENE,INFO/DP,INFO/AF,FMT/GT,FMT/DP"),
+                             "SOURCE,CSQ,IMPACT,GENE,ANN,INFO/DP,INFO/AF,FMT/GT,FMT/DP"),
               error);
 }
 
