@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include "GixCore/dbi/gixvariant.h"
@@ -8,12 +10,21 @@
 
 namespace Gix {
 
+class AnnotateVariantTask;
+
+namespace SingleSnpReportNS {
+class GeneSection;
+class GeneralInformationSection;
+} // namespace SingleSnpReportNS
+
 // One SNP in a document window: its id, where it lies, a painted overview of
 // the transcripts at its position, a section per transcript saying where the
 // SNP lies in it, the SNP's own record and its samples' genotypes. Built
 // completely at construction, where it reads the genes from the current
-// session's genome database and the record from the session, once each;
-// afterwards it never touches storage.
+// session's genome database and the record from the session, once each.
+// What the SNP does to each transcript follows a moment later: it is worked
+// out on a worker thread (AnnotateVariantTask), as its first step reads the
+// gene index of the whole chromosome.
 class SingleSnpReportWindow : public MWMDIWindow {
     Q_OBJECT
 public:
@@ -29,7 +40,21 @@ public Q_SLOTS:
     int getVariantLocation();
 
 private:
+    // A transcript's section, by the transcript's name.
+    struct TranscriptSection {
+        QString name;
+        SingleSnpReportNS::GeneSection* section = nullptr;
+    };
+
+    void startAnnotation(const GixDataId& sequenceId);
+    // Adds the consequence lines of `task`, or the error it met.
+    void showConsequences(const AnnotateVariantTask& task);
+
     GixVariant variant;
+    SingleSnpReportNS::GeneralInformationSection* general = nullptr;
+    QList<TranscriptSection> transcriptSections;
+    // Until it reports; the scheduler deletes it.
+    QPointer<AnnotateVariantTask> annotation;
 };
 
 } // namespace Gix
