@@ -154,7 +154,12 @@ QString summary(const TranscriptConsequence& consequence) {
                    : terms + QLatin1Char(' ') + neighbours(consequence);
     }
     const QString transcript = transcriptName(consequence);
-    return transcript.isEmpty() ? terms : tr("%1 in %2").arg(terms, transcript);
+    if (transcript.isEmpty()) {
+        return terms;
+    }
+    const bool outside = consequence.terms.first() == ConsequenceTerm::Upstream ||
+                         consequence.terms.first() == ConsequenceTerm::Downstream;
+    return outside ? tr("%1 of %2").arg(terms, transcript) : tr("%1 in %2").arg(terms, transcript);
 }
 
 QStringList messages(const TranscriptConsequence& consequence) {

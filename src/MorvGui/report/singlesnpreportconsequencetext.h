@@ -22,8 +22,9 @@ QString line(const TranscriptConsequence& consequence, bool withAllele);
 // TX.1 (GENE)".
 QString nearbyLine(const TranscriptConsequence& consequence, bool withAllele);
 // The most severe entry as the report's summary names it:
-// "missense_variant (MODERATE) in TX.1 (GENE)", "intergenic_variant
-// (MODIFIER) between GENE1 and GENE2".
+// "missense_variant (MODERATE) in TX.1 (GENE)", "upstream_gene_variant
+// (MODIFIER) of TX.1 (GENE)", "intergenic_variant (MODIFIER) between GENE1
+// and GENE2".
 QString summary(const TranscriptConsequence& consequence);
 // The entry's messages as a reader reads them: "Warning: the transcript's
 // coding sequence is incomplete" for WARNING_TRANSCRIPT_INCOMPLETE, and

@@ -546,10 +546,13 @@ void OverviewWidget::paintAminoAcids(QPainter& painter, int row) const {
             *std::max_element(runs.begin(), runs.end(),
                               [](const GixRegion& a, const GixRegion& b) { return a.length < b.length; });
         const QRectF box = QRectF(exonColumns(longest, y, kRowHeight)).intersected(area);
-        const QString label = threeLetters ? GeneticCode::threeLetter(codon.aminoAcid)
-                                           : QString(QLatin1Char(codon.aminoAcid));
-        // A codon cut by the view's edge or an intron may lack the room.
-        if (box.width() < metrics.horizontalAdvance(label)) {
+        // A codon cut by the view's edge or an intron may have room for its
+        // letter alone, or for nothing.
+        QString label = threeLetters ? GeneticCode::threeLetter(codon.aminoAcid) : QString();
+        if (box.width() < metrics.horizontalAdvance(label) + 2 * kLetterSlack) {
+            label = QString(QLatin1Char(codon.aminoAcid));
+        }
+        if (box.width() < metrics.horizontalAdvance(label) + kLetterSlack) {
             continue;
         }
         painter.setPen(codon.covers(variant.startPos) ? kSnpAminoAcidColor : kAminoAcidColor);
