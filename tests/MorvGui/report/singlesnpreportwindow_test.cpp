@@ -678,8 +678,9 @@ QByteArray protein(int length, int fixedNumber, char fixed, quint32 seed) {
 // 1,201..1,300 and 1,401..1,500 coding from 1,031 to 1,461 for kPlusProtein;
 // TXM.1 (GENEM, minus strand), exons 13,201..13,400 and 13,001..13,100
 // coding from 13,370 down to 13,031 for kMinusProtein, its codon 57 split
-// by the intron. Both proteins are written into the genome, the other
-// bases drawn at random.
+// by the intron; TXI.1 (GENEI, plus strand), one exon at 17,001..17,100
+// coding from 17,001 to 17,050, which is no whole number of codons. The
+// proteins are written into the genome, the other bases drawn at random.
 class SingleSnpReportConsequenceTest : public WizardTest {
 protected:
     static const QByteArray& plusProtein() {
@@ -700,6 +701,11 @@ protected:
         }
         writeCoding(plusProtein(), plusCds(), false);
         writeCoding(minusProtein(), minusCds(), true);
+        QList<qint64> incomplete;
+        for (qint64 position = 17001; position <= 17048; position++) {
+            incomplete.append(position);
+        }
+        writeCoding("MKTAYIAKQRQISFVK", incomplete, false);
         // TXP.1's first intron starts as a donor does.
         genome[1101 - 1] = 'G';
         genome[1102 - 1] = 'T';
@@ -721,6 +727,7 @@ protected:
         add(1101, "rsDonor", "A");
         add(7500, "rsIntergenic", "G");
         add(13210, "rsMinus", "T");
+        add(17010, "rsIncomplete", "A");
         const QString snps = writeFile(QStringLiteral("snps.vcf"), vcf);
         const QString session = filePath(QStringLiteral("session.morvs"));
         ASSERT_EQ(QString(), tasks.run(new CreateSessionTask(CreateSessionSettings{
@@ -780,6 +787,8 @@ protected:
             add("exon", start, end, '-', "TXM.1", "GENEM");
             add("CDS", codingStart, codingEnd, '-', "TXM.1", "GENEM");
         }
+        add("exon", 17001, 17100, '+', "TXI.1", "GENEI");
+        add("CDS", 17001, 17050, '+', "TXI.1", "GENEI");
         return gtf;
     }
 
@@ -791,10 +800,11 @@ protected:
     QByteArray genome;
 };
 
-QString consequenceOf(const QWidget* window, const QString& transcript) {
+// The transcript's consequence label, or its notes label.
+QString consequenceOf(const QWidget* window, const QString& transcript, const char* label = "consequenceLabel") {
     for (const GeneSection* section : window->findChildren<GeneSection*>()) {
         if (labelText(section, "geneNameLabel") == transcript) {
-            return labelText(section, "consequenceLabel");
+            return labelText(section, label);
         }
     }
     return QStringLiteral("<no section %1>").arg(transcript);
@@ -804,6 +814,8 @@ struct ConsequenceCase {
     const char* publicId;
     const char* transcript;
     QString line;
+    // The notes label's text; "<no consequenceNotesLabel>" for none.
+    QString notes = QStringLiteral("<no consequenceNotesLabel>");
 };
 
 TEST_F(SingleSnpReportConsequenceTest, EachTranscriptSectionSaysWhatEachAlleleDoes) {
@@ -815,6 +827,9 @@ TEST_F(SingleSnpReportConsequenceTest, EachTranscriptSectionSaysWhatEachAlleleDo
         {"rsDonor", "TXP.1", QStringLiteral("splice_donor_variant&intron_variant (HIGH): c.70+1G>A")},
         // On the minus strand the genome's C>T is the transcript's G>A.
         {"rsMinus", "TXM.1", QStringLiteral("stop_gained (HIGH): c.161G>A p.Trp54*, codon tGg/tAg")},
+        {"rsIncomplete", "TXI.1", QStringLiteral("missense_variant (MODERATE): c.10G>A p.Ala4Thr, codon Gct/Act"),
+         QStringLiteral("Warning: the transcript's coding sequence is incomplete (its length is no multiple of "
+                        "three)")},
     };
     for (const ConsequenceCase& expected : cases) {
         SCOPED_TRACE(expected.publicId);
@@ -822,6 +837,8 @@ TEST_F(SingleSnpReportConsequenceTest, EachTranscriptSectionSaysWhatEachAlleleDo
         ASSERT_NE(nullptr, window);
         ASSERT_TRUE(consequencesShown(window.get()));
         EXPECT_EQ(expected.line, consequenceOf(window.get(), QLatin1String(expected.transcript)));
+        EXPECT_EQ(expected.notes,
+                  consequenceOf(window.get(), QLatin1String(expected.transcript), "consequenceNotesLabel"));
         // The worst of them leads the report.
         EXPECT_TRUE(labelText(window.get(), "mostSevereLabel")
                         .endsWith(QStringLiteral(" in %1 (GENE%2)")
