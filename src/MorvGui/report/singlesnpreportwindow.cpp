@@ -13,17 +13,16 @@
 #include "GixCore/dbi/gixregion.h"
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
-#include "GixCore/globals/taskscheduler.h"
 #include "GixCore/dbi/variantrecorddbi.h"
 #include "MorvCore/consequence/geneticcode.h"
 #include "MorvCore/database.h"
 #include "MorvCore/genes/geneinfo.h"
 #include "MorvCore/session.h"
-#include "MorvCore/tasks/annotatevarianttask.h"
 #include "MorvFormat/variationreaderregistry.h"
 #include "MorvFormat/vcf/variantkinds.h"
 #include "MorvFormat/vcf/vcfheader.h"
 #include "MorvFormat/vcf/vcfrecord.h"
+#include "MorvGui/report/singlesnpreportconsequencelookup.h"
 #include "MorvGui/report/singlesnpreportconsequencetext.h"
 #include "MorvGui/report/singlesnpreportgeneralinformationsection.h"
 #include "MorvGui/report/singlesnpreportgenesection.h"
@@ -264,42 +263,28 @@ SingleSnpReportWindow::SingleSnpReportWindow(const GixVariant& snp, const GixVar
     startAnnotation(track.sequence);
 }
 
-SingleSnpReportWindow::~SingleSnpReportWindow() {
-    if (annotation != nullptr) {
-        disconnect(annotation, nullptr, this, nullptr);
-        annotation->cancel();
-    }
-}
+SingleSnpReportWindow::~SingleSnpReportWindow() = default;
 
-// Without a scheduler (nothing runs tasks) the report has no consequence
-// lines.
 void SingleSnpReportWindow::startAnnotation(const GixDataId& sequenceId) {
     const Session* session = AppContext::instance->getSession();
     const Database* database = session == nullptr ? nullptr : session->database();
-    TaskScheduler* scheduler = AppContext::instance->getTaskScheduler();
-    if (database == nullptr || scheduler == nullptr || sequenceId.isEmpty()) {
+    if (database == nullptr || sequenceId.isEmpty()) {
         return;
     }
-    auto* task = new AnnotateVariantTask(database->getConnection(), sequenceId, variant.startPos,
-                                         alleleText(variant.refData).toUtf8(), alternativeAlleles(variant));
-    annotation = task;
-    connect(task, &AnnotateVariantTask::si_reported, this, [this, task] { showConsequences(*task); });
-    scheduler->registerTopLevelTask(task);
+    lookup = new ConsequenceLookup(database->getConnection(), sequenceId, variant.startPos,
+                                   alleleText(variant.refData).toUtf8(), alternativeAlleles(variant), this);
+    connect(lookup, &ConsequenceLookup::si_finished, this, &SingleSnpReportWindow::showConsequences);
 }
 
 // Entries of transcripts without a section of their own (up- and
 // downstream ones, an intergenic one) go to General information, under the
 // most severe of all.
-void SingleSnpReportWindow::showConsequences(const AnnotateVariantTask& task) {
-    annotation = nullptr;
-    if (task.isCanceled()) {
+void SingleSnpReportWindow::showConsequences() {
+    if (!lookup->getError().isEmpty()) {
+        general->setConsequences(tr("could not be worked out: %1").arg(lookup->getError()), {});
         return;
     }
-    if (task.hasError()) {
-        general->setConsequences(tr("could not be worked out: %1").arg(task.getError()), {});
-        return;
-    }
-    const VariantConsequences& consequences = task.getConsequences();
+    const VariantConsequences& consequences = lookup->getConsequences();
     const bool severalAlleles = alternativeAlleles(variant).size() > 1;
     VariantConsequences nearby = consequences;
     for (const TranscriptSection& transcript : std::as_const(transcriptSections)) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include "GixCore/dbi/gixvariant.h"
@@ -10,9 +9,8 @@
 
 namespace Gix {
 
-class AnnotateVariantTask;
-
 namespace SingleSnpReportNS {
+class ConsequenceLookup;
 class GeneSection;
 class GeneralInformationSection;
 } // namespace SingleSnpReportNS
@@ -23,8 +21,8 @@ class GeneralInformationSection;
 // completely at construction, where it reads the genes from the current
 // session's genome database and the record from the session, once each.
 // What the SNP does to each transcript follows a moment later: it is worked
-// out on a worker thread (AnnotateVariantTask), as its first step reads the
-// gene index of the whole chromosome.
+// out on a thread of its own (ConsequenceLookup), as its first step reads
+// the gene index of the whole chromosome.
 class SingleSnpReportWindow : public MWMDIWindow {
     Q_OBJECT
 public:
@@ -47,14 +45,14 @@ private:
     };
 
     void startAnnotation(const GixDataId& sequenceId);
-    // Adds the consequence lines of `task`, or the error it met.
-    void showConsequences(const AnnotateVariantTask& task);
+    // Adds the consequence lines the lookup found, or the error it met.
+    void showConsequences();
 
     GixVariant variant;
     SingleSnpReportNS::GeneralInformationSection* general = nullptr;
     QList<TranscriptSection> transcriptSections;
-    // Until it reports; the scheduler deletes it.
-    QPointer<AnnotateVariantTask> annotation;
+    // A child of the window; null without a genome database.
+    SingleSnpReportNS::ConsequenceLookup* lookup = nullptr;
 };
 
 } // namespace Gix
