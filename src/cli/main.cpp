@@ -15,6 +15,7 @@
 #include "GixCore/util/heaplayout.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "MorvCore/applicationservices.h"
+#include "cli/annotatecommand.h"
 #include "cli/clistatus.h"
 #include "cli/createdbcommand.h"
 #include "cli/createsessioncommand.h"
@@ -31,7 +32,8 @@ using namespace Gix;
 namespace {
 
 const char* const kUsageHint =
-    "usage: morv {create-db|create-session|info|samples|variants|genes} ARGUMENTS... (morv --help tells more)";
+    "usage: morv {create-db|create-session|info|samples|variants|genes|annotate} ARGUMENTS... (morv --help tells "
+    "more)";
 
 const char* const kHelp =
     "morv: build Morv genome databases and sessions without the window.\n"
@@ -53,16 +55,22 @@ const char* const kHelp =
     "  morv samples SESSION.morvs\n"
     "      The files the session was made from, each as \"file PATH FORMAT SAMPLES\" and\n"
     "      then a \"sample NAME\" line per sample, tab-separated.\n"
-    "  morv variants SESSION.morvs [--filter all | region:[CHROMOSOME:]START-END | gene:LOCATION]\n"
+    "  morv variants SESSION.morvs [--filter all | region:[CHROMOSOME:]START-END | gene:LOCATION\n"
+    "                                | consequence:TERM,... | impact:IMPACT,...]\n"
     "          [--output-format tsv|vcf|bed] [--fields LIST] [-o FILE [--force]]\n"
     "      The SNPs a filter lets through, as the navigator lists them, as a table,\n"
     "      VCF 4.2 or BED; the session file is left as it is. A region takes both\n"
     "      bounds, on CHROMOSOME only when given (the text before the last ':').\n"
     "      --fields chooses the table's columns, comma-separated, as bcftools query\n"
     "      names them: CHROM,POS,ID,REF,ALT,QUAL,FILTER,TYPE,SOURCE,INFO/TAG,FMT/TAG\n"
-    "      (a FMT field gives a column per sample, named SAMPLE:TAG).\n"
+    "      (a FMT field gives a column per sample, named SAMPLE:TAG), and CSQ, IMPACT,\n"
+    "      GENE and ANN: the most severe consequence's terms, its impact, the genes\n"
+    "      hit, and every consequence as the ANN field writes them.\n"
     "      LOCATION: any, gene, exon, cds (in an exon, inside its transcript's coding\n"
     "      region), utr (in an exon, outside it), intron or intergenic (in no transcript).\n"
+    "      TERM: a consequence as the ANN field writes it (missense_variant, ...);\n"
+    "      IMPACT: HIGH, MODERATE, LOW or MODIFIER. A SNP passes when one of its\n"
+    "      consequences, on any transcript, is of one of them.\n"
     "  morv genes GENOME.morvdb CHROMOSOME POSITION\n"
     "  morv genes GENOME.morvdb --positions FILE\n"
     "      The genes at a position, as the SNP report shows them: whether it is in an exon,\n"
@@ -70,6 +78,13 @@ const char* const kHelp =
     "      --positions answers every position of a BED, VCF or \"CHROM POS\" file (- for\n"
     "      standard input), each line led by its chromosome and position. A chromosome\n"
     "      may be named as the files name it: 1 for chr1, MT for chrM.\n"
+    "  morv annotate --db GENOME.morvdb VCF [-o OUT.vcf [--force]]\n"
+    "  morv annotate SESSION.morvs [-o OUT.vcf [--force]]\n"
+    "      The VCF's records (plain or gzip, - for standard input), or the session's as they\n"
+    "      came, each with an ANN INFO field: what each ALT allele does to each transcript\n"
+    "      of the genome (term, impact, gene, HGVS names, positions), as SnpEff writes it.\n"
+    "      Everything else is written as it was; a record on a chromosome the genome lacks\n"
+    "      is written without ANN, with one warning for all.\n"
     "  morv --help | --version\n"
     "  --verbose, with any command, adds to a failure the chain of steps it happened in.\n"
     "\n"
@@ -114,6 +129,9 @@ CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
     }
     if (command == QLatin1String("variants")) {
         return VariantsCommand::run(rest, out);
+    }
+    if (command == QLatin1String("annotate")) {
+        return AnnotateCommand::run(rest, out);
     }
     return CliStatus::usageError(QObject::tr("unknown command %1").arg(command));
 }

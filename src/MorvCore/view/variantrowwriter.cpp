@@ -1,6 +1,7 @@
 #include "MorvCore/view/variantrowwriter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/variantrecorddbi.h"
@@ -30,13 +31,13 @@ VariantRowWriter::VariantRowWriter(VariantListWriter::Format format, QTextStream
     : format(format), out(out), listWriter(format, out), tsvColumns(columns.isEmpty() ? listingColumns() : columns) {
 }
 
-VariantRecordPart VariantRowWriter::reads() const {
+VariantRowParts VariantRowWriter::reads() const {
     if (format != VariantListWriter::Format::Tsv) {
-        return VariantRecordPart::None;
+        return VariantRowParts();
     }
-    VariantRecordPart most = VariantRecordPart::None;
+    VariantRowParts most;
     for (const VariantColumn& column : tsvColumns) {
-        most = std::max(most, column.reads);
+        most = most | column.reads;
     }
     return most;
 }
@@ -53,6 +54,10 @@ void VariantRowWriter::keepRecords(GixDbi* sessionDbi, GixOpStatus& os) {
     listWriter.setVcfFiles(files, os);
     recordDbi = records;
     recordStatus = &os;
+}
+
+void VariantRowWriter::addInfoField(const QByteArray& headerLine, VariantListWriter::RecordAmendment amend) {
+    listWriter.addInfoField(headerLine, std::move(amend));
 }
 
 void VariantRowWriter::writeHeader(const QList<VariantListWriter::Contig>& contigs) {

@@ -30,6 +30,8 @@ public:
     // are written as without.
     void keepRecords(GixDbi* sessionDbi, GixOpStatus& os);
 
+    // As VariantListWriter::addInfoField(), for VCF.
+    void addInfoField(const QByteArray& headerLine, VariantListWriter::RecordAmendment amend);
     // As VariantListWriter::writeHeader().
     void writeHeader(const QList<VariantListWriter::Contig>& contigs);
     void write(const VariantRow& row);
@@ -38,7 +40,7 @@ public:
     // Whether the stream stopped taking text: what follows would be lost.
     bool hasFailed() const { return listWriter.hasFailed(); }
     // What the rows written must have been read with.
-    VariantRecordPart reads() const;
+    VariantRowParts reads() const;
 
 private:
     VariantListWriter::Format format;
