@@ -291,14 +291,15 @@ exit_morvui " after the samples"
 # for proteins (tools/make-coding-demo.py): the report of a missense SNP
 # (rsMRVC01, chrC 3060, the first row) zoomed to 56 bases, and of a SNP on a
 # splice donor (rsMRVC02, chrC 3151, the second row), each in a main window
-# as large as the screen with the navigator at its narrowest.
+# as large as the screen with the navigator at its narrowest (a width the
+# settings file gives, which the dock widens to its least columns).
 python3 tools/make-coding-demo.py "$data"
 "$build_dir/src/cli/morv" create-db "$data/coding.morvdb" --fasta chrC="$data/coding.fa" --genes "$data/coding.gtf" \
     >/dev/null 2>&1
 "$build_dir/src/cli/morv" create-session "$data/coding.morvs" --db "$data/coding.morvdb" "$data/coding.vcf" \
     >/dev/null 2>&1
 mkdir -p "$data/coding"
-printf '[main_window]\ngeometry=@Rect(0 0 1280 860)\n' >"$data/coding/Morv.ini"
+printf '[main_window]\ngeometry=@Rect(0 0 1280 860)\n[navigator]\ndock_width=300\n' >"$data/coding/Morv.ini"
 (cd "$data/coding" && exec "$OLDPWD/$build_dir/src/main/morvui" "$data/coding.morvs") &
 morvui=$!
 root=$(xdotool search --sync --onlyvisible --name '^coding.morvs - Morv$' | head -1)
@@ -316,9 +317,6 @@ zoomed_report() {
     sleep 0.5
 }
 zoomed_report 180
-xdotool mousemove --window "$root" 648 465 sleep 0.2 mousedown 1 sleep 0.2 mousemove --window "$root" 500 465 \
-    sleep 0.3 mousemove --window "$root" 330 465 sleep 0.2 mouseup 1
-sleep 0.7
 window_shot "$root" "$images/report-missense.png"
 echo "wrote $images/report-missense.png"
 zoomed_report 200
