@@ -114,6 +114,10 @@ void ChromosomeGeneIndex::load(GixFeatureDbi* store, const GixDataId& sequenceId
                 }
             }
         }
+        if (own != indexById.constEnd()) {
+            gene.info.strand = spans[own.value()].strand;
+            gene.strandKnown = true;
+        }
         gene.info.region = !gene.info.exons.isEmpty() ? gene.info.exons.first()
                            : own != indexById.constEnd() ? spans[own.value()].region
                                                          : GixRegion();
@@ -154,7 +158,8 @@ void ChromosomeGeneIndex::load(GixFeatureDbi* store, const GixDataId& sequenceId
 
 void ChromosomeGeneIndex::readDetails(Gene& gene, GixOpStatus& os) {
     const GixDataId id = makeDataId(gene.id, GixDataTypes::Feature);
-    const GixFeature feature = featureDbi->getFeature(id, os);
+    // A gene whose feature lies on another sequence is read for its strand.
+    const GixStrand strand = gene.strandKnown ? gene.info.strand : featureDbi->getFeature(id, os).location.strand;
     const QList<GixFeatureKey> keys = featureDbi->getFeatureKeys(id, os);
     if (os.isCanceledOrFailed()) {
         return;
@@ -165,7 +170,7 @@ void ChromosomeGeneIndex::readDetails(Gene& gene, GixOpStatus& os) {
     if (os.isCanceledOrFailed()) {
         return;
     }
-    gene.info.strand = feature.location.strand;
+    gene.info.strand = strand;
     setGeneKeys(keys, gene.info);
     gene.info.setCodingSegments(phases);
     gene.detailed = true;
