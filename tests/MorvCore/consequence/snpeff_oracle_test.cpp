@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -202,22 +201,6 @@ const std::vector<Convention>& conventions() {
          [](const VcfRecord&, Answers& snpEff) {
              for (auto& [key, answer] : snpEff) {
                  answer.hgvsP.replace(QStringLiteral("???ext"), QStringLiteral("ext"));
-             }
-         }},
-        {"Outside a plus-strand transcript a multi-base insertion that repeats the bases before it is an "
-         "insertion (n.*227_*228insAAT); SnpEff names it a dup in some places and not in others",
-         [](const VcfRecord&, Answers& snpEff) {
-             static const QRegularExpression dup(QStringLiteral("^([cn]\\.)\\*(\\d+)_\\*(\\d+)dup([ACGT]{2,})$"));
-             for (auto& [key, answer] : snpEff) {
-                 const QRegularExpressionMatch match = dup.match(answer.hgvsC);
-                 if (match.hasMatch() && answer.terms == QStringList{QStringLiteral("downstream_gene_variant")}) {
-                     const int last = match.captured(3).toInt();
-                     answer.hgvsC = QStringLiteral("%1*%2_*%3ins%4")
-                                        .arg(match.captured(1))
-                                        .arg(last)
-                                        .arg(last + 1)
-                                        .arg(match.captured(4));
-                 }
              }
          }},
         {"Entries come by allele, then most severe first, where SnpEff sorts all alleles' entries together: "
