@@ -28,6 +28,23 @@ struct Boundary {
 // last feature reached.
 qint64 topLevelAncestor(GixFeatureDbi* featureDbi, const std::vector<GixFeatureSpan>& spans,
                         const QHash<qint64, size_t>& indexById, size_t index, GixOpStatus& os) {
+    // Genes are a few levels deep: climb the sequence's own spans without
+    // recording the way, and take the careful climb below only for a chain
+    // that is long (a loop), or that leaves the sequence.
+    constexpr int kShortChain = 16;
+    qint64 top = spans[index].id;
+    qint64 above = spans[index].parentId;
+    for (int depth = 0; depth < kShortChain && above != 0; depth++) {
+        const auto local = indexById.constFind(above);
+        if (local == indexById.constEnd()) {
+            break;
+        }
+        top = above;
+        above = spans[local.value()].parentId;
+    }
+    if (above == 0) {
+        return top;
+    }
     qint64 current = spans[index].id;
     qint64 parent = spans[index].parentId;
     QSet<qint64> climbed{current};
