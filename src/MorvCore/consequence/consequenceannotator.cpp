@@ -682,7 +682,8 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
         effect.terms.append(term);
         if (refChanged.isEmpty()) {
             const QString first = HgvsNames::aminoAcid((refAas.isEmpty() ? '?' : refAas.at(0)));
-            effect.hgvsP = QStringLiteral("p.%1%2%1").arg(first).arg(firstCodon + 1);
+            effect.hgvsP = refAas.isEmpty() ? QStringLiteral("p.%1%2%1").arg(first).arg(firstCodon + 1)
+                                            : QStringLiteral("p.%1%2=").arg(first).arg(firstCodon + 1);
         } else if (term == ConsequenceTerm::StartLost || term == ConsequenceTerm::InitiatorCodon) {
             effect.hgvsP = QStringLiteral("p.%1%2?").arg(threeLetters(refChanged)).arg(firstChanged);
         } else if (term == ConsequenceTerm::StopLost) {
@@ -1140,6 +1141,12 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         protein = refName + number + QLatin1Char('*');
     } else if (refAa == altAa) {
         term = ConsequenceTerm::Synonymous;
+    }
+    // HGVS writes an amino acid that stays as "=" (p.Gly12=, p.Ter107=);
+    // SnpEff repeats it (p.Gly12Gly). A codon cut short keeps the repeat:
+    // its amino acid is not known to stay.
+    if (refAa == altAa && whole) {
+        protein = refName + number + QLatin1Char('=');
     }
     entry.terms.append(term);
     entry.hgvsP = QStringLiteral("p.") + protein;

@@ -138,7 +138,7 @@ TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) 
         {"chr1", 418, "T", "ALPHA.1", "stop_gained|HIGH|2/3|c.70G>T|p.Glu24*|118/450|70/321|24/106||"},
         {"chr1", 500, "G", "ALPHA.1", "missense_variant|MODERATE|2/3|c.152C>G|p.Thr51Ser|200/450|152/321|51/106||"},
         {"chr1", 817, "C", "ALPHA.1", "stop_lost|HIGH|3/3|c.319T>C|p.Ter107Glnext*?|367/450|319/321|107/106||"},
-        {"chr1", 819, "G", "ALPHA.1", "stop_retained_variant|LOW|3/3|c.321A>G|p.Ter107Ter|369/450|321/321|107/106||"},
+        {"chr1", 819, "G", "ALPHA.1", "stop_retained_variant|LOW|3/3|c.321A>G|p.Ter107=|369/450|321/321|107/106||"},
         // The splice region at the transcript's 3' end, in an entry of its own.
         {"chr1", 898, "T", "ALPHA.1", "splice_region_variant|LOW|3/3|c.*79G>T||||||"},
         {"chr1", 898, "T", "ALPHA.1", "3_prime_UTR_variant|MODIFIER|3/3|c.*79G>T|||||79|"},
@@ -146,7 +146,7 @@ TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) 
         {"chr1", 1760, "G", "BETA.1", "upstream_gene_variant|MODIFIER||c.-60G>C|||||10|"},
         {"chr1", 1720, "C", "BETA.1", "5_prime_UTR_variant|MODIFIER|1/2|c.-20T>G|||||20|"},
         {"chr1", 1700, "A", "BETA.1", "initiator_codon_variant|LOW|1/2|c.1A>T|p.Met1?|51/350|1/201|1/66||"},
-        {"chr1", 1650, "G", "BETA.1", "synonymous_variant|LOW|1/2|c.51G>C|p.Gly17Gly|101/350|51/201|17/66||"},
+        {"chr1", 1650, "G", "BETA.1", "synonymous_variant|LOW|1/2|c.51G>C|p.Gly17=|101/350|51/201|17/66||"},
         {"chr1", 1600, "G", "BETA.1", "splice_donor_variant&intron_variant|HIGH|1/1|c.100+1G>C||||||"},
         {"chr1", 1402, "A", "BETA.1", "splice_acceptor_variant&intron_variant|HIGH|1/1|c.101-2A>T||||||"},
         {"chr1", 1350, "A", "BETA.1", "missense_variant|MODERATE|2/2|c.151A>T|p.Ile51Leu|201/350|151/201|51/66||"},
@@ -158,7 +158,7 @@ TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) 
         {"chr1", 4000, "A", "G_GAMMA-G_DELTA", "intergenic_variant|MODIFIER||n.4000T>A||||||"},
         // TGA is tryptophan and AGA a stop in the mitochondrial code.
         {"chrM", 128, "C", "MTG.1", "missense_variant|MODERATE|1/1|c.28T>C|p.Trp10Arg|28/300|28/300|10/99||"},
-        {"chrM", 130, "G", "MTG.1", "synonymous_variant|LOW|1/1|c.30A>G|p.Trp10Trp|30/300|30/300|10/99||"},
+        {"chrM", 130, "G", "MTG.1", "synonymous_variant|LOW|1/1|c.30A>G|p.Trp10=|30/300|30/300|10/99||"},
         {"chrM", 398, "T", "MTG.1",
          "stop_lost&splice_region_variant|HIGH|1/1|c.298A>T|p.Ter100Trpext*?|298/300|298/300|100/99||"},
     };

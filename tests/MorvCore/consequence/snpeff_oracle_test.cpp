@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -201,6 +202,14 @@ const std::vector<Convention>& conventions() {
          [](const VcfRecord&, Answers& snpEff) {
              for (auto& [key, answer] : snpEff) {
                  answer.hgvsP.replace(QStringLiteral("???ext"), QStringLiteral("ext"));
+             }
+         }},
+        {"An amino acid that stays is written as HGVS writes it, p.Gly12= (and p.Ter107=, p.Met1=); SnpEff "
+         "repeats it, p.Gly12Gly",
+         [](const VcfRecord&, Answers& snpEff) {
+             static const QRegularExpression repeated(QStringLiteral("^p\\.([A-Z][a-z]{2})(\\d+)\\1$"));
+             for (auto& [key, answer] : snpEff) {
+                 answer.hgvsP.replace(repeated, QStringLiteral("p.\\1\\2="));
              }
          }},
         {"Entries come by allele, then most severe first, where SnpEff sorts all alleles' entries together: "
