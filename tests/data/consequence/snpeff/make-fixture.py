@@ -567,6 +567,14 @@ def plan_variants(genome, all_transcripts):
     # In frame inside a codon of the minus strand, repeating bases of it.
     c24, bases24 = p.codon(b1, 24)
     p.insertion("chr1", c24[1] - 1, revcomp(bases24[1:] + bases24[1]), "disruptive_inframe_insertion:BETA repeat")
+    # From the 5' UTR across the start codon.
+    p.deletion("chr1", a1.cds_positions()[0] - 3, 6, "start_lost:ALPHA del from the 5' UTR")
+    # In frame inside a minus-strand codon, repeating the three bases before
+    # it (on the transcript: the codon's first base and two of the codon
+    # before); shifted 3' it is a whole codon, a stop.
+    c28, _ = p.codon(b1, 28)
+    after = c28[1]
+    p.insertion("chr1", after, genome["chr1"][c28[0] - 1:c28[0] + 2], "stop_gained:BETA dup")
     # The 3' incomplete CDS.
     d2 = by_id["ENST0502"]
     p.codon_snv("ENST0502", 20, 0, "other", "missense_variant:DELTA 3' incomplete")
