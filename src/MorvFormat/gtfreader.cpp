@@ -21,7 +21,7 @@ QString tr(const char* text) {
     return GtfReader::tr(text);
 }
 
-enum class LineKind { Transcript, Exon, Cds, Other };
+enum class LineKind { Transcript, Exon, Cds, Codon, Other };
 
 LineKind kindOf(QByteArrayView feature) {
     if (feature == "exon") {
@@ -29,6 +29,12 @@ LineKind kindOf(QByteArrayView feature) {
     }
     if (feature == "CDS") {
         return LineKind::Cds;
+    }
+    // GTF's CDS lines leave out the stop codon, which has a line of its own;
+    // it is coding all the same (gffread reads it so), and the start codon
+    // line only repeats CDS bases.
+    if (feature == "stop_codon" || feature == "start_codon") {
+        return LineKind::Codon;
     }
     if (feature == "transcript") {
         return LineKind::Transcript;
@@ -213,6 +219,8 @@ void TranscriptCollector::addLine(LineKind kind, QByteArrayView chromosome, qint
     fillNames(names[index], attributes);
     if (kind == LineKind::Transcript) {
         assembler.addSpanLine(index, start, end, lines.lineNumber());
+    } else if (kind == LineKind::Codon) {
+        assembler.addCodonPart(index, start, end, lines.lineNumber());
     } else {
         assembler.addPart(index, start, end, kind == LineKind::Cds, lines.lineNumber(), phase);
     }

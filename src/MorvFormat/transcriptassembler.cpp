@@ -41,8 +41,15 @@ quint32 TranscriptAssembler::addPart(quint32 transcript, qint64 start, qint64 en
     const quint32 line = static_cast<quint32>(std::min<qint64>(lineNumber, std::numeric_limits<quint32>::max()));
     parts.push_back(Part{transcript, static_cast<qint32>(start), static_cast<qint32>(end), line});
     cdsParts.push_back(cds);
+    codonParts.push_back(false);
     partPhases.push_back(cds ? phase : CodingFrame::kUnknownPhase);
     return static_cast<quint32>(parts.size() - 1);
+}
+
+quint32 TranscriptAssembler::addCodonPart(quint32 transcript, qint64 start, qint64 end, qint64 lineNumber) {
+    const quint32 number = addPart(transcript, start, end, true, lineNumber);
+    codonParts[number] = true;
+    return number;
 }
 
 qint8 TranscriptAssembler::phaseOf(QByteArrayView column) {
@@ -148,17 +155,30 @@ void TranscriptAssembler::mergeExons(AnnotatedTranscript& result) {
     });
     result.exons.reserve(exonParts.size());
     bool merged = false;
+    // Whether the last exon ends with a codon line's bases: a codon line
+    // beside or inside the CDS line it belongs to (exons made of CDS lines)
+    // is one exon with it, not a fault.
+    bool lastEndsInCodon = false;
     for (const quint32 number : exonParts) {
         const Part& part = parts[number];
-        if (!result.exons.empty() && part.start <= result.exons.back().end) {
-            result.exons.back().end = std::max<qint64>(result.exons.back().end, part.end);
-            if (!merged) {
-                mergedExons.add(part.lineNumber);
-                merged = true;
+        const bool codon = codonParts[number];
+        if (!result.exons.empty()) {
+            AnnotatedTranscript::Interval& last = result.exons.back();
+            const bool touches = (codon || lastEndsInCodon) && part.start == last.end + 1;
+            if (part.start <= last.end || touches) {
+                if (!merged && !codon && !lastEndsInCodon) {
+                    mergedExons.add(part.lineNumber);
+                    merged = true;
+                }
+                if (part.end > last.end) {
+                    last.end = part.end;
+                    lastEndsInCodon = codon;
+                }
+                continue;
             }
-            continue;
         }
         result.exons.push_back(AnnotatedTranscript::Interval{part.start, part.end});
+        lastEndsInCodon = codon;
     }
 }
 

@@ -71,6 +71,10 @@ public:
     // CodingFrame::kUnknownPhase.
     quint32 addPart(quint32 transcript, qint64 start, qint64 end, bool cds, qint64 lineNumber,
                     qint8 phase = CodingFrame::kUnknownPhase);
+    // Adds a start or stop codon line: coding bases (GTF's CDS lines leave
+    // out the stop codon), whose frame the CDS lines already give. Where
+    // the exons are made of CDS lines, it joins the one it touches.
+    quint32 addCodonPart(quint32 transcript, qint64 start, qint64 end, qint64 lineNumber);
     // The phase a frame or phase column gives: kUnknownPhase for '.' and
     // for anything but 0, 1 and 2.
     static qint8 phaseOf(QByteArrayView column);
@@ -143,6 +147,8 @@ private:
     // Per part, whether it is a CDS line: a bit each rather than padding
     // each part by a word, as parts are the most numerous records.
     std::vector<bool> cdsParts;
+    // Per part, whether it is a start or stop codon line.
+    std::vector<bool> codonParts;
     // Per part, the phase of a CDS line, kUnknownPhase for an exon.
     std::vector<qint8> partPhases;
     // The exon and the CDS parts of the transcript being built; reused.

@@ -45,7 +45,7 @@ QString place(const QByteArray& chromosomeName, qint64 position) {
 } // namespace
 
 VariantGenomeCheck::VariantGenomeCheck(GixSequenceDbi* sequenceDbi, bool checksEnd)
-    : sequenceDbi(sequenceDbi), checksEnd(checksEnd) {
+    : genome(sequenceDbi, kCachedBlocks), checksEnd(checksEnd) {
 }
 
 bool VariantGenomeCheck::liesInside(const GixVariant& variant, const ChromosomeNameResolver::Chromosome& chromosome,
@@ -72,18 +72,18 @@ void VariantGenomeCheck::compareReference(const GixVariant& variant, const GixDa
     if (!allComparable(reference) || !mayRead(sequenceId, variant.startPos - 1, reference.size())) {
         return;
     }
-    const QByteArray genome = basesAt(sequenceId, variant.startPos - 1, reference.size(), os);
-    if (os.hasError() || !allComparable(genome) || genome.size() != reference.size()) {
+    const QByteArray bases = genome.basesAt(sequenceId, variant.startPos - 1, reference.size(), os);
+    if (os.hasError() || !allComparable(bases) || bases.size() != reference.size()) {
         return;
     }
     compared++;
-    if (genome.compare(reference, Qt::CaseInsensitive) == 0) {
+    if (bases.compare(reference, Qt::CaseInsensitive) == 0) {
         return;
     }
     if (disagreeing++ == 0) {
         firstDisagreement = tr("%1 REF %2, genome %3")
                                 .arg(place(chromosomeName, variant.startPos), QString::fromLatin1(reference),
-                                     QString::fromLatin1(genome));
+                                     QString::fromLatin1(bases));
     }
 }
 
@@ -134,61 +134,22 @@ QString VariantGenomeCheck::anotherAssemblyWarning(const QString& fileText) cons
 bool VariantGenomeCheck::mayRead(const GixDataId& sequenceId, qint64 start, qint64 length) {
     bool rereads = false;
     for (qint64 blockStart = start - start % kBlockSize; blockStart < start + length; blockStart += kBlockSize) {
-        if (isHeld(sequenceId, blockStart)) {
+        if (genome.isHeld(sequenceId, blockStart)) {
             continue;
         }
         const auto read = blocksRead.constFind(sequenceId);
         rereads = rereads || (read != blocksRead.constEnd() && read->contains(blockStart));
     }
-    if (!rereads) {
-        return true;
-    }
-    if (recordsSinceReread < kRecordsPerReread) {
+    if (rereads && recordsSinceReread < kRecordsPerReread) {
         return false;
     }
-    recordsSinceReread = 0;
+    if (rereads) {
+        recordsSinceReread = 0;
+    }
+    for (qint64 blockStart = start - start % kBlockSize; blockStart < start + length; blockStart += kBlockSize) {
+        blocksRead[sequenceId].insert(blockStart);
+    }
     return true;
-}
-
-bool VariantGenomeCheck::isHeld(const GixDataId& sequenceId, qint64 blockStart) const {
-    return std::any_of(blocks.cbegin(), blocks.cend(), [&](const Block& block) {
-        return block.start == blockStart && block.sequenceId == sequenceId;
-    });
-}
-
-QByteArray VariantGenomeCheck::basesAt(const GixDataId& sequenceId, qint64 start, qint64 length, GixOpStatus& os) {
-    QByteArray result;
-    for (qint64 position = start; position < start + length;) {
-        const qint64 blockStart = position - position % kBlockSize;
-        const Block& block = blockAt(sequenceId, blockStart, os);
-        const qint64 offset = position - blockStart;
-        const qint64 taken = std::min(start + length - position, static_cast<qint64>(block.bases.size()) - offset);
-        if (os.hasError() || taken <= 0) {
-            break;
-        }
-        result.append(block.bases.constData() + offset, taken);
-        position += taken;
-    }
-    return result;
-}
-
-const VariantGenomeCheck::Block& VariantGenomeCheck::blockAt(const GixDataId& sequenceId, qint64 blockStart,
-                                                             GixOpStatus& os) {
-    const auto cached = std::find_if(blocks.begin(), blocks.end(), [&](const Block& block) {
-        return block.start == blockStart && block.sequenceId == sequenceId;
-    });
-    if (cached != blocks.end()) {
-        std::rotate(blocks.begin(), cached, cached + 1);
-        return blocks.front();
-    }
-    if (static_cast<int>(blocks.size()) == kCachedBlocks) {
-        blocks.pop_back();
-    }
-    Block block{sequenceId, blockStart,
-                sequenceDbi->getSequenceData(sequenceId, GixRegion(blockStart, kBlockSize), os)};
-    blocks.insert(blocks.begin(), std::move(block));
-    blocksRead[sequenceId].insert(blockStart);
-    return blocks.front();
 }
 
 } // namespace Gix

@@ -10,6 +10,7 @@
 
 #include "GixCore/dbi/gixdataid.h"
 #include "MorvFormat/chromosomenameresolver.h"
+#include "MorvFormat/genomeblockreader.h"
 
 namespace Gix {
 
@@ -35,7 +36,7 @@ class GixVariant;
 class VariantGenomeCheck : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kBlockSize = 1048576;
+    static constexpr qint64 kBlockSize = GenomeBlockReader::kBlockSize;
     static constexpr int kCachedBlocks = 4;
     // A file is taken for another assembly when more than half of its
     // compared records disagree with the genome (2 * disagreeing > compared),
@@ -80,24 +81,12 @@ public:
     QString anotherAssemblyWarning(const QString& fileText) const;
 
 private:
-    struct Block {
-        GixDataId sequenceId;
-        qint64 start = 0;
-        QByteArray bases;
-    };
-
     // Whether the blocks holding [start, start + length) (0-based) are held,
     // were never read, or may be read again now.
     bool mayRead(const GixDataId& sequenceId, qint64 start, qint64 length);
-    bool isHeld(const GixDataId& sequenceId, qint64 blockStart) const;
-    // The genome's bases from 0-based `start` on, at most `length` of them.
-    QByteArray basesAt(const GixDataId& sequenceId, qint64 start, qint64 length, GixOpStatus& os);
-    const Block& blockAt(const GixDataId& sequenceId, qint64 blockStart, GixOpStatus& os);
 
-    GixSequenceDbi* sequenceDbi;
+    GenomeBlockReader genome;
     bool checksEnd;
-    // Most recently used first.
-    std::vector<Block> blocks;
     // The starts of every block read, per sequence.
     QHash<GixDataId, QSet<qint64>> blocksRead;
     int recordsSinceReread = 0;

@@ -423,6 +423,22 @@ TEST_F(ImportFeaturesTaskTest, CdsPhasesReadBackAsTheFileGivesThemOrFromFrameZer
     EXPECT_EQ((QStringList{bedPhases.at(0), bedPhases.at(2)}), storedPhases(geneGenome));
 }
 
+// GTF's CDS lines leave out the stop codon, which has lines of its own; the
+// coding region holds it all the same, as gffread reads it: in the last
+// CDS exon, split over two exons, and joined to the CDS lines that make up
+// a transcript without exon lines.
+TEST_F(ImportFeaturesTaskTest, GtfStopCodonLinesAreCodingAsGffreadReadsThem) {
+    const QString annotation = testDataPath(QStringLiteral("annotations/stopcodons.gtf"));
+    const QString genome = genomeOf({{QStringLiteral("chrF"), 4000}});
+    QStringList warnings;
+    ASSERT_EQ(QString(), importGenomeWide(genome, annotation, &warnings));
+    EXPECT_EQ(QStringList(), warnings);
+    EXPECT_EQ(gffreadPhases({annotation}), storedPhases(genome));
+    EXPECT_EQ((QStringList{QStringLiteral("tx.bare 2001..2063:0"), QStringLiteral("tx.fwd 151..200:0 301..354:1"),
+                           QStringLiteral("tx.rev 1201..1250:0 1100..1100:1")}),
+              storedPhases(genome));
+}
+
 // Databases made before phases were kept have no "phase" key: their coding
 // regions read in frame 0 from the 5' end, whatever the file said.
 TEST_F(ImportFeaturesTaskTest, CodingRegionWithoutStoredPhasesReadsInFrameZero) {

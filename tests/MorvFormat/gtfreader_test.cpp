@@ -30,7 +30,7 @@ protected:
 TEST_F(GtfReaderTest, CollectsEachTranscriptFromItsScatteredLinesInFirstMetOrder) {
     const QStringList expected = {
         QStringLiteral("chr17 - ENST00000269305.9 gene=TP53 id=ENSG00000141510.18 type=protein_coding 7661779..7687538 "
-                       "cds=7661942..7676594 exons=7661779..7662014,7673701..7673837,7676521..7676622,7687377..7687538 "
+                       "cds=7661939..7676594 exons=7661779..7662014,7673701..7673837,7676521..7676622,7687377..7687538 "
                        "line=5"),
         QStringLiteral("chr17 - ENST00000413465.6 gene=TP53 id=ENSG00000141510.18 type=nonsense_mediated_decay "
                        "7669609..7687490 cds=7669650..7676594 exons=7669609..7669690,7676521..7676622,7687377..7687490 "

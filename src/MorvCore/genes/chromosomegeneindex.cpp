@@ -171,6 +171,36 @@ void ChromosomeGeneIndex::readDetails(Gene& gene, GixOpStatus& os) {
     gene.detailed = true;
 }
 
+std::vector<quint32> ChromosomeGeneIndex::genesOverlapping(const GixRegion& region) const {
+    std::vector<quint32> found;
+    if (region.length <= 0 || segments.empty()) {
+        return found;
+    }
+    auto segment = std::upper_bound(segments.cbegin(), segments.cend(), region.start,
+                                    [](qint64 value, const Segment& s) { return value < s.start; });
+    if (segment != segments.cbegin()) {
+        --segment;
+    }
+    for (; segment != segments.cend() && segment->start < region.endPos(); ++segment) {
+        found.insert(found.end(), segmentGenes.cbegin() + qsizetype(segment->first),
+                     segmentGenes.cbegin() + qsizetype(segment->first + segment->count));
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+const GeneInfo* ChromosomeGeneIndex::gene(quint32 number, GixOpStatus& os) {
+    Gene& entry = genes[number];
+    if (!entry.detailed) {
+        readDetails(entry, os);
+        if (os.isCanceledOrFailed()) {
+            return nullptr;
+        }
+    }
+    return &entry.info;
+}
+
 QList<GeneInfo> ChromosomeGeneIndex::genesAt(qint64 position, GixOpStatus& os) {
     const auto after = std::upper_bound(segments.cbegin(), segments.cend(), position,
                                         [](qint64 value, const Segment& segment) { return value < segment.start; });

@@ -30,6 +30,19 @@ public:
     // end. Empty on a storage error, which stays on `os`.
     QList<GeneInfo> genesAt(qint64 position, GixOpStatus& os);
 
+    // For callers that keep their own data per gene: the genes are numbered
+    // 0 .. geneCount() - 1 in the order of the store's rows.
+    size_t geneCount() const { return genes.size(); }
+    // The numbers of the genes having a feature that overlaps `region`
+    // (half-open), each once, ascending.
+    std::vector<quint32> genesOverlapping(const GixRegion& region) const;
+    // The span of gene `number`'s exons (its own region without exons),
+    // known without reading its keys.
+    const GixRegion& geneRegion(quint32 number) const { return genes[number].info.region; }
+    // Gene `number` with its keys, strand and coding segments, read at the
+    // first call. Null on a storage error, which stays on `os`.
+    const GeneInfo* gene(quint32 number, GixOpStatus& os);
+
 private:
     struct Gene {
         qint64 id = 0;

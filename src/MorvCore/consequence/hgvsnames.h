@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Gix {
+
+class TranscriptMap;
+
+// The parts of HGVS names as the ANN field writes them: positions on a
+// transcript ("c.123", "c.-45", "c.*120", "c.123+5", "n.76") and protein
+// changes in three-letter form.
+namespace HgvsNames {
+
+// The coordinate of the cDNA offset `cdnaOffset` (0-based, may lie before
+// or past the transcript: up- and downstream): counted from the coding
+// sequence's first base, '-' before it and '*' after its last, on a coding
+// transcript; from the transcript's first base on a non-coding one.
+QString coordinate(const TranscriptMap& map, qint64 cdnaOffset);
+// "c." or "n.".
+QString prefix(const TranscriptMap& map);
+// `anchor` (an exon's coordinate) with "+N" or "-N" for an intron base N
+// bases from it.
+QString intronCoordinate(const QString& anchor, qint64 distance);
+
+// The bases of `bases` complemented and reversed.
+QByteArray reverseComplement(const QByteArray& bases);
+
+// "Arg412Cys" parts: the three-letter name of a one-letter amino acid;
+// "???" for '?', the amino acid of a codon cut short.
+QString aminoAcid(char letter);
+
+} // namespace HgvsNames
+
+} // namespace Gix

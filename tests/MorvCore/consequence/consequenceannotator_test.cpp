@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+
+#include <memory>
+#include <vector>
+
+#include "GixCore/dbi/gixdatatype.h"
+#include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbiconnection.h"
+#include "GixCore/dbi/gixobjectdbi.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/consequence/consequenceannotator.h"
+#include "MorvCore/createdatabasesettings.h"
+#include "MorvCore/tasks/createdatabasetask.h"
+#include "morvcoretest.h"
+#include "support/qtprinters.h"
+#include "support/scopedioadapterregistry.h"
+
+namespace Gix {
+namespace {
+
+// The fields of an ANN entry but the allele and the gene's and transcript's
+// names: "terms|impact|rank|HGVS.c|HGVS.p|cDNA|CDS|AA|distance|messages".
+QString describe(const TranscriptConsequence& entry) {
+    const auto pair = [](qint64 position, qint64 length) {
+        return position > 0 ? QStringLiteral("%1/%2").arg(position).arg(length) : QString();
+    };
+    return QStringList{ConsequenceTerms::joined(entry.terms),
+                       Impacts::word(entry.impact),
+                       pair(entry.rank, entry.rankCount),
+                       entry.hgvsC,
+                       entry.hgvsP,
+                       pair(entry.cdnaPosition, entry.cdnaLength),
+                       pair(entry.cdsPosition, entry.cdsLength),
+                       pair(entry.proteinPosition, entry.proteinLength),
+                       entry.distance >= 0 ? QString::number(entry.distance) : QString(),
+                       entry.messages.join(QLatin1Char('&'))}
+        .join(QLatin1Char('|'));
+}
+
+// The genome of tests/data/consequence (chr1: ALPHA on the plus strand,
+// three exons, its coding segments in phases 0, 2, 2; BETA on the minus
+// strand; the non-coding GAMMA and DELTA; chrM: MTG, read with the
+// mitochondrial code), made as the program makes genome databases.
+class ConsequenceAnnotatorTest : public MorvCoreTest {
+protected:
+    void SetUp() override {
+        const QString path = filePath(QStringLiteral("genome.morvdb"));
+        CreateDatabaseSettings settings;
+        settings.databaseUrl = GUrl(path);
+        settings.inputs = {ChromosomeInput{QStringLiteral("genome"),
+                                           GUrl(testDataPath(QStringLiteral("consequence/genome.fa"))),
+                                           {}}};
+        settings.annotationUrls = {GUrl(testDataPath(QStringLiteral("consequence/genes.gtf")))};
+        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(settings)));
+        GixOpStatusImpl os;
+        genome = GixDbiConnection(ref(path), false, os);
+        ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+        annotator = std::make_unique<ConsequenceAnnotator>(genome.dbi);
+    }
+
+    GixDataId sequence(const QString& name) {
+        GixOpStatusImpl os;
+        std::unique_ptr<GixDbiIterator<GixDataId>> ids =
+            genome.dbi->getObjectDbi()->getObjectsByVisualName(name, GixDataTypes::Sequence, os);
+        EXPECT_TRUE(ids != nullptr && ids->hasNext()) << name.toStdString();
+        return ids != nullptr && ids->hasNext() ? ids->next() : GixDataId();
+    }
+
+    VariantConsequences annotate(const QString& chromosome, qint64 position, const QByteArray& ref,
+                                 const QList<QByteArray>& alts) {
+        GixOpStatusImpl os;
+        const VariantConsequences entries = annotator->annotate(sequence(chromosome), position, ref, alts, os);
+        EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+        return entries;
+    }
+
+    // Every entry of the records of `vcfName`, in the file's order, keyed
+    // "CHROM POS ALLELE FEATURE".
+    QMap<QString, QStringList> annotateFile(const QString& vcfName) {
+        QFile file(testDataPath(QStringLiteral("consequence/") + vcfName));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QMap<QString, QStringList> found;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith('#')) {
+                continue;
+            }
+            const QList<QByteArray> fields = line.split('\t');
+            const QString chromosome = QString::fromLatin1(fields.at(0));
+            for (const TranscriptConsequence& entry :
+                 annotate(chromosome, fields.at(1).toLongLong(), fields.at(3), fields.at(4).split(','))) {
+                found[QStringLiteral("%1 %2 %3 %4")
+                          .arg(chromosome, QString::fromLatin1(fields.at(1)), QString::fromLatin1(entry.allele),
+                               entry.featureId)]
+                    .append(describe(entry));
+            }
+        }
+        return found;
+    }
+
+    GixDbiConnection genome;
+    std::unique_ptr<ConsequenceAnnotator> annotator;
+};
+
+// What SnpEff 5.1 writes for the same records, built from the same FASTA
+// and GTF (`snpEff build -gtf22`, chrM given the vertebrate mitochondrial
+// code), but for the word intergenic_variant (SnpEff: intergenic_region).
+TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) {
+    struct Case {
+        const char* chromosome;
+        int position;
+        const char* allele;
+        const char* feature;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"chr1", 150, "T", "ALPHA.1", "upstream_gene_variant|MODIFIER||c.-99G>T|||||51|"},
+        {"chr1", 150, "T", "CHR_START-G_ALPHA", "intergenic_variant|MODIFIER||n.150G>T||||||"},
+        // A start codon gained in the 5' UTR is an entry of its own.
+        {"chr1", 207, "A", "ALPHA.1", "5_prime_UTR_premature_start_codon_gain_variant|LOW|1/3|c.-42C>A||||||"},
+        {"chr1", 207, "A", "ALPHA.1", "5_prime_UTR_variant|MODIFIER|1/3|c.-42C>A|||||42|"},
+        {"chr1", 230, "T", "ALPHA.1", "5_prime_UTR_variant|MODIFIER|1/3|c.-19G>T|||||19|"},
+        // ATG to CTG and TTG, which may start translation too, and to GTG.
+        {"chr1", 249, "C", "ALPHA.1", "initiator_codon_variant|LOW|1/3|c.1A>C|p.Met1?|49/450|1/321|1/106||"},
+        {"chr1", 249, "G", "ALPHA.1", "start_lost|HIGH|1/3|c.1A>G|p.Met1?|49/450|1/321|1/106||"},
+        {"chr1", 298, "C", "ALPHA.1",
+         "missense_variant&splice_region_variant|MODERATE|1/3|c.50A>C|p.His17Pro|98/450|50/321|17/106||"},
+        {"chr1", 301, "T", "ALPHA.1", "splice_donor_variant&intron_variant|HIGH|1/2|c.52+1G>T||||||"},
+        {"chr1", 303, "A", "ALPHA.1", "splice_region_variant&intron_variant|LOW|1/2|c.52+3T>A||||||"},
+        {"chr1", 390, "A", "ALPHA.1", "intron_variant|MODIFIER|1/2|c.53-11T>A||||||"},
+        {"chr1", 400, "T", "ALPHA.1", "splice_acceptor_variant&intron_variant|HIGH|1/2|c.53-1G>T||||||"},
+        // The codon begun in exon 1 (phase 2 in exon 2).
+        {"chr1", 401, "G", "ALPHA.1",
+         "missense_variant&splice_region_variant|MODERATE|2/3|c.53C>G|p.Thr18Arg|101/450|53/321|18/106||"},
+        {"chr1", 418, "T", "ALPHA.1", "stop_gained|HIGH|2/3|c.70G>T|p.Glu24*|118/450|70/321|24/106||"},
+        {"chr1", 500, "G", "ALPHA.1", "missense_variant|MODERATE|2/3|c.152C>G|p.Thr51Ser|200/450|152/321|51/106||"},
+        {"chr1", 817, "C", "ALPHA.1", "stop_lost|HIGH|3/3|c.319T>C|p.Ter107Glnext*?|367/450|319/321|107/106||"},
+        {"chr1", 819, "G", "ALPHA.1", "stop_retained_variant|LOW|3/3|c.321A>G|p.Ter107Ter|369/450|321/321|107/106||"},
+        // The splice region at the transcript's 3' end, in an entry of its own.
+        {"chr1", 898, "T", "ALPHA.1", "splice_region_variant|LOW|3/3|c.*79G>T||||||"},
+        {"chr1", 898, "T", "ALPHA.1", "3_prime_UTR_variant|MODIFIER|3/3|c.*79G>T|||||79|"},
+        {"chr1", 950, "A", "ALPHA.1", "downstream_gene_variant|MODIFIER||c.*131T>A|||||50|"},
+        {"chr1", 1760, "G", "BETA.1", "upstream_gene_variant|MODIFIER||c.-60G>C|||||10|"},
+        {"chr1", 1720, "C", "BETA.1", "5_prime_UTR_variant|MODIFIER|1/2|c.-20T>G|||||20|"},
+        {"chr1", 1700, "A", "BETA.1", "initiator_codon_variant|LOW|1/2|c.1A>T|p.Met1?|51/350|1/201|1/66||"},
+        {"chr1", 1650, "G", "BETA.1", "synonymous_variant|LOW|1/2|c.51G>C|p.Gly17Gly|101/350|51/201|17/66||"},
+        {"chr1", 1600, "G", "BETA.1", "splice_donor_variant&intron_variant|HIGH|1/1|c.100+1G>C||||||"},
+        {"chr1", 1402, "A", "BETA.1", "splice_acceptor_variant&intron_variant|HIGH|1/1|c.101-2A>T||||||"},
+        {"chr1", 1350, "A", "BETA.1", "missense_variant|MODERATE|2/2|c.151A>T|p.Ile51Leu|201/350|151/201|51/66||"},
+        {"chr1", 1250, "C", "BETA.1", "3_prime_UTR_variant|MODIFIER|2/2|c.*50T>G|||||50|"},
+        {"chr1", 1100, "T", "BETA.1", "downstream_gene_variant|MODIFIER||c.*200C>A|||||101|"},
+        {"chr1", 2250, "A", "GAMMA.1", "non_coding_transcript_exon_variant|MODIFIER|1/2|n.50T>A||||||"},
+        {"chr1", 2301, "T", "GAMMA.1", "splice_donor_variant&intron_variant|HIGH|1/1|n.100+1G>T||||||"},
+        {"chr1", 2350, "A", "GAMMA.1", "intron_variant|MODIFIER|1/1|n.100+50T>A||||||"},
+        {"chr1", 4000, "A", "G_GAMMA-G_DELTA", "intergenic_variant|MODIFIER||n.4000T>A||||||"},
+        // TGA is tryptophan and AGA a stop in the mitochondrial code.
+        {"chrM", 128, "C", "MTG.1", "missense_variant|MODERATE|1/1|c.28T>C|p.Trp10Arg|28/300|28/300|10/99||"},
+        {"chrM", 130, "G", "MTG.1", "synonymous_variant|LOW|1/1|c.30A>G|p.Trp10Trp|30/300|30/300|10/99||"},
+        {"chrM", 398, "T", "MTG.1",
+         "stop_lost&splice_region_variant|HIGH|1/1|c.298A>T|p.Ter100Trpext*?|298/300|298/300|100/99||"},
+    };
+    const QMap<QString, QStringList> found = annotateFile(QStringLiteral("snvs.vcf"));
+    QMap<QString, QStringList> expected;
+    for (const Case& c : cases) {
+        expected[QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(c.chromosome)).arg(c.position).arg(
+                     QLatin1String(c.allele), QLatin1String(c.feature))]
+            .append(QLatin1String(c.expected));
+    }
+    for (auto entry = expected.cbegin(); entry != expected.cend(); ++entry) {
+        EXPECT_EQ(entry.value(), found.value(entry.key())) << entry.key().toStdString();
+    }
+}
+
+// Entries come by allele, each allele's most severe first; an allele that
+// is no sequence gets none, and the codons are read on the transcript's
+// strand.
+TEST_F(ConsequenceAnnotatorTest, AllelesComeInOrderWithTheirCodonsAndSymbolicOnesGetNone) {
+    const VariantConsequences entries = annotate(QStringLiteral("chr1"), 260, "A", {"C", "<DEL>", "*", "G"});
+    ASSERT_FALSE(entries.isEmpty());
+    QList<int> alleles;
+    for (const TranscriptConsequence& entry : entries) {
+        if (alleles.isEmpty() || alleles.last() != entry.alleleIndex) {
+            alleles.append(entry.alleleIndex);
+        }
+    }
+    EXPECT_EQ((QList<int>{0, 3}), alleles);
+    EXPECT_EQ(QByteArray("C"), entries.first().allele);
+    EXPECT_EQ(QStringLiteral("ALPHA.1"), entries.first().featureId);
+    EXPECT_EQ((QList<ConsequenceTerm>{ConsequenceTerm::Synonymous}), entries.first().terms);
+    EXPECT_EQ(QStringLiteral("gcA/gcC"), entries.first().codonChange);
+    EXPECT_EQ(QStringLiteral("A"), entries.first().aminoAcidChange);
+
+    const VariantConsequences minus = annotate(QStringLiteral("chr1"), 1350, "T", {"A"});
+    ASSERT_FALSE(minus.isEmpty());
+    EXPECT_EQ(QStringLiteral("BETA.1"), minus.first().featureId);
+    EXPECT_EQ(QStringLiteral("Ata/Tta"), minus.first().codonChange);
+    EXPECT_EQ(QStringLiteral("I/L"), minus.first().aminoAcidChange);
+}
+
+} // namespace
+} // namespace Gix
