@@ -17,6 +17,9 @@ MORV_PACKAGES=(
     # The oracle of the GFF3 reader: which features are transcripts, and
     # their exons.
     gffread
+    # The oracle of the consequence engine: terms, impacts and HGVS names of
+    # variants on the same FASTA and GTF.
+    snpeff
 )
 
 morv_ensure_packages() {

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixobjectdbi.h"
@@ -14,6 +15,7 @@
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "MorvFormat/chromosomenameresolver.h"
+#include "MorvFormat/vcf/vcfinfofield.h"
 #include "MorvFormat/vcf/vcfrecord.h"
 
 namespace Gix {
@@ -140,17 +142,29 @@ void VariantListWriter::setVcfFiles(const QList<GixVariantFile>& variantFiles, G
     }
 }
 
+void VariantListWriter::addInfoField(const QByteArray& headerLine, RecordAmendment amend) {
+    addedInfoLine = headerLine;
+    addedInfoKey = VcfInfoField::declaredId(headerLine).toByteArray();
+    amendRecord = std::move(amend);
+}
+
 void VariantListWriter::writeFileHeader(const VcfFile& first, const QList<Contig>& contigs) {
     const QList<QByteArray> lines = headerLines(first.file.header);
     const auto fileFormat = std::find_if(lines.cbegin(), lines.cend(),
                                          [](const QByteArray& line) { return line.startsWith(kFileFormatPrefix); });
     out << (fileFormat != lines.cend() ? *fileFormat : QByteArray("##fileformat=VCFv4.2")) << '\n';
     QSet<QByteArray> declared;
+    // The files' own line for the added field gives way to the new one.
+    const QByteArray addedKey = "INFO/" + addedInfoKey;
+    if (!addedInfoKey.isEmpty()) {
+        declared.insert(addedKey);
+    }
     QByteArray columnLine;
     for (const QByteArray& line : lines) {
         if (line.startsWith(kColumnLinePrefix)) {
             columnLine = line;
-        } else if (line.startsWith("##") && !line.startsWith(kFileFormatPrefix)) {
+        } else if (line.startsWith("##") && !line.startsWith(kFileFormatPrefix) &&
+                   (addedInfoKey.isEmpty() || structuredLineKey(line) != addedKey)) {
             out << line << '\n';
             declared.insert(structuredLineKey(line));
         }
@@ -187,6 +201,9 @@ void VariantListWriter::writeFileHeader(const VcfFile& first, const QList<Contig
         }
         out << "##contig=<ID=" << name << ",length=" << contig.length << ">\n";
     }
+    if (!addedInfoLine.isEmpty()) {
+        out << addedInfoLine << '\n';
+    }
     if (withSamples && !columnLine.isEmpty()) {
         out << columnLine << '\n';
     } else {
@@ -213,6 +230,9 @@ void VariantListWriter::writeHeader(const QList<Contig>& contigs) {
             }
             out << "##contig=<ID=" << contig.name << ",length=" << contig.length << ">\n";
         }
+        if (!addedInfoLine.isEmpty()) {
+            out << addedInfoLine << '\n';
+        }
         out << "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
         break;
     case Format::Bed:
@@ -230,17 +250,25 @@ void VariantListWriter::write(const QString& chromosome, const GixVariant& varia
         return;
     }
     const QString written = file->file.chromosomes.value(fields.chromosomeIndex(), chromosome);
-    pending += written.toUtf8();
-    pending += '\t';
-    pending += QByteArray::number(variant.startPos);
-    pending += '\t';
-    pending += orDot(variant.publicId).toUtf8();
-    pending += '\t';
-    pending += orDot(alleleText(variant.refData)).toUtf8();
-    pending += '\t';
-    pending += orDot(alleleText(variant.obsData)).toUtf8();
-    pending += '\t';
-    pending += fields.vcfColumns(file->header, withSamples);
+    QByteArray line = written.toUtf8();
+    line += '\t';
+    line += QByteArray::number(variant.startPos);
+    line += '\t';
+    line += orDot(variant.publicId).toUtf8();
+    line += '\t';
+    line += orDot(alleleText(variant.refData)).toUtf8();
+    line += '\t';
+    line += orDot(alleleText(variant.obsData)).toUtf8();
+    line += '\t';
+    line += fields.vcfColumns(file->header, withSamples);
+    appendRecord(line);
+}
+
+void VariantListWriter::appendRecord(QByteArray& line) {
+    if (amendRecord) {
+        amendRecord(line);
+    }
+    pending += line;
     pending += '\n';
     if (pending.size() >= kPendingBytes) {
         writePending();
@@ -269,14 +297,29 @@ void VariantListWriter::writePending() {
 }
 
 void VariantListWriter::write(const QString& chromosome, const GixVariant& variant) {
-    writePending();
     const QString ref = alleleText(variant.refData);
+    if (format == Format::Vcf) {
+        QByteArray line = chromosome.toUtf8();
+        line += '\t';
+        line += QByteArray::number(variant.startPos);
+        line += '\t';
+        line += orDot(variant.publicId).toUtf8();
+        line += '\t';
+        line += orDot(ref).toUtf8();
+        line += '\t';
+        line += orDot(alleleText(variant.obsData)).toUtf8();
+        line += "\t.\t.\t.";
+        if (amendRecord) {
+            amendRecord(line);
+        }
+        writePending();
+        out << line << '\n';
+        return;
+    }
+    writePending();
     switch (format) {
     case Format::Tsv:
-        break;
     case Format::Vcf:
-        out << chromosome << '\t' << variant.startPos << '\t' << orDot(variant.publicId) << '\t' << orDot(ref) << '\t'
-            << orDot(alleleText(variant.obsData)) << "\t.\t.\t.\n";
         break;
     case Format::Bed: {
         const qint64 start = variant.startPos - 1;

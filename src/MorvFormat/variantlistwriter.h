@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
 #include "GixCore/dbi/variantrecorddbi.h"
 #include "MorvFormat/vcf/vcfheader.h"
 
@@ -79,6 +81,15 @@ public:
     // Whether the records' samples are written: what to read them with.
     bool writesSamples() const { return withSamples; }
 
+    // Changes a VCF record line, given without its line break, on its way out.
+    using RecordAmendment = std::function<void(QByteArray& line)>;
+    // Gives every VCF record an INFO field this layer cannot compute (the
+    // ANN field of the export): `headerLine`, an "##INFO=<ID=KEY,...>" line,
+    // goes right before the column line in place of any line the files have
+    // for KEY, and `amend` sets the field on each record line. Call before
+    // writeHeader().
+    void addInfoField(const QByteArray& headerLine, RecordAmendment amend);
+
     // The lines before the first SNP; `contigs` are the genome's chromosomes
     // in its order, which VCF names where isValidContigName allows.
     void writeHeader(const QList<Contig>& contigs);
@@ -101,6 +112,8 @@ private:
     };
 
     void writeFileHeader(const VcfFile& first, const QList<Contig>& contigs);
+    // Takes a record line without its line break.
+    void appendRecord(QByteArray& line);
     void writePending();
 
     Format format;
@@ -110,6 +123,10 @@ private:
     bool withSamples = true;
     // Record lines not yet written, UTF-8.
     QByteArray pending;
+    QByteArray addedInfoLine;
+    // The ID addedInfoLine declares.
+    QByteArray addedInfoKey;
+    RecordAmendment amendRecord;
 };
 
 } // namespace Gix

@@ -15,6 +15,7 @@
 #include "GixCore/util/heaplayout.h"
 #include "GixPrivate/quitsignalwatcher.h"
 #include "MorvCore/applicationservices.h"
+#include "cli/annotatecommand.h"
 #include "cli/clistatus.h"
 #include "cli/createdbcommand.h"
 #include "cli/createsessioncommand.h"
@@ -31,7 +32,8 @@ using namespace Gix;
 namespace {
 
 const char* const kUsageHint =
-    "usage: morv {create-db|create-session|info|samples|variants|genes} ARGUMENTS... (morv --help tells more)";
+    "usage: morv {create-db|create-session|info|samples|variants|genes|annotate} ARGUMENTS... (morv --help tells "
+    "more)";
 
 const char* const kHelp =
     "morv: build Morv genome databases and sessions without the window.\n"
@@ -70,6 +72,13 @@ const char* const kHelp =
     "      --positions answers every position of a BED, VCF or \"CHROM POS\" file (- for\n"
     "      standard input), each line led by its chromosome and position. A chromosome\n"
     "      may be named as the files name it: 1 for chr1, MT for chrM.\n"
+    "  morv annotate --db GENOME.morvdb VCF [-o OUT.vcf [--force]]\n"
+    "  morv annotate SESSION.morvs [-o OUT.vcf [--force]]\n"
+    "      The VCF's records (plain or gzip, - for standard input), or the session's as they\n"
+    "      came, each with an ANN INFO field: what each ALT allele does to each transcript\n"
+    "      of the genome (term, impact, gene, HGVS names, positions), as SnpEff writes it.\n"
+    "      Everything else is written as it was; a record on a chromosome the genome lacks\n"
+    "      is written without ANN, with one warning for all.\n"
     "  morv --help | --version\n"
     "  --verbose, with any command, adds to a failure the chain of steps it happened in.\n"
     "\n"
@@ -114,6 +123,9 @@ CliStatus runCommand(const QStringList& arguments, QTextStream& out) {
     }
     if (command == QLatin1String("variants")) {
         return VariantsCommand::run(rest, out);
+    }
+    if (command == QLatin1String("annotate")) {
+        return AnnotateCommand::run(rest, out);
     }
     return CliStatus::usageError(QObject::tr("unknown command %1").arg(command));
 }

@@ -12,9 +12,16 @@
 #include <sqlite3.h>
 
 #include "GixCore/globals/appcontext.h"
+#include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/consequence/annformat.h"
+#include "MorvCore/consequence/consequenceannotator.h"
+#include "MorvCore/database.h"
+#include "MorvCore/session.h"
 #include "MorvCore/tasks/closesessiontask.h"
 #include "MorvCore/tasks/createsessiontask.h"
 #include "MorvCore/tasks/exportvariantstask.h"
+#include "MorvFormat/chromosomenameresolver.h"
+#include "MorvFormat/vcf/vcfinfofield.h"
 #include "morvcoretest.h"
 #include "support/qtprinters.h"
 #include "support/scopedfilesizecap.h"
@@ -64,6 +71,30 @@ protected:
         lines.removeIf([](const QByteArray& line) { return !line.startsWith('#'); });
         return lines;
     }
+
+    // The lines of a VCF export with each record's ANN taken out: what the
+    // session's files had.
+    static QList<QByteArray> linesWithoutAnn(const QString& vcf) {
+        QList<QByteArray> lines = fileBytes(vcf).split('\n');
+        for (QByteArray& line : lines) {
+            if (!line.isEmpty() && !line.startsWith('#')) {
+                VcfInfoField::set(line, "ANN", QByteArrayView());
+            }
+        }
+        return lines;
+    }
+
+    // Records as bcftoolsRecords prints them, each without its ANN: the
+    // export's and the input's own alike.
+    static QStringList withoutAnn(const QStringList& records) {
+        QStringList stripped;
+        for (const QString& record : records) {
+            QByteArray line = record.toUtf8();
+            VcfInfoField::set(line, "ANN", QByteArrayView());
+            stripped.append(QString::fromUtf8(line));
+        }
+        return stripped;
+    }
 };
 
 // The rows go out in the navigator's order, one chromosome's track after the
@@ -74,9 +105,7 @@ TEST_F(ExportVariantsTaskTest, ExportReplacesTheTargetWithTheFiltersRowsInTheNav
     const QString target = writeFile(QStringLiteral("out.vcf"), "an older file\n");
     EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf,
                                                           QStringLiteral("Default"))));
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = linesWithoutAnn(target);
     EXPECT_EQ((QList<QByteArray>{"##fileformat=VCFv4.0", "##source=morv-test"}), lines.mid(0, 2));
     EXPECT_EQ((QList<QByteArray>{"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO", "chr2\t7\trs1\tA\tG\t50\tPASS\tDP=10",
                                  "chr2\t9\t.\tC\tA\t40\tq10\tDP=3", "chr1\t1\t.\tA\tT\t50\tPASS\tDP=12",
@@ -99,7 +128,7 @@ TEST_F(ExportVariantsTaskTest, SessionWithoutRecordsExportsItsRowsAsBefore) {
     const QString target = filePath(QStringLiteral("out.vcf"));
     EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf,
                                                           QStringLiteral("Default"))));
-    const QList<QByteArray> lines = fileBytes(target).split('\n');
+    const QList<QByteArray> lines = linesWithoutAnn(target);
     EXPECT_EQ(QByteArray("##fileformat=VCFv4.2"), lines.value(0));
     EXPECT_EQ((QList<QByteArray>{"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO", "chr2\t7\trs1\tA\tG\t.\t.\t.",
                                  "chr2\t9\t.\tC\tA\t.\t.\t.", "chr1\t1\t.\tA\tT\t.\t.\t.",
@@ -233,13 +262,16 @@ TEST_F(ExportVariantsTaskTest, VcfExportWritesEachRecordAsItCame) {
     EXPECT_EQ(QStringList(), warnings);
     const QStringList records = bcftoolsRecords(input);
     EXPECT_EQ(12, records.size());
-    EXPECT_EQ(records, bcftoolsRecords(target));
+    EXPECT_EQ(withoutAnn(records), withoutAnn(bcftoolsRecords(target)));
 
     const QList<QByteArray> header = headerLines(target);
     EXPECT_EQ(QByteArray("##fileformat=VCFv4.2"), header.value(0));
     EXPECT_TRUE(header.contains("##contig=<ID=1,length=200>"));
     EXPECT_TRUE(header.contains("##contig=<ID=chr2,length=120>"));
     EXPECT_FALSE(header.contains("##contig=<ID=chr1,length=200>"));
+    // The file's own ANN gives way to the export's.
+    EXPECT_FALSE(header.contains("##INFO=<ID=ANN,Number=.,Type=String,Description=\"Functional annotations\">"));
+    EXPECT_EQ(AnnFormat::headerLine(), header.value(header.size() - 2));
     EXPECT_EQ(QByteArray("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tNA001\tNA002\tNA003"),
               header.value(header.size() - 1));
 }
@@ -268,10 +300,48 @@ TEST_F(ExportVariantsTaskTest, FilesWithDifferentSamplesExportTheirSitesWithAWar
     // does not declare).
     const QStringList sites{QStringLiteral("query"), QStringLiteral("-f"),
                             QStringLiteral("%CHROM\t%POS\t%ID\t%REF\t%ALT\t%QUAL\t%FILTER\t%INFO\n")};
-    EXPECT_EQ(bcftoolsRecords(cohort, sites) + bcftoolsRecords(other, sites), bcftoolsRecords(target));
+    EXPECT_EQ(withoutAnn(bcftoolsRecords(cohort, sites) + bcftoolsRecords(other, sites)),
+              withoutAnn(bcftoolsRecords(target)));
     const QList<QByteArray> header = headerLines(target);
     EXPECT_TRUE(header.contains("##INFO=<ID=XO,Number=1,Type=Integer,Description=\"Other\">"));
     EXPECT_EQ(QByteArray("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO"), header.value(header.size() - 1));
+}
+
+// Each record of a VCF export gets the ANN field of what the consequence
+// annotator makes of its alleles, declared once, right before the column
+// line; bcftools reads it.
+TEST_F(ExportVariantsTaskTest, VcfExportAddsTheAnnotatorsAnnToEachRecord) {
+    ASSERT_EQ(QString(), loadSession(createSession(QStringLiteral("session.morvs"), createGenome())));
+    const QString target = filePath(QStringLiteral("out.vcf"));
+    EXPECT_EQ(QString(), tasks.run(new ExportVariantsTask(target, VariantListWriter::Format::Vcf,
+                                                          QStringLiteral("Default"))));
+    const QList<QByteArray> header = headerLines(target);
+    EXPECT_EQ(1, header.count(AnnFormat::headerLine()));
+    EXPECT_EQ(AnnFormat::headerLine(), header.value(header.size() - 2));
+
+    GixDbi* genome = AppContext::instance->getSession()->database()->dbi();
+    GixOpStatusImpl os;
+    const ChromosomeNameResolver resolver(genome, os);
+    ConsequenceAnnotator annotator(genome);
+    const QStringList records = bcftoolsRecords(
+        target, {QStringLiteral("query"), QStringLiteral("-f"), QStringLiteral("%CHROM\t%POS\t%REF\t%ALT\t%ANN\n")});
+    ASSERT_EQ(4, records.size());
+    int annotated = 0;
+    for (const QString& record : records) {
+        const QStringList fields = record.split(QLatin1Char('\t'));
+        ASSERT_EQ(5, fields.size());
+        QList<QByteArray> alts;
+        for (const QString& alt : fields.at(3).split(QLatin1Char(','))) {
+            alts.append(alt.toUtf8());
+        }
+        const QByteArray ann = AnnFormat::value(annotator.annotate(resolver.find(fields.at(0)).id,
+                                                                   fields.at(1).toLongLong(), fields.at(2).toUtf8(),
+                                                                   alts, os));
+        ASSERT_EQ(QString(), os.getError());
+        EXPECT_EQ(ann.isEmpty() ? QStringLiteral(".") : QString::fromUtf8(ann), fields.at(4)) << record.toStdString();
+        annotated += ann.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(4, annotated);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 namespace {
 
 const QString kUsageLine =
-    QStringLiteral("usage: morv {create-db|create-session|info|samples|variants|genes} ARGUMENTS... (morv --help tells more)\n");
+    QStringLiteral("usage: morv {create-db|create-session|info|samples|variants|genes|annotate} ARGUMENTS... (morv --help tells more)\n");
 
 // What the user reads when a command fails, and what it does when a name
 // given on the command line is one the genome spells otherwise.

@@ -91,8 +91,8 @@ TEST_F(MorvRecordsTest, InfoAddsEachTracksFileSamplesAndRecordsByKind) {
         << info.out.toStdString();
 }
 
-// `morv variants` writes the VCF the export writes: bcftools reads from it
-// the records it reads from the input.
+// `morv variants` writes the VCF the export writes, but for ANN: bcftools
+// reads from it the records it reads from the input.
 TEST_F(MorvRecordsTest, VariantsAsVcfAreTheRecordsAsTheyCame) {
     const QString bcftools = QStandardPaths::findExecutable(QStringLiteral("bcftools"));
     ASSERT_FALSE(bcftools.isEmpty()) << "tools/ensure-packages.sh installs bcftools";

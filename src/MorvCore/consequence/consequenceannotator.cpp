@@ -50,12 +50,24 @@ bool isSequenceAllele(const QByteArray& allele) {
 struct Transcript {
     const GeneInfo* info = nullptr;
     TranscriptMap map;
-    // On the transcript's strand, upper case.
+    // Of a coding transcript: its exons' bases joined, its coding sequence,
+    // on the strand, upper case.
+    QByteArray cdna;
     QByteArray cds;
     // The exons' bases before the coding sequence, on the strand.
     QByteArray fivePrimeUtr;
     QStringList warnings;
     qint64 proteinLength = 0;
+    // The coding sequence as the annotators number it: from the first base
+    // of its first whole codon (the bases of a codon begun before it, in a
+    // 5'-incomplete transcript, count as 5' UTR). A cDNA offset and a length.
+    qint64 codingStart = -1;
+    qint64 codingLength = 0;
+
+    QString coordinate(qint64 cdnaOffset) const {
+        return HgvsNames::coordinate(cdnaOffset, map.cdnaLength(), codingStart, codingLength);
+    }
+    QString prefix() const { return HgvsNames::prefix(map.isCoding()); }
 
     explicit Transcript(const GeneInfo* gene) : info(gene), map(*gene) {}
 };
@@ -74,6 +86,67 @@ struct Place {
 };
 
 } // namespace
+
+namespace {
+
+// Deletions longer than this are named without their bases, as ANN does.
+constexpr qint64 kMaxNamedDeletion = 100;
+// How far an insertion or deletion is moved towards the transcript's 3' end
+// at most.
+constexpr qint64 kMaxShift = 1000;
+
+// An allele reduced to the bases it changes: `ref` replaced by `alt` from
+// `start` on. An insertion replaces no base and goes before `start`.
+struct Change {
+    qint64 start = 0;
+    QByteArray ref;
+    QByteArray alt;
+
+    bool isInsertion() const { return ref.isEmpty(); }
+    bool isDeletion() const { return alt.isEmpty(); }
+    bool isSubstitution() const { return ref.size() == alt.size(); }
+    // The bases the change lies on: an insertion the one after it.
+    qint64 first() const { return start; }
+    qint64 last() const { return ref.isEmpty() ? start : start + ref.size() - 1; }
+};
+
+// The VCF allele with the bases it shares with REF at either end taken off.
+Change normalised(qint64 position, QByteArray ref, QByteArray alt) {
+    while (!ref.isEmpty() && !alt.isEmpty() && ref.front() == alt.front()) {
+        ref.remove(0, 1);
+        alt.remove(0, 1);
+        position++;
+    }
+    while (!ref.isEmpty() && !alt.isEmpty() && ref.back() == alt.back()) {
+        ref.chop(1);
+        alt.chop(1);
+    }
+    return Change{position, ref, alt};
+}
+
+bool overlaps(qint64 first, qint64 last, qint64 regionFirst, qint64 regionLast) {
+    return first <= regionLast && regionFirst <= last;
+}
+
+// The amino acids of the whole codons of `bases`.
+QByteArray translated(const GeneticCode& code, const QByteArray& bases) {
+    QByteArray protein;
+    for (qsizetype i = 0; i + 3 <= bases.size(); i += 3) {
+        protein += code.translate(bases.constData() + i);
+    }
+    return protein;
+}
+
+QString threeLetters(const QByteArray& protein) {
+    QString names;
+    for (const char letter : protein) {
+        names += HgvsNames::aminoAcid(letter);
+    }
+    return names;
+}
+
+} // namespace
+
 
 struct ConsequenceAnnotator::State {
     GixDbi* dbi = nullptr;
@@ -97,12 +170,22 @@ struct ConsequenceAnnotator::State {
 
     void annotateAllele(qint64 position, const QByteArray& ref, const QByteArray& alt, int alleleIndex,
                         VariantConsequences& out, GixOpStatus& os);
+    struct Bases;
+    struct CodingEffect;
     bool gainsStart(const Transcript& transcript, qint64 cdna, char alt);
+    QString coordinateOf(const Transcript& transcript, qint64 position) const;
+    QString dnaName(const Transcript& transcript, const Change& change, const Bases& around,
+                    bool namesDuplications) const;
+    bool shiftThreePrime(Change& change, bool forward, const GixRegion& span, const Bases& around) const;
+    CodingEffect codingEffect(const Transcript& transcript, qint64 firstOffset, qint64 lastOffset,
+                              const QByteArray& altCdna, bool insertion, qint64 insertionCds) const;
+    void annotateChange(const Transcript& transcript, const Change& normal, const Bases& around,
+                        TranscriptConsequence base, VariantConsequences& out) const;
     void annotateSnv(const Transcript& transcript, qint64 position, char ref, char alt,
                      TranscriptConsequence base, VariantConsequences& out);
     // The name and id of gene `number`, as an intergenic variant's neighbour.
     bool nameGene(quint32 number, QString& name, QString& id, GixOpStatus& os);
-    TranscriptConsequence intergenic(qint64 position, const QByteArray& ref, const QByteArray& alt, GixOpStatus& os);
+    TranscriptConsequence intergenic(const Change& change, GixOpStatus& os);
 };
 
 void ConsequenceAnnotator::State::load(const GixDataId& id, GixOpStatus& os) {
@@ -155,44 +238,34 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
         return;
     }
     const bool forward = transcript.map.strand() != GixStrand::Complementary;
-    for (const GeneInfo::CodingSegment& segment : transcript.info->codingSegments) {
-        const QByteArray bases = genome.basesAt(sequenceId, segment.region.start - 1, segment.region.length, os);
-        if (os.isCanceledOrFailed()) {
-            return;
-        }
-        transcript.cds += forward ? bases : HgvsNames::reverseComplement(bases);
-    }
-    transcript.cds = transcript.cds.toUpper();
-    const qint64 utrLength = transcript.map.cdsStartInCdna();
     for (const TranscriptMap::Exon& exon : transcript.map.exons()) {
-        const qint64 taken = std::min(exon.region.length, utrLength - exon.cdnaStart);
-        if (taken <= 0) {
-            break;
-        }
-        const qint64 start = forward ? exon.region.start : exon.region.endPos() - taken;
-        const QByteArray bases = genome.basesAt(sequenceId, start - 1, taken, os);
+        const QByteArray bases = genome.basesAt(sequenceId, exon.region.start - 1, exon.region.length, os);
         if (os.isCanceledOrFailed()) {
             return;
         }
-        transcript.fivePrimeUtr += forward ? bases : HgvsNames::reverseComplement(bases);
+        transcript.cdna += forward ? bases : HgvsNames::reverseComplement(bases);
     }
-    transcript.fivePrimeUtr = transcript.fivePrimeUtr.toUpper();
+    transcript.cdna = transcript.cdna.toUpper();
+    const qint64 leading = std::min<qint64>(transcript.map.leadingPhase(), transcript.map.cdsLength());
+    transcript.codingStart = transcript.map.cdsStartInCdna() + leading;
+    transcript.codingLength = transcript.map.cdsLength() - leading;
+    transcript.cds = transcript.cdna.mid(transcript.codingStart, transcript.codingLength);
+    transcript.fivePrimeUtr = transcript.cdna.left(transcript.codingStart);
     const QByteArray& cds = transcript.cds;
-    const qint64 phase = transcript.map.leadingPhase();
-    const qint64 codons = (qint64(cds.size()) - phase) / 3;
+    const qint64 codons = qint64(cds.size()) / 3;
     transcript.proteinLength = std::max<qint64>(0, codons - 1);
     int stops = 0;
     for (qint64 codon = 0; codon < codons; codon++) {
-        if (code->translate(cds.constData() + phase + 3 * codon) == '*') {
+        if (code->translate(cds.constData() + 3 * codon) == '*') {
             stops++;
         }
     }
-    const bool lastIsStop = codons > 0 && code->translate(cds.constData() + phase + 3 * (codons - 1)) == '*';
+    const bool lastIsStop = codons > 0 && code->translate(cds.constData() + 3 * (codons - 1)) == '*';
     if (stops > 1) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_MULTIPLE_STOP_CODONS"));
-    } else if ((cds.size() - phase) % 3 != 0) {
+    } else if (cds.size() % 3 != 0) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_INCOMPLETE"));
-    } else if (codons == 0 || !code->isStart(cds.mid(phase, 3))) {
+    } else if (codons == 0 || !code->isStart(cds.left(3))) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_NO_START_CODON"));
     } else if (!lastIsStop) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_NO_STOP_CODON"));
@@ -271,6 +344,487 @@ void finish(TranscriptConsequence& entry) {
 
 } // namespace
 
+// The genome's bases around a change, read once per allele.
+struct ConsequenceAnnotator::State::Bases {
+    qint64 from = 0;
+    QByteArray bases;
+
+    char at(qint64 position) const {
+        const qint64 offset = position - from;
+        return offset >= 0 && offset < bases.size() ? bases.at(offset) : 'N';
+    }
+    QByteArray range(qint64 first, qint64 length) const {
+        QByteArray result;
+        for (qint64 i = 0; i < length; i++) {
+            result += at(first + i);
+        }
+        return result;
+    }
+};
+
+QString ConsequenceAnnotator::State::coordinateOf(const Transcript& transcript, qint64 position) const {
+    const TranscriptMap& map = transcript.map;
+    const bool forward = map.strand() != GixStrand::Complementary;
+    const GixRegion& span = transcript.info->region;
+    if (position < span.start || position > lastBase(span)) {
+        const bool before = position < span.start;
+        const qint64 distance = before ? span.start - position : position - lastBase(span);
+        const bool upstream = before == forward;
+        return transcript.coordinate(upstream ? -distance : map.cdnaLength() - 1 + distance);
+    }
+    const Place place = placeOf(map, position);
+    if (place.exon < 0) {
+        return QString();
+    }
+    if (!place.inIntron) {
+        return transcript.coordinate(map.cdnaOffset(position));
+    }
+    const std::vector<TranscriptMap::Exon>& exons = map.exons();
+    if (place.fromIntronStart <= place.fromIntronEnd) {
+        const TranscriptMap::Exon& exon = exons[size_t(place.exon)];
+        return HgvsNames::intronCoordinate(transcript.coordinate(exon.cdnaStart + exon.region.length - 1),
+                                           place.fromIntronStart);
+    }
+    return HgvsNames::intronCoordinate(transcript.coordinate(exons[size_t(place.exon + 1)].cdnaStart),
+                                       -place.fromIntronEnd);
+}
+
+// "c.52_52+1delAG", "c.4dupC", "c.7_8insAT", "c.5_6delAGinsTT".
+QString ConsequenceAnnotator::State::dnaName(const Transcript& transcript, const Change& change,
+                                             const Bases& around, bool namesDuplications) const {
+    const bool forward = transcript.map.strand() != GixStrand::Complementary;
+    const auto onStrand = [forward](const QByteArray& bases) {
+        return QString::fromLatin1(forward ? bases : HgvsNames::reverseComplement(bases));
+    };
+    const auto range = [&](qint64 low, qint64 high) {
+        const qint64 first = forward ? low : high;
+        const qint64 last = forward ? high : low;
+        const QString firstName = coordinateOf(transcript, first);
+        return first == last ? firstName : firstName + QLatin1Char('_') + coordinateOf(transcript, last);
+    };
+    const QString prefix = transcript.prefix();
+    if (change.isInsertion()) {
+        const qint64 length = change.alt.size();
+        // Inserted bases that repeat those just before them, in the
+        // transcript's direction, are a duplication. Outside a plus-strand
+        // transcript the annotators see one base only.
+        const qint64 repeatStart = forward ? change.start - length : change.start;
+        const bool named = namesDuplications || !forward || length == 1;
+        if (named && around.range(repeatStart, length) == change.alt) {
+            return prefix + range(repeatStart, repeatStart + length - 1) + QStringLiteral("dup") + onStrand(change.alt);
+        }
+        return prefix + range(change.start - 1, change.start) + QStringLiteral("ins") + onStrand(change.alt);
+    }
+    const QString deleted = range(change.start, change.last());
+    if (change.isDeletion()) {
+        return prefix + deleted + QStringLiteral("del") +
+               (change.ref.size() > kMaxNamedDeletion ? QString() : onStrand(change.ref));
+    }
+    return prefix + deleted + QStringLiteral("del") + onStrand(change.ref) + QStringLiteral("ins") + onStrand(change.alt);
+}
+
+// Moves an insertion or deletion of a plus-strand transcript towards its 3'
+// end while the bases allow, within the transcript: the place the
+// annotators name it at. On the minus strand they keep the VCF's place,
+// left-aligned on the sequence, which is the transcript's 3' end already.
+bool ConsequenceAnnotator::State::shiftThreePrime(Change& change, bool forward, const GixRegion& span,
+                                                  const Bases& around) const {
+    if (!forward || change.isSubstitution() || (!change.isInsertion() && !change.isDeletion())) {
+        return false;
+    }
+    QByteArray& moved = change.isInsertion() ? change.alt : change.ref;
+    const qint64 length = moved.size();
+    qint64 steps = 0;
+    if (forward) {
+        // The base after the change equals the change's first base.
+        for (; steps < kMaxShift; steps++) {
+            const qint64 next = change.isInsertion() ? change.start : change.start + length;
+            if (next > lastBase(span) || around.at(next) != moved.front()) {
+                break;
+            }
+            moved = moved.mid(1) + moved.front();
+            change.start++;
+        }
+    } else {
+        for (; steps < kMaxShift; steps++) {
+            const qint64 previous = change.start - 1;
+            if (previous < span.start || around.at(previous) != moved.back()) {
+                break;
+            }
+            moved = moved.back() + moved.chopped(1);
+            change.start--;
+        }
+    }
+    return steps > 0;
+}
+
+// What a change does to a coding sequence: its terms (frameshift, in-frame
+// insertion or deletion, the stop and start terms, or those of a codon
+// change), its protein name and its codons.
+struct ConsequenceAnnotator::State::CodingEffect {
+    QList<ConsequenceTerm> terms;
+    QString hgvsP;
+    QString codonChange;
+    QString aminoAcidChange;
+};
+
+ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEffect(const Transcript& transcript,
+                                                                                  qint64 firstOffset, qint64 lastOffset,
+                                                                                  const QByteArray& altCdna,
+                                                                                  bool insertion,
+                                                                                  qint64 insertionCds) const {
+    CodingEffect effect;
+    const qint64 cdsStart = transcript.codingStart;
+    const QByteArray refTail = transcript.cdna.mid(cdsStart);
+    const QByteArray altTail = altCdna.mid(cdsStart);
+    const qint64 net = qint64(altCdna.size()) - qint64(transcript.cdna.size());
+    const qint64 codons = transcript.codingLength / 3;
+    const auto codonOf = [&](qint64 cdsOffset) {
+        return std::clamp<qint64>(cdsOffset / 3, 0, std::max<qint64>(0, codons - 1));
+    };
+    const qint64 firstCodon = insertion ? codonOf(insertionCds) : codonOf(std::max<qint64>(0, firstOffset - cdsStart));
+    const qint64 lastCodon = insertion ? firstCodon : codonOf(std::min(lastOffset - cdsStart, transcript.codingLength - 1));
+    const qint64 regionStart = 3 * firstCodon;
+    const qint64 regionLength = 3 * (lastCodon - firstCodon + 1);
+    const QByteArray refRegion = refTail.mid(regionStart, regionLength);
+    const QByteArray altRegion = altTail.mid(regionStart, std::max<qint64>(0, regionLength + net));
+    const QByteArray refAas = translated(*code, refRegion);
+    const QByteArray altAas = translated(*code, altRegion);
+    effect.codonChange = codonChange(refRegion.toLower(), altRegion.toLower());
+    effect.aminoAcidChange = refAas == altAas ? QString::fromLatin1(refAas)
+                                              : QString::fromLatin1(refAas) + QLatin1Char('/') + QString::fromLatin1(altAas);
+    const bool startCodon = firstCodon == 0 && code->isStart(refTail.left(3));
+    const bool startLost = startCodon && !code->isStart(altTail.left(3));
+    const bool refStop = refAas.contains('*');
+    const bool altStop = altAas.contains('*');
+
+    if (net % 3 != 0) {
+        effect.terms.append(ConsequenceTerm::Frameshift);
+        // Named at the first amino acid the shifted frame changes.
+        qint64 changed = firstCodon;
+        for (; changed < codons; changed++) {
+            const qint64 at = 3 * changed;
+            if (at + 3 > altTail.size() || code->translate(refTail.constData() + at) != code->translate(altTail.constData() + at)) {
+                break;
+            }
+        }
+        changed = std::min(changed, codons - 1);
+        effect.hgvsP = QStringLiteral("p.%1%2fs")
+                           .arg(HgvsNames::aminoAcid(code->translate(refTail.constData() + 3 * changed)))
+                           .arg(changed + 1);
+        if (startLost) {
+            effect.terms.append(ConsequenceTerm::StartLost);
+        }
+        if (refStop) {
+            effect.terms.append(ConsequenceTerm::StopLost);
+        } else if (altStop) {
+            effect.terms.append(ConsequenceTerm::StopGained);
+        }
+        return effect;
+    }
+
+    // The amino acids that differ, with their first position.
+    qsizetype head = 0;
+    while (head < refAas.size() && head < altAas.size() && refAas.at(head) == altAas.at(head)) {
+        head++;
+    }
+    qsizetype tail = 0;
+    while (tail < refAas.size() - head && tail < altAas.size() - head &&
+           refAas.at(refAas.size() - 1 - tail) == altAas.at(altAas.size() - 1 - tail)) {
+        tail++;
+    }
+    const QByteArray refChanged = refAas.mid(head, refAas.size() - head - tail);
+    const QByteArray altChanged = altAas.mid(head, altAas.size() - head - tail);
+    const qint64 firstChanged = firstCodon + head + 1;
+    // The reference amino acid at 1-based `position` of the protein.
+    const auto refAa = [&](qint64 position) {
+        const qint64 at = 3 * (position - 1);
+        return at >= 0 && at + 3 <= refTail.size() ? code->translate(refTail.constData() + at) : '?';
+    };
+    const auto name = [&](qint64 position) { return HgvsNames::aminoAcid(refAa(position)) + QString::number(position); };
+
+    if (net == 0) {
+        // Codons changed in place.
+        ConsequenceTerm term = ConsequenceTerm::Missense;
+        if (startCodon) {
+            term = startLost ? ConsequenceTerm::StartLost : ConsequenceTerm::InitiatorCodon;
+        } else if (refStop) {
+            term = altStop ? ConsequenceTerm::StopRetained : ConsequenceTerm::StopLost;
+        } else if (altStop) {
+            term = ConsequenceTerm::StopGained;
+        } else if (refChanged.isEmpty()) {
+            term = ConsequenceTerm::Synonymous;
+        }
+        effect.terms.append(term);
+        if (refChanged.isEmpty()) {
+            const QString first = HgvsNames::aminoAcid((refAas.isEmpty() ? '?' : refAas.at(0)));
+            effect.hgvsP = QStringLiteral("p.%1%2%1").arg(first).arg(firstCodon + 1);
+        } else if (term == ConsequenceTerm::StartLost || term == ConsequenceTerm::InitiatorCodon) {
+            effect.hgvsP = QStringLiteral("p.%1%2?").arg(threeLetters(refChanged)).arg(firstChanged);
+        } else if (term == ConsequenceTerm::StopLost) {
+            effect.hgvsP = QStringLiteral("p.%1%2%3ext*?").arg(threeLetters(refChanged)).arg(firstChanged).arg(threeLetters(altChanged));
+        } else if (term == ConsequenceTerm::StopGained && altChanged == "*") {
+            effect.hgvsP = QStringLiteral("p.%1%2*").arg(threeLetters(refChanged)).arg(firstChanged);
+        } else {
+            effect.hgvsP = QStringLiteral("p.%1%2%3").arg(threeLetters(refChanged)).arg(firstChanged).arg(threeLetters(altChanged));
+        }
+        return effect;
+    }
+
+    // In frame: conservative when the change keeps the codons around it
+    // whole, as the annotators judge it.
+    const qint64 changeStart = insertion ? insertionCds : firstOffset - cdsStart;
+    const bool onBoundary = changeStart % 3 == 0;
+    if (insertion) {
+        const bool conservative = onBoundary || altRegion.startsWith(refRegion) || altRegion.endsWith(refRegion);
+        effect.terms.append(conservative ? ConsequenceTerm::ConservativeInframeInsertion
+                                         : ConsequenceTerm::DisruptiveInframeInsertion);
+    } else {
+        const bool conservative = onBoundary || refRegion.startsWith(altRegion);
+        effect.terms.append(conservative ? ConsequenceTerm::ConservativeInframeDeletion
+                                         : ConsequenceTerm::DisruptiveInframeDeletion);
+    }
+    if (startLost) {
+        effect.terms.append(ConsequenceTerm::StartLost);
+    }
+    if (refStop && !altStop) {
+        effect.terms.append(ConsequenceTerm::StopLost);
+    } else if (altStop && !refStop) {
+        effect.terms.append(ConsequenceTerm::StopGained);
+    }
+    if (refChanged.isEmpty()) {
+        // Amino acids inserted after position firstChanged - 1.
+        const qint64 before = firstChanged - 1;
+        const qsizetype length = altChanged.size();
+        QByteArray preceding;
+        for (qint64 position = before - length + 1; position <= before; position++) {
+            preceding += refAa(position);
+        }
+        if (before >= length && preceding == altChanged) {
+            effect.hgvsP = length == 1 ? QStringLiteral("p.%1dup").arg(name(before))
+                                       : QStringLiteral("p.%1_%2dup").arg(name(before - length + 1), name(before));
+        } else if (before >= 1) {
+            effect.hgvsP = QStringLiteral("p.%1_%2ins%3").arg(name(before), name(before + 1), threeLetters(altChanged));
+        } else {
+            effect.hgvsP = QStringLiteral("p.%1ins%2").arg(before).arg(threeLetters(altChanged));
+        }
+        return effect;
+    }
+    const qint64 lastChanged = firstChanged + refChanged.size() - 1;
+    const QString span = refChanged.size() == 1 ? name(firstChanged)
+                                                : name(firstChanged) + QLatin1Char('_') + name(lastChanged);
+    effect.hgvsP = altChanged.isEmpty() ? QStringLiteral("p.%1del").arg(span)
+                                        : QStringLiteral("p.%1delins%2").arg(span, threeLetters(altChanged));
+    return effect;
+}
+
+void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, const Change& normal, const Bases& around,
+                                                TranscriptConsequence base, VariantConsequences& out) const {
+    const TranscriptMap& map = transcript.map;
+    const bool forward = map.strand() != GixStrand::Complementary;
+    const GixRegion& span = transcript.info->region;
+    if (normal.last() < span.start || normal.first() > lastBase(span)) {
+        const bool before = normal.last() < span.start;
+        const qint64 distance = before ? span.start - normal.start : normal.start - lastBase(span);
+        if (distance > kUpDownstreamDistance) {
+            return;
+        }
+        TranscriptConsequence entry = base;
+        entry.terms = {before == forward ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream};
+        entry.distance = distance;
+        entry.hgvsC = dnaName(transcript, normal, around, false);
+        finish(entry);
+        out.append(entry);
+        return;
+    }
+    Change change = normal;
+    if (shiftThreePrime(change, forward, span, around)) {
+        base.messages.append(QStringLiteral("INFO_REALIGN_3_PRIME"));
+    }
+    base.hgvsC = dnaName(transcript, change, around, true);
+    const qint64 first = change.first();
+    const qint64 last = change.last();
+
+    // The exons, introns and splice sites the change lies on.
+    const std::vector<TranscriptMap::Exon>& exons = map.exons();
+    const int exonCount = int(exons.size());
+    int firstExonHit = -1;
+    int firstIntronHit = -1;
+    int firstExonLost = -1;
+    bool donor = false;
+    bool acceptor = false;
+    bool region = false;
+    for (int i = 0; i < exonCount; i++) {
+        const GixRegion& exon = exons[size_t(i)].region;
+        if (overlaps(first, last, exon.start, lastBase(exon)) && firstExonHit < 0) {
+            firstExonHit = i;
+        }
+        if (change.isDeletion() && first <= exon.start && last >= lastBase(exon) && firstExonLost < 0) {
+            firstExonLost = i;
+        }
+        // The exon's splice region: its first bases after an intron, its
+        // last bases always (as the annotators have it).
+        const qint64 fivePrimeFirst = forward ? exon.start : lastBase(exon) - kSpliceRegionExonBases + 1;
+        const qint64 threePrimeFirst = forward ? lastBase(exon) - kSpliceRegionExonBases + 1 : exon.start;
+        if ((i > 0 && overlaps(first, last, fivePrimeFirst, fivePrimeFirst + kSpliceRegionExonBases - 1)) ||
+            overlaps(first, last, threePrimeFirst, threePrimeFirst + kSpliceRegionExonBases - 1)) {
+            region = true;
+        }
+        if (i + 1 == exonCount) {
+            continue;
+        }
+        const GixRegion& next = exons[size_t(i + 1)].region;
+        const qint64 intronFirst = forward ? exon.endPos() : next.endPos();
+        const qint64 intronLast = forward ? next.start - 1 : exon.start - 1;
+        if (intronFirst > intronLast || !overlaps(first, last, intronFirst, intronLast)) {
+            continue;
+        }
+        if (firstIntronHit < 0) {
+            firstIntronHit = i;
+        }
+        // Intron bases counted from its 5' end (donor) and its 3' end.
+        const auto fromFivePrime = [&](qint64 fromBase, qint64 toBase, qint64& low, qint64& high) {
+            low = forward ? intronFirst + fromBase - 1 : intronLast - toBase + 1;
+            high = forward ? intronFirst + toBase - 1 : intronLast - fromBase + 1;
+        };
+        const auto fromThreePrime = [&](qint64 fromBase, qint64 toBase, qint64& low, qint64& high) {
+            low = forward ? intronLast - toBase + 1 : intronFirst + fromBase - 1;
+            high = forward ? intronLast - fromBase + 1 : intronFirst + toBase - 1;
+        };
+        qint64 low = 0;
+        qint64 high = 0;
+        fromFivePrime(1, kSpliceSiteBases, low, high);
+        donor = donor || overlaps(first, last, std::max(low, intronFirst), std::min(high, intronLast));
+        fromThreePrime(1, kSpliceSiteBases, low, high);
+        acceptor = acceptor || overlaps(first, last, std::max(low, intronFirst), std::min(high, intronLast));
+        fromFivePrime(kSpliceRegionIntronFirst, kSpliceRegionIntronLast, low, high);
+        region = region || overlaps(first, last, std::max(low, intronFirst), std::min(high, intronLast));
+        fromThreePrime(kSpliceRegionIntronFirst, kSpliceRegionIntronLast, low, high);
+        region = region || overlaps(first, last, std::max(low, intronFirst), std::min(high, intronLast));
+    }
+    QList<ConsequenceTerm> spliceTerms;
+    if (donor) {
+        spliceTerms.append(ConsequenceTerm::SpliceDonor);
+    }
+    if (acceptor) {
+        spliceTerms.append(ConsequenceTerm::SpliceAcceptor);
+    }
+    if (region) {
+        spliceTerms.append(ConsequenceTerm::SpliceRegion);
+    }
+    if (firstIntronHit >= 0) {
+        spliceTerms.append(ConsequenceTerm::Intron);
+    }
+    TranscriptConsequence entry = base;
+    if (firstExonHit >= 0) {
+        entry.rank = firstExonHit + 1;
+        entry.rankCount = exonCount;
+    } else if (firstIntronHit >= 0) {
+        entry.rank = firstIntronHit + 1;
+        entry.rankCount = exonCount - 1;
+    }
+    if (firstExonLost >= 0) {
+        entry.rank = firstExonLost + 1;
+        entry.rankCount = exonCount;
+        entry.terms = spliceTerms;
+        entry.terms.append(ConsequenceTerm::ExonLoss);
+        finish(entry);
+        out.append(entry);
+        return;
+    }
+    if (!map.isCoding() || firstExonHit < 0) {
+        entry.terms = spliceTerms;
+        if (firstExonHit >= 0) {
+            entry.terms.append(ConsequenceTerm::NonCodingTranscriptExon);
+        }
+        if (entry.terms.isEmpty()) {
+            return;
+        }
+        finish(entry);
+        out.append(entry);
+        return;
+    }
+
+    // The exonic bases changed, as cDNA offsets (5' to 3'), and the cDNA
+    // with the change made.
+    const qint64 cdsStart = transcript.codingStart;
+    const qint64 cdsLast = cdsStart + transcript.codingLength - 1;
+    QByteArray altCdna = transcript.cdna;
+    qint64 firstOffset = -1;
+    qint64 lastOffset = -1;
+    qint64 insertionCds = 0;
+    const QByteArray altOnStrand = forward ? change.alt : HgvsNames::reverseComplement(change.alt);
+    if (change.isInsertion()) {
+        const qint64 at = map.cdnaOffset(change.start);
+        firstOffset = lastOffset = at;
+        const qint64 insertAt = forward ? at : at + 1;
+        if (at >= 0) {
+            altCdna.insert(insertAt, altOnStrand);
+        }
+        insertionCds = at - cdsStart;
+    } else {
+        std::vector<qint64> offsets;
+        for (qint64 position = first; position <= last; position++) {
+            const qint64 offset = map.cdnaOffset(position);
+            if (offset >= 0) {
+                offsets.push_back(offset);
+            }
+        }
+        std::sort(offsets.begin(), offsets.end());
+        firstOffset = offsets.front();
+        lastOffset = offsets.back();
+        if (change.isSubstitution()) {
+            for (qint64 position = first; position <= last; position++) {
+                const qint64 offset = map.cdnaOffset(position);
+                if (offset >= 0) {
+                    altCdna[offset] = forward ? change.alt.at(position - first)
+                                              : HgvsNames::reverseComplement(change.alt.mid(position - first, 1)).at(0);
+                }
+            }
+        } else {
+            altCdna.replace(firstOffset, lastOffset - firstOffset + 1, offsets.size() == size_t(change.ref.size()) ? altOnStrand : QByteArray());
+        }
+    }
+    const bool codingHit = firstOffset <= cdsLast && lastOffset >= cdsStart && firstOffset >= 0;
+    if (codingHit) {
+        const CodingEffect effect =
+            codingEffect(transcript, firstOffset, lastOffset, altCdna, change.isInsertion(), insertionCds);
+        entry.terms = effect.terms + spliceTerms;
+        entry.hgvsP = effect.hgvsP;
+        entry.codonChange = effect.codonChange;
+        entry.aminoAcidChange = effect.aminoAcidChange;
+        const qint64 startOffset = map.cdnaOffset(change.start);
+        entry.cdnaPosition = startOffset >= 0 ? startOffset + 1 : 0;
+        entry.cdnaLength = map.cdnaLength();
+        const qint64 cdsPosition = change.isInsertion() ? insertionCds : std::max(firstOffset, cdsStart) - cdsStart;
+        entry.cdsPosition = cdsPosition + 1;
+        entry.cdsLength = transcript.codingLength;
+        entry.proteinPosition = cdsPosition / 3 + 1;
+        entry.proteinLength = transcript.proteinLength;
+    } else {
+        entry.terms = spliceTerms;
+    }
+    if (!entry.terms.isEmpty()) {
+        finish(entry);
+        out.append(entry);
+    }
+    // Each untranslated part the change lies on is an entry of its own, with
+    // the change's distance to the coding sequence.
+    for (const bool fivePrime : {true, false}) {
+        const bool hit = fivePrime ? firstOffset < cdsStart : lastOffset > cdsLast;
+        if (firstOffset < 0 || !hit) {
+            continue;
+        }
+        TranscriptConsequence utr = base;
+        utr.rank = entry.rank;
+        utr.rankCount = entry.rankCount;
+        utr.terms = {fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr};
+        utr.distance = fivePrime ? std::max<qint64>(0, cdsStart - lastOffset) : std::max<qint64>(0, firstOffset - cdsLast);
+        finish(utr);
+        out.append(utr);
+    }
+}
+
 // Whether, with the base `alt` at cDNA offset `cdna` of the 5' UTR, a codon
 // over it that lies wholly in the UTR may start translation. Whether it could
 // before does not matter: so the annotators judge.
@@ -297,7 +851,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         refBase = HgvsNames::reverseComplement(refBase);
         altBase = HgvsNames::reverseComplement(altBase);
     }
-    const QString prefix = HgvsNames::prefix(map);
+    const QString prefix = transcript.prefix();
     const GixRegion& span = info.region;
     if (position < span.start || position >= span.endPos()) {
         const bool before = position < span.start;
@@ -310,7 +864,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         entry.terms = {upstream ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream};
         entry.distance = distance;
         const qint64 offset = upstream ? -distance : map.cdnaLength() - 1 + distance;
-        entry.hgvsC = prefix + HgvsNames::coordinate(map, offset) + bases(refBase, altBase);
+        entry.hgvsC = prefix + transcript.coordinate(offset) + bases(refBase, altBase);
         finish(entry);
         out.append(entry);
         return;
@@ -342,9 +896,9 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         if (place.fromIntronStart <= place.fromIntronEnd) {
             const TranscriptMap::Exon& exon = exons[size_t(place.exon)];
             anchor = HgvsNames::intronCoordinate(
-                HgvsNames::coordinate(map, exon.cdnaStart + exon.region.length - 1), place.fromIntronStart);
+                transcript.coordinate(exon.cdnaStart + exon.region.length - 1), place.fromIntronStart);
         } else {
-            anchor = HgvsNames::intronCoordinate(HgvsNames::coordinate(map, exons[size_t(place.exon + 1)].cdnaStart),
+            anchor = HgvsNames::intronCoordinate(transcript.coordinate(exons[size_t(place.exon + 1)].cdnaStart),
                                                  -place.fromIntronEnd);
         }
         entry.hgvsC = prefix + anchor + bases(refBase, altBase);
@@ -355,7 +909,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     entry.rank = place.exon + 1;
     entry.rankCount = exonCount;
     const qint64 cdna = map.cdnaOffset(position);
-    entry.hgvsC = prefix + HgvsNames::coordinate(map, cdna) + bases(refBase, altBase);
+    entry.hgvsC = prefix + transcript.coordinate(cdna) + bases(refBase, altBase);
     if (!map.isCoding()) {
         entry.terms = {ConsequenceTerm::NonCodingTranscriptExon};
         if (place.exonSpliceRegion) {
@@ -365,8 +919,8 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         out.append(entry);
         return;
     }
-    const qint64 cdsStart = map.cdsStartInCdna();
-    const qint64 cdsLast = cdsStart + map.cdsLength() - 1;
+    const qint64 cdsStart = transcript.codingStart;
+    const qint64 cdsLast = cdsStart + transcript.codingLength - 1;
     if (cdna < cdsStart || cdna > cdsLast) {
         // A splice region in an untranslated exon is an entry of its own.
         if (place.exonSpliceRegion) {
@@ -389,24 +943,17 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         return;
     }
     const qint64 cdsOffset = cdna - cdsStart;
-    const qint64 phase = map.leadingPhase();
     entry.cdnaPosition = cdna + 1;
     entry.cdnaLength = map.cdnaLength();
     entry.cdsPosition = cdsOffset + 1;
-    entry.cdsLength = map.cdsLength();
+    entry.cdsLength = transcript.codingLength;
     entry.proteinLength = transcript.proteinLength;
     if (place.exonSpliceRegion) {
         entry.terms.append(ConsequenceTerm::SpliceRegion);
     }
     const QByteArray& cds = transcript.cds;
-    const qint64 codonStart = cdsOffset < phase ? -1 : phase + (cdsOffset - phase) / 3 * 3;
-    if (codonStart < 0) {
-        entry.terms.append(ConsequenceTerm::CodingSequence);
-        finish(entry);
-        out.append(entry);
-        return;
-    }
-    const qint64 codonNumber = (codonStart - phase) / 3 + 1;
+    const qint64 codonStart = cdsOffset / 3 * 3;
+    const qint64 codonNumber = codonStart / 3 + 1;
     entry.proteinPosition = codonNumber;
     const QByteArray refCodon = cds.mid(codonStart, 3);
     QByteArray altCodon = refCodon;
@@ -455,13 +1002,35 @@ bool ConsequenceAnnotator::State::nameGene(quint32 number, QString& name, QStrin
     return true;
 }
 
-TranscriptConsequence ConsequenceAnnotator::State::intergenic(qint64 position, const QByteArray& ref,
-                                                              const QByteArray& alt, GixOpStatus& os) {
+namespace {
+
+// "n.150G>T", "n.150_151insAG", "n.950_952delTATinsACA": a change named on
+// the sequence itself.
+QString genomicName(const Change& change) {
+    const QString start = QString::number(change.start);
+    const QString range = change.ref.size() > 1 ? start + QLatin1Char('_') + QString::number(change.last()) : start;
+    if (change.ref.size() == 1 && change.alt.size() == 1) {
+        return QStringLiteral("n.") + start + bases(change.ref, change.alt);
+    }
+    if (change.isInsertion()) {
+        return QStringLiteral("n.%1_%2ins").arg(change.start - 1).arg(change.start) + QString::fromLatin1(change.alt);
+    }
+    if (change.isDeletion()) {
+        return QStringLiteral("n.") + range + QStringLiteral("del") + QString::fromLatin1(change.ref);
+    }
+    return QStringLiteral("n.") + range + QStringLiteral("del") + QString::fromLatin1(change.ref) + QStringLiteral("ins") +
+           QString::fromLatin1(change.alt);
+}
+
+} // namespace
+
+TranscriptConsequence ConsequenceAnnotator::State::intergenic(const Change& change, GixOpStatus& os) {
+    const qint64 position = change.start;
     TranscriptConsequence entry;
     entry.terms = {ConsequenceTerm::Intergenic};
     entry.impact = ConsequenceTerms::impact(ConsequenceTerm::Intergenic);
     entry.featureType = QStringLiteral("intergenic_region");
-    entry.hgvsC = QStringLiteral("n.%1").arg(position) + bases(ref, alt);
+    entry.hgvsC = genomicName(change);
     // The nearest gene ending before the variant and the nearest starting
     // after it; the chromosome's ends where there is none, as ANN names them.
     QStringList names{QStringLiteral("CHR_START")};
@@ -490,6 +1059,19 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
                                                  int alleleIndex, VariantConsequences& out, GixOpStatus& os) {
     const qsizetype first = out.size();
     bool inTranscript = false;
+    const Change change = normalised(position, ref, alt);
+    const bool snv = change.ref.size() == 1 && change.alt.size() == 1;
+    Bases around;
+    if (!snv) {
+        // Enough to move the change along a repeat and to see the bases an
+        // insertion may duplicate.
+        const qint64 margin = kMaxShift + change.alt.size() + 1;
+        around.from = std::max<qint64>(1, change.start - margin);
+        around.bases = genome.basesAt(sequenceId, around.from - 1, change.last() + margin - around.from + 1, os).toUpper();
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+    }
     const GixRegion window(position - kUpDownstreamDistance, qint64(ref.size()) + 2 * kUpDownstreamDistance);
     for (const quint32 number : index.genesOverlapping(window)) {
         const Transcript* held = transcript(number, os);
@@ -507,15 +1089,17 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
         base.biotype = info.type;
         base.messages = held->warnings;
         const GixRegion& span = info.region;
-        inTranscript = inTranscript || (position < span.endPos() && position + ref.size() > span.start);
-        if (ref.size() == 1 && alt.size() == 1) {
-            annotateSnv(*held, position, ref.at(0), alt.at(0), base, out);
+        inTranscript = inTranscript || (change.first() < span.endPos() && change.last() >= span.start);
+        if (snv) {
+            annotateSnv(*held, change.start, change.ref.at(0), change.alt.at(0), base, out);
+        } else {
+            annotateChange(*held, change, around, base, out);
         }
     }
     // Outside every transcript the variant is intergenic, whatever lies
     // up- or downstream of it.
     if (!inTranscript) {
-        TranscriptConsequence entry = intergenic(position, ref, alt, os);
+        TranscriptConsequence entry = intergenic(change, os);
         entry.alleleIndex = alleleIndex;
         entry.allele = alt;
         out.append(entry);

@@ -3,24 +3,23 @@
 #include <algorithm>
 
 #include "MorvCore/consequence/geneticcode.h"
-#include "MorvCore/consequence/transcriptmap.h"
 
 namespace Gix {
 
 namespace HgvsNames {
 
-QString coordinate(const TranscriptMap& map, qint64 cdnaOffset) {
-    if (!map.isCoding()) {
+QString coordinate(qint64 cdnaOffset, qint64 cdnaLength, qint64 codingStart, qint64 codingLength) {
+    if (codingLength <= 0) {
         if (cdnaOffset < 0) {
             return QStringLiteral("-%1").arg(-cdnaOffset);
         }
-        if (cdnaOffset >= map.cdnaLength()) {
-            return QStringLiteral("*%1").arg(cdnaOffset - map.cdnaLength() + 1);
+        if (cdnaOffset >= cdnaLength) {
+            return QStringLiteral("*%1").arg(cdnaOffset - cdnaLength + 1);
         }
         return QString::number(cdnaOffset + 1);
     }
-    const qint64 cdsStart = map.cdsStartInCdna();
-    const qint64 cdsLast = cdsStart + map.cdsLength() - 1;
+    const qint64 cdsStart = codingStart;
+    const qint64 cdsLast = cdsStart + codingLength - 1;
     if (cdnaOffset < cdsStart) {
         return QStringLiteral("-%1").arg(cdsStart - cdnaOffset);
     }
@@ -30,8 +29,8 @@ QString coordinate(const TranscriptMap& map, qint64 cdnaOffset) {
     return QString::number(cdnaOffset - cdsStart + 1);
 }
 
-QString prefix(const TranscriptMap& map) {
-    return map.isCoding() ? QStringLiteral("c.") : QStringLiteral("n.");
+QString prefix(bool coding) {
+    return coding ? QStringLiteral("c.") : QStringLiteral("n.");
 }
 
 QString intronCoordinate(const QString& anchor, qint64 distance) {

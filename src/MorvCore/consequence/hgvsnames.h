@@ -5,20 +5,19 @@
 
 namespace Gix {
 
-class TranscriptMap;
-
 // The parts of HGVS names as the ANN field writes them: positions on a
 // transcript ("c.123", "c.-45", "c.*120", "c.123+5", "n.76") and protein
 // changes in three-letter form.
 namespace HgvsNames {
 
 // The coordinate of the cDNA offset `cdnaOffset` (0-based, may lie before
-// or past the transcript: up- and downstream): counted from the coding
-// sequence's first base, '-' before it and '*' after its last, on a coding
-// transcript; from the transcript's first base on a non-coding one.
-QString coordinate(const TranscriptMap& map, qint64 cdnaOffset);
+// or past the transcript of `cdnaLength` bases: up- and downstream): counted
+// from the coding sequence's first base at offset `codingStart`, '-' before
+// it and '*' after its last, when `codingLength` is positive; from the
+// transcript's first base otherwise.
+QString coordinate(qint64 cdnaOffset, qint64 cdnaLength, qint64 codingStart, qint64 codingLength);
 // "c." or "n.".
-QString prefix(const TranscriptMap& map);
+QString prefix(bool coding);
 // `anchor` (an exon's coordinate) with "+N" or "-N" for an intron base N
 // bases from it.
 QString intronCoordinate(const QString& anchor, qint64 distance);

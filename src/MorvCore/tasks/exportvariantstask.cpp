@@ -12,6 +12,7 @@
 #include "MorvCore/database.h"
 #include "MorvCore/databasefilereplacement.h"
 #include "MorvCore/session.h"
+#include "MorvCore/vcfannotator.h"
 #include "MorvCore/view/variantrowwriter.h"
 #include "MorvCore/view/variantview.h"
 
@@ -95,6 +96,11 @@ void ExportVariantsTask::run() {
     }
     VariantRowWriter writer(format, out, columns);
     writer.keepRecords(sessionConnection.dbi, stateInfo);
+    std::unique_ptr<VcfAnnotator> annotator;
+    if (format == VariantListWriter::Format::Vcf) {
+        annotator = std::make_unique<VcfAnnotator>(genomeConnection.dbi, stateInfo);
+        writer.addInfoField(VcfAnnotator::headerLine(), annotator->recordAmendment(stateInfo));
+    }
     writer.writeHeader(contigs);
     qint64 written = 0;
     const VariantView::RowSink writeRow = [&](qint64, const VariantRow& row) {

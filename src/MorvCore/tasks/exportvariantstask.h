@@ -17,11 +17,13 @@ class DatabaseFileReplacement;
 // Writes the stored rows of one filter of the open session (its stored
 // name: "Default" for every imported SNP), in the navigator's order or
 // those of `selection` in its order, to a
-// file as VariantListWriter writes them, VCF as the session's files had it:
-// what `morv variants --output-format` writes for the same filter, a TSV
-// listing under the columns the selection names. Built in a part file beside
-// the target and renamed over it once complete; a failed or canceled export
-// leaves what was there. Progress follows the rows written.
+// file as VariantListWriter writes them: what `morv variants
+// --output-format` writes for the same filter, a TSV listing under the
+// columns the selection names, VCF as the session's files had it with each
+// record's ANN field added (VcfAnnotator), as `morv annotate` writes it.
+// Built in a part file beside the target and renamed over it once complete;
+// a failed or canceled export leaves what was there. Progress follows the
+// rows written.
 class ExportVariantsTask : public Task {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "MorvCore/view/variantrowwriter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/variantrecorddbi.h"
@@ -53,6 +54,10 @@ void VariantRowWriter::keepRecords(GixDbi* sessionDbi, GixOpStatus& os) {
     listWriter.setVcfFiles(files, os);
     recordDbi = records;
     recordStatus = &os;
+}
+
+void VariantRowWriter::addInfoField(const QByteArray& headerLine, VariantListWriter::RecordAmendment amend) {
+    listWriter.addInfoField(headerLine, std::move(amend));
 }
 
 void VariantRowWriter::writeHeader(const QList<VariantListWriter::Contig>& contigs) {

@@ -30,6 +30,8 @@ public:
     // are written as without.
     void keepRecords(GixDbi* sessionDbi, GixOpStatus& os);
 
+    // As VariantListWriter::addInfoField(), for VCF.
+    void addInfoField(const QByteArray& headerLine, VariantListWriter::RecordAmendment amend);
     // As VariantListWriter::writeHeader().
     void writeHeader(const QList<VariantListWriter::Contig>& contigs);
     void write(const VariantRow& row);

@@ -174,6 +174,86 @@ TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) 
     }
 }
 
+// Insertions, deletions and MNVs as SnpEff 5.1 names them: an indel of a
+// plus-strand transcript moved to its 3' end (INFO_REALIGN_3_PRIME), one of
+// a minus-strand transcript left where the VCF puts it; the coding terms
+// from the changed codons; a deletion of a whole exon an exon loss.
+TEST_F(ConsequenceAnnotatorTest, IndelsAndMnvsGetTheTermsNamesAndPositionsOfTheAnnField) {
+    struct Case {
+        const char* chromosome;
+        int position;
+        const char* allele;
+        const char* feature;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"chr1", 150, "GAG", "ALPHA.1", "upstream_gene_variant|MODIFIER||c.-99_-98insAG|||||50|"},
+        {"chr1", 150, "GAG", "CHR_START-G_ALPHA", "intergenic_variant|MODIFIER||n.150_151insAG||||||"},
+        {"chr1", 240, "GCTA", "ALPHA.1", "5_prime_UTR_variant|MODIFIER|1/3|c.-7_-6insACT|||||6|INFO_REALIGN_3_PRIME"},
+        {"chr1", 248, "A", "ALPHA.1",
+         "start_lost&conservative_inframe_deletion|HIGH|1/3|c.1_6delATGCAG|p.Met1_Gln2del|49/450|1/321|1/106||"},
+        {"chr1", 249, "A", "ALPHA.1", "frameshift_variant&start_lost|HIGH|1/3|c.2_3delTG|p.Met1fs|50/450|2/321|1/106||"},
+        {"chr1", 250, "ATG", "ALPHA.1", "start_lost|HIGH|1/3|c.2_4delTGCinsATG|p.MetGln1?|50/450|2/321|1/106||"},
+        {"chr1", 251, "GC", "ALPHA.1",
+         "frameshift_variant|HIGH|1/3|c.4dupC|p.Gln2fs|53/450|5/321|2/106||INFO_REALIGN_3_PRIME"},
+        {"chr1", 252, "CTT", "ALPHA.1", "missense_variant|MODERATE|1/3|c.5_6delAGinsTT|p.Gln2Leu|53/450|5/321|2/106||"},
+        {"chr1", 253, "A", "ALPHA.1", "frameshift_variant|HIGH|1/3|c.6_7delGG|p.Gln2fs|54/450|6/321|2/106||"},
+        {"chr1", 255, "GAT", "ALPHA.1", "frameshift_variant|HIGH|1/3|c.7_8insAT|p.Ala3fs|56/450|8/321|3/106||"},
+        // The first amino acid the shifted frame changes is the next one.
+        {"chr1", 256, "C", "ALPHA.1", "frameshift_variant|HIGH|1/3|c.9delA|p.Ala4fs|57/450|9/321|3/106||"},
+        {"chr1", 260, "A", "ALPHA.1",
+         "conservative_inframe_deletion|MODERATE|1/3|c.13_15delAGG|p.Arg5del|61/450|13/321|5/106||"},
+        {"chr1", 299, "C", "ALPHA.1",
+         "frameshift_variant&splice_donor_variant&splice_region_variant&intron_variant|HIGH|1/3|c.52_52+1delAG|"
+         "p.Thr18fs|100/450|52/321|18/106||"},
+        {"chr1", 311, "TGCC", "ALPHA.1", "intron_variant|MODIFIER|1/2|c.52+11_52+12insGCC||||||"},
+        {"chr1", 390, "T", "ALPHA.1",
+         "exon_loss_variant&splice_acceptor_variant&splice_donor_variant&splice_region_variant&intron_variant|HIGH|"
+         "2/3|c.53-10_202+10del||||||"},
+        {"chr1", 500, "CGTC", "ALPHA.1",
+         "disruptive_inframe_insertion|MODERATE|2/3|c.152_153insGTC|p.Thr51_Leu52insSer|201/450|153/321|51/106||"},
+        {"chr1", 503, "T", "ALPHA.1",
+         "disruptive_inframe_deletion|MODERATE|2/3|c.156_161delTGTGCG|p.Val53_Arg54del|204/450|156/321|52/106||"},
+        {"chr1", 558, "A", "ALPHA.1", "intron_variant|MODIFIER|2/2|c.202+9_202+11delATA||||||"},
+        {"chr1", 698, "TAGC", "ALPHA.1",
+         "conservative_inframe_insertion&splice_region_variant|MODERATE|3/3|c.203-1_204dupGCA|p.Ala68dup|253/450|"
+         "205/321|69/106||INFO_REALIGN_3_PRIME"},
+        {"chr1", 705, "GTA", "ALPHA.1",
+         "frameshift_variant&stop_gained|HIGH|3/3|c.207_208insTA|p.Thr70fs|256/450|208/321|70/106||"},
+        {"chr1", 814, "C", "ALPHA.1",
+         "stop_lost&disruptive_inframe_deletion|HIGH|3/3|c.317_319delTAT|p.Leu106_Ter107delinsGln|365/450|317/321|"
+         "106/106||"},
+        {"chr1", 819, "AG", "ALPHA.1", "3_prime_UTR_variant|MODIFIER|3/3|c.*1dupG|||||2|INFO_REALIGN_3_PRIME"},
+        {"chr1", 246, "CAA", "BETA.1", "downstream_gene_variant|MODIFIER||c.*1052_*1053dupTT|||||954|"},
+        {"chr1", 1303, "T", "BETA.1",
+         "conservative_inframe_deletion|MODERATE|2/2|c.192_197delACCGTT|p.Pro65_Leu66del|247/350|192/201|64/66||"},
+        {"chr1", 1392, "TT", "BETA.1",
+         "missense_variant|MODERATE|2/2|c.108_109delCCinsAA|p.HisPro36GlnThr|159/350|108/201|36/66||"},
+        // Its first base is intronic: no cDNA position.
+        {"chr1", 1596, "G", "BETA.1",
+         "frameshift_variant&splice_donor_variant&splice_region_variant&intron_variant|HIGH|1/2|c.99_100+4delGAGTCT|"
+         "p.Arg34fs||99/201|33/66||"},
+        {"chr1", 1600, "CAAG", "BETA.1",
+         "stop_gained&conservative_inframe_insertion&splice_region_variant|HIGH|1/2|c.100_100+1insCTT|"
+         "p.Arg34delinsThrTer|150/350|100/201|34/66||"},
+        {"chr1", 1604, "ATGG", "BETA.1",
+         "conservative_inframe_insertion|MODERATE|1/2|c.96_97insCCA|p.Val32_Ser33insPro|146/350|96/201|32/66||"},
+        {"chr1", 1606, "A", "BETA.1",
+         "disruptive_inframe_deletion|MODERATE|1/2|c.89_94delCTTGTG|p.Thr30_Val32delinsIle|144/350|89/201|30/66||"},
+        {"chr1", 1699, "A", "BETA.1", "frameshift_variant&start_lost|HIGH|1/2|c.1delA|p.Met1fs|51/350|1/201|1/66||"},
+        {"chr1", 2250, "T", "GAMMA.1", "non_coding_transcript_exon_variant|MODIFIER|1/2|n.51_53delGCC||||||"},
+        {"chrM", 150, "G", "MTG.1", "frameshift_variant|HIGH|1/1|c.51delG|p.Tyr18fs|51/300|51/300|17/99||"},
+        {"chrM", 160, "AAAA", "MTG.1",
+         "conservative_inframe_insertion|MODERATE|1/1|c.60_61insAAA|p.Ser20_Trp21insLys|61/300|61/300|21/99||"},
+    };
+    const QMap<QString, QStringList> found = annotateFile(QStringLiteral("indels.vcf"));
+    for (const Case& c : cases) {
+        const QString key = QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(c.chromosome)).arg(c.position).arg(
+            QLatin1String(c.allele), QLatin1String(c.feature));
+        EXPECT_EQ(QStringList{QLatin1String(c.expected)}, found.value(key)) << key.toStdString();
+    }
+}
+
 // Entries come by allele, each allele's most severe first; an allele that
 // is no sequence gets none, and the codons are read on the transcript's
 // strand.
