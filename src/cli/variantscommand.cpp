@@ -12,7 +12,10 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/util/inputfilecheck.h"
+#include "MorvCore/consequence/consequenceannotator.h"
+#include "MorvCore/consequence/consequenceterm.h"
 #include "MorvCore/database.h"
+#include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/filterrunner.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/genefilter.h"
@@ -42,7 +45,45 @@ struct FilterChoice {
     QString text;
 };
 
-bool parseFilter(const QString& text, FilterChoice& choice) {
+// "consequence:WORD,..." and "impact:WORD,...": false with `error` naming
+// the first word that names nothing and listing those there are. Impacts
+// are taken in any case, terms only as ANN writes them.
+bool parseConsequences(const QString& text, FilterChoice& choice, QString& error) {
+    const bool byImpact = text.startsWith(QLatin1String("impact:"));
+    QStringList words = ConsequenceFilter::wordsOf(text.mid(text.indexOf(QLatin1Char(':')) + 1));
+    if (byImpact) {
+        for (QString& word : words) {
+            word = word.toUpper();
+        }
+    }
+    const QStringList unknown =
+        byImpact ? ConsequenceFilter::unknownImpacts(words) : ConsequenceFilter::unknownTerms(words);
+    if (words.isEmpty() || !unknown.isEmpty()) {
+        QStringList known;
+        for (const Impact impact : Impacts::all()) {
+            known.append(Impacts::word(impact));
+        }
+        if (!byImpact) {
+            known = ConsequenceFilter::knownTermWords();
+        }
+        const QString listed = known.join(QLatin1Char(','));
+        error = words.isEmpty()
+                    ? QObject::tr("--filter %1 names no %2; they are: %3")
+                          .arg(text, byImpact ? QObject::tr("impact") : QObject::tr("consequence"), listed)
+                    : QObject::tr("--filter %1: unknown %2 %3; they are: %4")
+                          .arg(text, byImpact ? QObject::tr("impact") : QObject::tr("consequence"), unknown.first(),
+                               listed);
+        return false;
+    }
+    choice.filterId = QLatin1String(VariationFilterRegistry::kConsequenceFilterId);
+    choice.parameters.insert(QLatin1String(ConsequenceFilter::kTermsParameter),
+                             byImpact ? QString() : words.join(QLatin1Char(',')));
+    choice.parameters.insert(QLatin1String(ConsequenceFilter::kImpactsParameter),
+                             byImpact ? words.join(QLatin1Char(',')) : QString());
+    return true;
+}
+
+bool parseFilter(const QString& text, FilterChoice& choice, QString& error) {
     if (text == QLatin1String("all")) {
         choice.filterId = QLatin1String(VariationFilterRegistry::kAllVariantsId);
         return true;
@@ -70,6 +111,9 @@ bool parseFilter(const QString& text, FilterChoice& choice) {
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kEndPosParameter), end);
         choice.parameters.insert(QLatin1String(SimpleVariationFilter::kChromosomeParameter), chromosome);
         return true;
+    }
+    if (text.startsWith(QLatin1String("consequence:")) || text.startsWith(QLatin1String("impact:"))) {
+        return parseConsequences(text, choice, error);
     }
     if (text.startsWith(QLatin1String("gene:"))) {
         // Only the words: a label is for the GUI's eyes.
@@ -112,12 +156,19 @@ bool keepsRecords(GixDbi* session) {
 }
 
 // Writes each passing variant with the chromosome of its track; rows whose
-// columns read their records wait for a batch of them to be read at once.
+// columns read their records or their consequences wait for a batch of them
+// to be read at once.
 class PrintingSink : public FilterRunSink {
 public:
-    PrintingSink(VariantRowWriter& writer, GixDbi* session)
-        : writer(writer), session(session),
-          part(keepsRecords(session) ? writer.reads() : VariantRecordPart::None) {}
+    PrintingSink(VariantRowWriter& writer, GixDbi* session, GixDbi* genome)
+        : writer(writer), session(session), parts(writer.reads()) {
+        if (!keepsRecords(session)) {
+            parts.record = VariantRecordPart::None;
+        }
+        if (parts.consequences && genome != nullptr) {
+            annotator = std::make_unique<ConsequenceAnnotator>(genome);
+        }
+    }
 
     void beginTrack(const GixVariantTrack& track, const QString& chromosome, GixOpStatus&) override {
         row.track = track;
@@ -132,7 +183,7 @@ public:
             return;
         }
         row.variant = variant;
-        if (part == VariantRecordPart::None) {
+        if (parts.record == VariantRecordPart::None && annotator == nullptr) {
             writer.write(row);
             return;
         }
@@ -151,7 +202,10 @@ public:
 
 private:
     void writePending(GixOpStatus& os) {
-        VariantView::readRecords(session, pending, part, os);
+        VariantView::readRecords(session, pending, parts.record, os);
+        if (annotator != nullptr) {
+            VariantView::annotate(*annotator, pending, os);
+        }
         for (const VariantRow& each : std::as_const(pending)) {
             writer.write(each);
         }
@@ -160,7 +214,8 @@ private:
 
     VariantRowWriter& writer;
     GixDbi* session;
-    VariantRecordPart part;
+    VariantRowParts parts;
+    std::unique_ptr<ConsequenceAnnotator> annotator;
     VariantRow row;
     QList<VariantRow> pending;
     qint64 written = 0;
@@ -210,7 +265,7 @@ bool listPassingVariants(Session& session, VariationFilter* filter, VariantRowWr
                 listing);
         }
     } else if (!listing.isCanceledOrFailed()) {
-        PrintingSink sink(writer, session.dbi());
+        PrintingSink sink(writer, session.dbi(), genomeDbi);
         FilterRunner::run(*filter, session.dbi(), genomeDbi, sink, listing);
     }
     writer.finish();
@@ -324,15 +379,19 @@ CliStatus VariantsCommand::run(const QStringList& arguments, QTextStream& out) {
             if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
                 return CliStatus::usageError(
                     QObject::tr("--fields takes a comma-separated list: CHROM,POS,ID,REF,ALT,QUAL,FILTER,TYPE,"
-                                "SOURCE,INFO/TAG,FMT/TAG"));
+                                "SOURCE,CSQ,IMPACT,GENE,ANN,INFO/TAG,FMT/TAG"));
             }
             fieldNames = arguments.at(++i).split(QLatin1Char(','));
         } else if (argument == QLatin1String("--force")) {
             force = true;
         } else if (argument == QLatin1String("--filter")) {
-            if (i + 1 >= arguments.size() || !parseFilter(arguments.at(i + 1), choice)) {
-                return CliStatus::usageError(QObject::tr("--filter takes all, region:[CHROMOSOME:]START-END or "
-                                                         "gene:any|gene|exon|cds|utr|intron|intergenic"));
+            QString error;
+            if (i + 1 >= arguments.size() || !parseFilter(arguments.at(i + 1), choice, error)) {
+                return CliStatus::usageError(
+                    !error.isEmpty() ? error
+                                     : QObject::tr("--filter takes all, region:[CHROMOSOME:]START-END, "
+                                                   "gene:any|gene|exon|cds|utr|intron|intergenic, "
+                                                   "consequence:TERM[,TERM...] or impact:IMPACT[,IMPACT...]"));
             }
             i++;
         } else if (sessionPath.isEmpty() && !argument.startsWith(QLatin1String("--"))) {

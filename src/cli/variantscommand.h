@@ -8,7 +8,8 @@
 namespace Gix {
 
 // morv variants SESSION.morvs
-//     [--filter all | region:[CHROMOSOME:]START-END | gene:any|gene|exon|cds|utr|intron|intergenic]:
+//     [--filter all | region:[CHROMOSOME:]START-END | gene:any|gene|exon|cds|utr|intron|intergenic
+//               | consequence:TERM[,TERM...] | impact:IMPACT[,IMPACT...]]:
 // the rows the navigator shows for that filter, as tab-separated lines. The
 // region's chromosome is what lies before its last ':', so that a name may
 // hold ':' itself.

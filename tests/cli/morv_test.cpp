@@ -1059,10 +1059,86 @@ TEST_F(MorvToolTest, VariantsFieldsListWhatBcftoolsQueryPrints) {
         dir.path());
     EXPECT_EQ(2, unknown.exitCode);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("unknown field INFO/XX; the fields there are: CHROM,POS,ID,REF,ALT,"
-                                                    "QUAL,FILTER,TYPE,SOURCE,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
+                                                    "QUAL,FILTER,TYPE,SOURCE,CSQ,IMPACT,GENE,ANN,INFO/DP,INFO/AF,INFO/DB,INFO/SVTYPE,"
                                                     "FMT/GT,FMT/DP,FMT/AD")))
         << unknown.err.toStdString();
     EXPECT_EQ(QString(), unknown.out);
+}
+
+// The words of ANN: terms as it writes them, impacts in any case; a word
+// that names nothing is a usage error that lists the words there are.
+TEST_F(MorvToolTest, VariantsFilterByConsequenceAndImpactWordsAndListThem) {
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-db"), path("coding.morvdb"), QStringLiteral("--fasta"),
+                          Gix::testDataPath(QStringLiteral("consequence/chr1.fa")), QStringLiteral("--genes"),
+                          Gix::testDataPath(QStringLiteral("consequence/chr1.gtf"))},
+                         dir.path())
+                     .exitCode);
+    ASSERT_EQ(0, runMorv({QStringLiteral("create-session"), path("coding.morvs"), QStringLiteral("--db"),
+                          path("coding.morvdb"), Gix::testDataPath(QStringLiteral("consequence/snps.vcf"))},
+                         dir.path())
+                     .exitCode);
+    struct Case {
+        const char* filter;
+        const char* listed;
+    };
+    const std::vector<Case> cases = {
+        {"consequence:missense_variant,stop_gained",
+         "ID\tCSQ\tGENE\nrsStop\tstop_gained\tGENEP\nrsMiss\tmissense_variant\tGENEP\n"},
+        {"impact:high,MODERATE",
+         "ID\tCSQ\tGENE\nrsStart\tstart_lost\tGENEP\nrsStop\tstop_gained\tGENEP\nrsMiss\tmissense_variant\tGENEP\n"
+         "rsDonor\tsplice_donor_variant&intron_variant\tGENEP\nrsBoth\tstop_lost\tGENEP,GENEQ\n"},
+        {"consequence:3_prime_UTR_variant", "ID\tCSQ\tGENE\nrsBoth\tstop_lost\tGENEP,GENEQ\n"},
+    };
+    for (const Case& c : cases) {
+        const MorvRun run = runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"),
+                                     QLatin1String(c.filter), QStringLiteral("--fields"), QStringLiteral("ID,CSQ,GENE")},
+                                    dir.path());
+        EXPECT_EQ(0, run.exitCode) << c.filter << ": " << run.err.toStdString();
+        EXPECT_EQ(QLatin1String(c.listed), run.out) << c.filter;
+    }
+    // ANN as morv annotate writes it into the records, read back by bcftools.
+    const QString bcftools = QStandardPaths::findExecutable(QStringLiteral("bcftools"));
+    ASSERT_FALSE(bcftools.isEmpty()) << "tools/ensure-packages.sh installs bcftools";
+    ASSERT_EQ(0, runMorv({QStringLiteral("annotate"), QStringLiteral("--db"), path("coding.morvdb"),
+                          Gix::testDataPath(QStringLiteral("consequence/snps.vcf")), QStringLiteral("-o"),
+                          path("coding.ann.vcf")},
+                         dir.path())
+                     .exitCode);
+    QProcess query;
+    query.start(bcftools, {QStringLiteral("query"), QStringLiteral("-f"), QStringLiteral("%ID\t%ANN\n"),
+                           path("coding.ann.vcf")});
+    ASSERT_TRUE(query.waitForFinished(60000));
+    ASSERT_EQ(0, query.exitCode());
+    const MorvRun ann =
+        runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--fields"), QStringLiteral("ID,ANN")},
+                dir.path());
+    ASSERT_EQ(0, ann.exitCode) << ann.err.toStdString();
+    EXPECT_EQ(QStringLiteral("ID\tANN\n") + QString::fromUtf8(query.readAllStandardOutput()), ann.out);
+    EXPECT_TRUE(ann.out.contains(QStringLiteral("rsMiss\tT|missense_variant|MODERATE|GENEP|"))) << ann.out.toStdString();
+
+    const MorvRun unknownTerm = runMorv({QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"),
+                                         QStringLiteral("consequence:stop_gained,missense")},
+                                        dir.path());
+    EXPECT_EQ(2, unknownTerm.exitCode);
+    EXPECT_TRUE(unknownTerm.err.contains(
+        QStringLiteral("--filter consequence:stop_gained,missense: unknown consequence missense; they are: "
+                       "exon_loss_variant,frameshift_variant,stop_gained,")))
+        << unknownTerm.err.toStdString();
+    EXPECT_TRUE(unknownTerm.err.contains(QStringLiteral(",intergenic_variant,inframe_insertion,inframe_deletion")))
+        << unknownTerm.err.toStdString();
+    const MorvRun unknownImpact = runMorv(
+        {QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"), QStringLiteral("impact:SEVERE")},
+        dir.path());
+    EXPECT_EQ(2, unknownImpact.exitCode);
+    EXPECT_TRUE(unknownImpact.err.contains(
+        QStringLiteral("unknown impact SEVERE; they are: HIGH,MODERATE,LOW,MODIFIER")))
+        << unknownImpact.err.toStdString();
+    EXPECT_EQ(QString(), unknownImpact.out);
+    const MorvRun none = runMorv(
+        {QStringLiteral("variants"), path("coding.morvs"), QStringLiteral("--filter"), QStringLiteral("consequence:")},
+        dir.path());
+    EXPECT_EQ(2, none.exitCode);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("names no consequence"))) << none.err.toStdString();
 }
 
 TEST_F(MorvToolTest, HelpAndVersion) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixdbitransaction.h"
 #include "GixCore/dbi/gixsequence.h"
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatus.h"
@@ -22,12 +23,29 @@ namespace {
 // Blocks of bases kept: a transcript's coding sequence is read once, and a
 // gene spans at most a few megabases.
 constexpr int kCachedBlocks = 4;
+// The chromosomes whose gene index is kept, the current one included.
+constexpr int kKeptChromosomes = 4;
+// How far past a variant the transcripts are read with those it needs:
+// records mostly come sorted.
+constexpr qint64 kNearbyBases = 200000;
 // The splice site: the intron's first and last two bases. The splice
 // region: 1 to 3 exon bases and 3 to 8 intron bases from a splice site.
 constexpr qint64 kSpliceSiteBases = 2;
 constexpr qint64 kSpliceRegionExonBases = 3;
 constexpr qint64 kSpliceRegionIntronFirst = 3;
 constexpr qint64 kSpliceRegionIntronLast = 8;
+
+// The transcript types the annotators translate; an unnamed type counts as
+// one, so that files without types read as their coding regions say.
+bool isProteinCodingType(const QString& type) {
+    static const QStringList kTypes = {
+        QStringLiteral("protein_coding"), QStringLiteral("mRNA"),      QStringLiteral("IG_C_gene"),
+        QStringLiteral("IG_D_gene"),      QStringLiteral("IG_J_gene"), QStringLiteral("IG_LV_gene"),
+        QStringLiteral("IG_V_gene"),      QStringLiteral("TR_C_gene"), QStringLiteral("TR_D_gene"),
+        QStringLiteral("TR_J_gene"),      QStringLiteral("TR_V_gene"), QStringLiteral("polymorphic_pseudogene"),
+    };
+    return type.isEmpty() || kTypes.contains(type);
+}
 
 bool isSequenceAllele(const QByteArray& allele) {
     if (allele.isEmpty()) {
@@ -63,11 +81,26 @@ struct Transcript {
     // 5'-incomplete transcript, count as 5' UTR). A cDNA offset and a length.
     qint64 codingStart = -1;
     qint64 codingLength = 0;
+    // Whether the annotators take it as protein coding: it has a coding
+    // region and a protein-coding type (or none). Transcripts of other types
+    // (nonsense_mediated_decay, retained_intron) are named with n. on their
+    // coding region's numbers, and their coding exons are non-coding exons.
+    bool coding = false;
 
     QString coordinate(qint64 cdnaOffset) const {
         return HgvsNames::coordinate(cdnaOffset, map.cdnaLength(), codingStart, codingLength);
     }
-    QString prefix() const { return HgvsNames::prefix(map.isCoding()); }
+    void appendCoordinate(QString& out, qint64 cdnaOffset) const {
+        HgvsNames::appendCoordinate(out, cdnaOffset, map.cdnaLength(), codingStart, codingLength);
+    }
+    QString prefix() const { return HgvsNames::prefix(coding); }
+    // The bases along the sequence, introns and all, from an untranslated
+    // position to the coding sequence's first base (5') or last (3'), as
+    // the annotators measure it.
+    qint64 utrDistance(qint64 position, bool fivePrime) const {
+        const qint64 end = map.positionOfCdna(fivePrime ? codingStart : codingStart + codingLength - 1);
+        return std::abs(position - end);
+    }
 
     explicit Transcript(const GeneInfo* gene) : info(gene), map(*gene) {}
 };
@@ -156,6 +189,22 @@ struct ConsequenceAnnotator::State {
     const GeneticCode* code = &GeneticCode::standard();
     ChromosomeGeneIndex index;
     std::vector<std::unique_ptr<Transcript>> transcripts;
+    // The gene indexes of the chromosomes annotated before, most recent
+    // first: a view sorted by another column than the position mixes
+    // chromosomes in every window of rows.
+    struct KeptChromosome {
+        GixDataId sequenceId;
+        const GeneticCode* code = nullptr;
+        ChromosomeGeneIndex index;
+        std::vector<quint32> byStart;
+        std::vector<quint32> byEnd;
+    };
+    std::vector<KeptChromosome> kept;
+    // The transcripts of [nearbyStart, nearbyEnd), and of the last window.
+    qint64 nearbyStart = 0;
+    qint64 nearbyEnd = 0;
+    std::vector<quint32> nearbyGenes;
+    std::vector<quint32> inWindow;
     // Gene numbers by the start and by the last base of their span, for the
     // neighbours of an intergenic variant.
     std::vector<quint32> byStart;
@@ -166,6 +215,7 @@ struct ConsequenceAnnotator::State {
 
     void load(const GixDataId& id, GixOpStatus& os);
     Transcript* transcript(quint32 number, GixOpStatus& os);
+    const std::vector<quint32>& transcriptsNear(const GixRegion& window, GixOpStatus& os);
     void readCodingSequence(Transcript& transcript, GixOpStatus& os);
 
     void annotateAllele(qint64 position, const QByteArray& ref, const QByteArray& alt, int alleleIndex,
@@ -174,8 +224,7 @@ struct ConsequenceAnnotator::State {
     struct CodingEffect;
     bool gainsStart(const Transcript& transcript, qint64 cdna, char alt);
     QString coordinateOf(const Transcript& transcript, qint64 position) const;
-    QString dnaName(const Transcript& transcript, const Change& change, const Bases& around,
-                    bool namesDuplications) const;
+    QString dnaName(const Transcript& transcript, const Change& change, const Bases& around) const;
     bool shiftThreePrime(Change& change, bool forward, const GixRegion& span, const Bases& around) const;
     CodingEffect codingEffect(const Transcript& transcript, qint64 firstOffset, qint64 lastOffset,
                               const QByteArray& altCdna, bool insertion, qint64 insertionCds) const;
@@ -188,10 +237,36 @@ struct ConsequenceAnnotator::State {
     TranscriptConsequence intergenic(const Change& change, GixOpStatus& os);
 };
 
+// Keeps the current chromosome's gene index among the kept ones and makes
+// `id`'s current, from those kept or read anew. The transcripts read for the
+// chromosome left (their bases) are dropped: only the current chromosome's
+// are held.
 void ConsequenceAnnotator::State::load(const GixDataId& id, GixOpStatus& os) {
+    if (loaded) {
+        kept.insert(kept.begin(), KeptChromosome{sequenceId, code, std::move(index), std::move(byStart), std::move(byEnd)});
+        if (kept.size() >= size_t(kKeptChromosomes)) {
+            kept.pop_back();
+        }
+    }
     sequenceId = id;
     loaded = false;
     transcripts.clear();
+    index = ChromosomeGeneIndex();
+    nearbyStart = nearbyEnd = 0;
+    nearbyGenes.clear();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&id](const KeptChromosome& chromosome) {
+        return chromosome.sequenceId == id;
+    });
+    if (found != kept.end()) {
+        code = found->code;
+        index = std::move(found->index);
+        byStart = std::move(found->byStart);
+        byEnd = std::move(found->byEnd);
+        kept.erase(found);
+        transcripts.resize(index.geneCount());
+        loaded = true;
+        return;
+    }
     const GixSequence sequence = dbi->getSequenceDbi()->getSequenceObject(id, os);
     if (os.isCanceledOrFailed()) {
         return;
@@ -216,6 +291,34 @@ void ConsequenceAnnotator::State::load(const GixDataId& id, GixOpStatus& os) {
     loaded = true;
 }
 
+// The transcripts whose span overlaps `window`, by number. They are found
+// among those of a stretch kNearbyBases past the window, kept while the
+// windows of the variants that follow lie inside it, and read in one read
+// transaction: a query outside one locks and checks the file anew, which
+// costs more than the query itself.
+const std::vector<quint32>& ConsequenceAnnotator::State::transcriptsNear(const GixRegion& window, GixOpStatus& os) {
+    if (window.start < nearbyStart || window.endPos() > nearbyEnd) {
+        nearbyStart = window.start;
+        nearbyEnd = window.endPos() + kNearbyBases;
+        nearbyGenes = index.genesOverlapping(GixRegion(nearbyStart, nearbyEnd - nearbyStart));
+        const std::unique_ptr<GixDbiTransaction> transaction = dbi->startTransaction(os);
+        for (const quint32 number : nearbyGenes) {
+            if (transcript(number, os) == nullptr) {
+                nearbyEnd = nearbyStart;
+                return inWindow;
+            }
+        }
+    }
+    inWindow.clear();
+    for (const quint32 number : nearbyGenes) {
+        const GixRegion& span = index.geneRegion(number);
+        if (span.start < window.endPos() && window.start < span.endPos()) {
+            inWindow.push_back(number);
+        }
+    }
+    return inWindow;
+}
+
 Transcript* ConsequenceAnnotator::State::transcript(quint32 number, GixOpStatus& os) {
     std::unique_ptr<Transcript>& held = transcripts[number];
     if (held != nullptr) {
@@ -231,8 +334,9 @@ Transcript* ConsequenceAnnotator::State::transcript(quint32 number, GixOpStatus&
 }
 
 // The warnings as the annotators give them: one per transcript, the first
-// that holds of several stops, a length that is no multiple of three, no
-// start codon and no stop codon.
+// that holds of stops before the last codon (more than one), a length that
+// is no multiple of three, a first codon that cannot start translation and
+// a last codon that is no stop.
 void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, GixOpStatus& os) {
     if (!transcript.map.isCoding()) {
         return;
@@ -250,6 +354,7 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
     transcript.codingStart = transcript.map.cdsStartInCdna() + leading;
     transcript.codingLength = transcript.map.cdsLength() - leading;
     transcript.cds = transcript.cdna.mid(transcript.codingStart, transcript.codingLength);
+    transcript.coding = isProteinCodingType(transcript.info->type);
     transcript.fivePrimeUtr = transcript.cdna.left(transcript.codingStart);
     const QByteArray& cds = transcript.cds;
     const qint64 codons = qint64(cds.size()) / 3;
@@ -261,7 +366,11 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
         }
     }
     const bool lastIsStop = codons > 0 && code->translate(cds.constData() + 3 * (codons - 1)) == '*';
-    if (stops > 1) {
+    const int internalStops = stops - (lastIsStop ? 1 : 0);
+    if (!transcript.coding) {
+        return;
+    }
+    if (internalStops > 1) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_MULTIPLE_STOP_CODONS"));
     } else if (cds.size() % 3 != 0) {
         transcript.warnings.append(QStringLiteral("WARNING_TRANSCRIPT_INCOMPLETE"));
@@ -332,13 +441,28 @@ QString codonChange(const QByteArray& ref, const QByteArray& alt) {
     return refText + QLatin1Char('/') + altText;
 }
 
+// A list of the one term `term`, shared: most entries have one term, and a
+// shared list costs no allocation.
+const QList<ConsequenceTerm>& only(ConsequenceTerm term) {
+    static const std::vector<QList<ConsequenceTerm>> lists = [] {
+        std::vector<QList<ConsequenceTerm>> all;
+        for (const ConsequenceTerm each : ConsequenceTerms::all()) {
+            all.push_back({each});
+        }
+        return all;
+    }();
+    return lists[size_t(ConsequenceTerms::severityRank(term))];
+}
+
 void sortTerms(QList<ConsequenceTerm>& terms) {
     std::sort(terms.begin(), terms.end());
     terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
 }
 
 void finish(TranscriptConsequence& entry) {
-    sortTerms(entry.terms);
+    if (entry.terms.size() > 1) {
+        sortTerms(entry.terms);
+    }
     entry.impact = ConsequenceTerms::impact(entry.terms.first());
 }
 
@@ -391,7 +515,7 @@ QString ConsequenceAnnotator::State::coordinateOf(const Transcript& transcript, 
 
 // "c.52_52+1delAG", "c.4dupC", "c.7_8insAT", "c.5_6delAGinsTT".
 QString ConsequenceAnnotator::State::dnaName(const Transcript& transcript, const Change& change,
-                                             const Bases& around, bool namesDuplications) const {
+                                             const Bases& around) const {
     const bool forward = transcript.map.strand() != GixStrand::Complementary;
     const auto onStrand = [forward](const QByteArray& bases) {
         return QString::fromLatin1(forward ? bases : HgvsNames::reverseComplement(bases));
@@ -406,11 +530,9 @@ QString ConsequenceAnnotator::State::dnaName(const Transcript& transcript, const
     if (change.isInsertion()) {
         const qint64 length = change.alt.size();
         // Inserted bases that repeat those just before them, in the
-        // transcript's direction, are a duplication. Outside a plus-strand
-        // transcript the annotators see one base only.
+        // transcript's direction, are a duplication.
         const qint64 repeatStart = forward ? change.start - length : change.start;
-        const bool named = namesDuplications || !forward || length == 1;
-        if (named && around.range(repeatStart, length) == change.alt) {
+        if (around.range(repeatStart, length) == change.alt) {
             return prefix + range(repeatStart, repeatStart + length - 1) + QStringLiteral("dup") + onStrand(change.alt);
         }
         return prefix + range(change.start - 1, change.start) + QStringLiteral("ins") + onStrand(change.alt);
@@ -474,6 +596,7 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
                                                                                   bool insertion,
                                                                                   qint64 insertionCds) const {
     CodingEffect effect;
+    const bool forward = transcript.map.strand() != GixStrand::Complementary;
     const qint64 cdsStart = transcript.codingStart;
     const QByteArray refTail = transcript.cdna.mid(cdsStart);
     const QByteArray altTail = altCdna.mid(cdsStart);
@@ -515,9 +638,10 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
         if (startLost) {
             effect.terms.append(ConsequenceTerm::StartLost);
         }
-        if (refStop) {
+        // Judged on the changed codons alone, as in frame.
+        if (refStop && !altStop) {
             effect.terms.append(ConsequenceTerm::StopLost);
-        } else if (altStop) {
+        } else if (altStop && !refStop) {
             effect.terms.append(ConsequenceTerm::StopGained);
         }
         return effect;
@@ -576,7 +700,12 @@ ConsequenceAnnotator::State::CodingEffect ConsequenceAnnotator::State::codingEff
     const qint64 changeStart = insertion ? insertionCds : firstOffset - cdsStart;
     const bool onBoundary = changeStart % 3 == 0;
     if (insertion) {
-        const bool conservative = onBoundary || altRegion.startsWith(refRegion) || altRegion.endsWith(refRegion);
+        // On the minus strand the annotators place the insertion by the base
+        // before it, so that one inside a codon's first two bases, or one
+        // that repeats the codon, counts as conservative too.
+        const bool conservative =
+            forward ? onBoundary
+                    : insertionCds % 3 != 1 || altRegion.startsWith(refRegion) || altRegion.endsWith(refRegion);
         effect.terms.append(conservative ? ConsequenceTerm::ConservativeInframeInsertion
                                          : ConsequenceTerm::DisruptiveInframeInsertion);
     } else {
@@ -630,18 +759,18 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
             return;
         }
         TranscriptConsequence entry = base;
-        entry.terms = {before == forward ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream};
+        entry.terms = only(before == forward ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream);
         entry.distance = distance;
-        entry.hgvsC = dnaName(transcript, normal, around, false);
+        entry.hgvsC = dnaName(transcript, normal, around);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     Change change = normal;
     if (shiftThreePrime(change, forward, span, around)) {
         base.messages.append(QStringLiteral("INFO_REALIGN_3_PRIME"));
     }
-    base.hgvsC = dnaName(transcript, change, around, true);
+    base.hgvsC = dnaName(transcript, change, around);
     const qint64 first = change.first();
     const qint64 last = change.last();
 
@@ -729,7 +858,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         entry.terms = spliceTerms;
         entry.terms.append(ConsequenceTerm::ExonLoss);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     if (!map.isCoding() || firstExonHit < 0) {
@@ -741,7 +870,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
             return;
         }
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
 
@@ -786,7 +915,10 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         }
     }
     const bool codingHit = firstOffset <= cdsLast && lastOffset >= cdsStart && firstOffset >= 0;
-    if (codingHit) {
+    if (!transcript.coding && firstOffset >= 0) {
+        entry.terms = spliceTerms;
+        entry.terms.append(ConsequenceTerm::NonCodingTranscriptExon);
+    } else if (codingHit) {
         const CodingEffect effect =
             codingEffect(transcript, firstOffset, lastOffset, altCdna, change.isInsertion(), insertionCds);
         entry.terms = effect.terms + spliceTerms;
@@ -806,7 +938,7 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
     }
     if (!entry.terms.isEmpty()) {
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
     }
     // Each untranslated part the change lies on is an entry of its own, with
     // the change's distance to the coding sequence.
@@ -818,16 +950,27 @@ void ConsequenceAnnotator::State::annotateChange(const Transcript& transcript, c
         TranscriptConsequence utr = base;
         utr.rank = entry.rank;
         utr.rankCount = entry.rankCount;
-        utr.terms = {fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr};
-        utr.distance = fivePrime ? std::max<qint64>(0, cdsStart - lastOffset) : std::max<qint64>(0, firstOffset - cdsLast);
+        utr.terms = only(fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr);
+        // The untranslated base nearest the coding sequence; 0 when the
+        // change reaches into it.
+        const bool intoCoding = fivePrime ? lastOffset >= cdsStart : firstOffset <= cdsLast;
+        qint64 nearest = -1;
+        for (qint64 position = first; position <= last && !intoCoding; position++) {
+            const qint64 offset = map.cdnaOffset(position);
+            if (offset >= 0 && (fivePrime ? offset < cdsStart : offset > cdsLast)) {
+                const qint64 distance = transcript.utrDistance(position, fivePrime);
+                nearest = nearest < 0 ? distance : std::min(nearest, distance);
+            }
+        }
+        utr.distance = intoCoding ? 0 : std::max<qint64>(0, nearest);
         finish(utr);
-        out.append(utr);
+        out.append(std::move(utr));
     }
 }
 
 // Whether, with the base `alt` at cDNA offset `cdna` of the 5' UTR, a codon
-// over it that lies wholly in the UTR may start translation. Whether it could
-// before does not matter: so the annotators judge.
+// over it that lies wholly in the UTR may start translation. Whether it
+// could before does not matter: so the annotators judge.
 bool ConsequenceAnnotator::State::gainsStart(const Transcript& transcript, qint64 cdna, char alt) {
     const QByteArray& utr = transcript.fivePrimeUtr;
     QByteArray changed = utr;
@@ -845,13 +988,20 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     const TranscriptMap& map = transcript.map;
     const GeneInfo& info = *transcript.info;
     const bool forward = map.strand() != GixStrand::Complementary;
-    QByteArray refBase(1, ref);
-    QByteArray altBase(1, alt);
-    if (!forward) {
-        refBase = HgvsNames::reverseComplement(refBase);
-        altBase = HgvsNames::reverseComplement(altBase);
-    }
-    const QString prefix = transcript.prefix();
+    const char refBase = forward ? ref : HgvsNames::complement(ref);
+    const char altBase = forward ? alt : HgvsNames::complement(alt);
+    // "c.", the coordinate `offset` or an intron's, "A>G": in one string.
+    const auto name = [&](qint64 offset, qint64 intronDistance) {
+        QString hgvs;
+        hgvs.reserve(24);
+        hgvs.append(transcript.prefix());
+        transcript.appendCoordinate(hgvs, offset);
+        if (intronDistance != 0) {
+            HgvsNames::appendIntronDistance(hgvs, intronDistance);
+        }
+        hgvs.append(QLatin1Char(refBase)).append(QLatin1Char('>')).append(QLatin1Char(altBase));
+        return hgvs;
+    };
     const GixRegion& span = info.region;
     if (position < span.start || position >= span.endPos()) {
         const bool before = position < span.start;
@@ -861,12 +1011,12 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
         }
         const bool upstream = before == forward;
         TranscriptConsequence entry = base;
-        entry.terms = {upstream ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream};
+        entry.terms = only(upstream ? ConsequenceTerm::Upstream : ConsequenceTerm::Downstream);
         entry.distance = distance;
         const qint64 offset = upstream ? -distance : map.cdnaLength() - 1 + distance;
-        entry.hgvsC = prefix + transcript.coordinate(offset) + bases(refBase, altBase);
+        entry.hgvsC = name(offset, 0);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     const Place place = placeOf(map, position);
@@ -878,7 +1028,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     if (place.inIntron) {
         entry.rank = place.exon + 1;
         entry.rankCount = exonCount - 1;
-        entry.terms = {ConsequenceTerm::Intron};
+        entry.terms = only(ConsequenceTerm::Intron);
         if (place.fromIntronStart <= kSpliceSiteBases) {
             entry.terms.append(ConsequenceTerm::SpliceDonor);
         }
@@ -892,54 +1042,62 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
             entry.terms.append(ConsequenceTerm::SpliceRegion);
         }
         const std::vector<TranscriptMap::Exon>& exons = map.exons();
-        QString anchor;
         if (place.fromIntronStart <= place.fromIntronEnd) {
             const TranscriptMap::Exon& exon = exons[size_t(place.exon)];
-            anchor = HgvsNames::intronCoordinate(
-                transcript.coordinate(exon.cdnaStart + exon.region.length - 1), place.fromIntronStart);
+            entry.hgvsC = name(exon.cdnaStart + exon.region.length - 1, place.fromIntronStart);
         } else {
-            anchor = HgvsNames::intronCoordinate(transcript.coordinate(exons[size_t(place.exon + 1)].cdnaStart),
-                                                 -place.fromIntronEnd);
+            entry.hgvsC = name(exons[size_t(place.exon + 1)].cdnaStart, -place.fromIntronEnd);
         }
-        entry.hgvsC = prefix + anchor + bases(refBase, altBase);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
         return;
     }
     entry.rank = place.exon + 1;
     entry.rankCount = exonCount;
     const qint64 cdna = map.cdnaOffset(position);
-    entry.hgvsC = prefix + transcript.coordinate(cdna) + bases(refBase, altBase);
-    if (!map.isCoding()) {
-        entry.terms = {ConsequenceTerm::NonCodingTranscriptExon};
+    entry.hgvsC = name(cdna, 0);
+    // An exon of a transcript the annotators take as non-coding; its UTR
+    // entries, for one that has a coding region all the same, come besides.
+    const auto nonCodingExon = [&]() {
+        TranscriptConsequence exon = entry;
+        exon.terms = only(ConsequenceTerm::NonCodingTranscriptExon);
         if (place.exonSpliceRegion) {
-            entry.terms.append(ConsequenceTerm::SpliceRegion);
+            exon.terms.append(ConsequenceTerm::SpliceRegion);
         }
-        finish(entry);
-        out.append(entry);
+        finish(exon);
+        out.append(std::move(exon));
+    };
+    if (!map.isCoding()) {
+        nonCodingExon();
         return;
     }
     const qint64 cdsStart = transcript.codingStart;
     const qint64 cdsLast = cdsStart + transcript.codingLength - 1;
     if (cdna < cdsStart || cdna > cdsLast) {
-        // A splice region in an untranslated exon is an entry of its own.
-        if (place.exonSpliceRegion) {
-            TranscriptConsequence region = entry;
-            region.terms = {ConsequenceTerm::SpliceRegion};
-            finish(region);
-            out.append(region);
-        }
         const bool fivePrime = cdna < cdsStart;
-        if (fivePrime && gainsStart(transcript, cdna, altBase.at(0))) {
+        if (fivePrime && gainsStart(transcript, cdna, altBase)) {
             TranscriptConsequence gain = entry;
-            gain.terms = {ConsequenceTerm::FivePrimeUtrPrematureStartCodonGain};
+            gain.terms = only(ConsequenceTerm::FivePrimeUtrPrematureStartCodonGain);
             finish(gain);
-            out.append(gain);
+            out.append(std::move(gain));
         }
-        entry.terms = {fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr};
-        entry.distance = fivePrime ? cdsStart - cdna : cdna - cdsLast;
+        if (!transcript.coding) {
+            nonCodingExon();
+        } else if (place.exonSpliceRegion) {
+            // A splice region in an untranslated exon is an entry of its own.
+            TranscriptConsequence region = entry;
+            region.terms = only(ConsequenceTerm::SpliceRegion);
+            finish(region);
+            out.append(std::move(region));
+        }
+        entry.terms = only(fivePrime ? ConsequenceTerm::FivePrimeUtr : ConsequenceTerm::ThreePrimeUtr);
+        entry.distance = transcript.utrDistance(position, fivePrime);
         finish(entry);
-        out.append(entry);
+        out.append(std::move(entry));
+        return;
+    }
+    if (!transcript.coding) {
+        nonCodingExon();
         return;
     }
     const qint64 cdsOffset = cdna - cdsStart;
@@ -957,7 +1115,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     entry.proteinPosition = codonNumber;
     const QByteArray refCodon = cds.mid(codonStart, 3);
     QByteArray altCodon = refCodon;
-    altCodon[cdsOffset - codonStart] = altBase.at(0);
+    altCodon[cdsOffset - codonStart] = altBase;
     // A codon cut short by the coding sequence's end codes for an unknown
     // amino acid, the same before and after: a synonymous change, as the
     // annotators name it.
@@ -989,7 +1147,7 @@ void ConsequenceAnnotator::State::annotateSnv(const Transcript& transcript, qint
     entry.aminoAcidChange = refAa == altAa ? QString(QLatin1Char(refAa))
                                            : QString(QLatin1Char(refAa)) + QLatin1Char('/') + QLatin1Char(altAa);
     finish(entry);
-    out.append(entry);
+    out.append(std::move(entry));
 }
 
 bool ConsequenceAnnotator::State::nameGene(quint32 number, QString& name, QString& id, GixOpStatus& os) {
@@ -1027,7 +1185,7 @@ QString genomicName(const Change& change) {
 TranscriptConsequence ConsequenceAnnotator::State::intergenic(const Change& change, GixOpStatus& os) {
     const qint64 position = change.start;
     TranscriptConsequence entry;
-    entry.terms = {ConsequenceTerm::Intergenic};
+    entry.terms = only(ConsequenceTerm::Intergenic);
     entry.impact = ConsequenceTerms::impact(ConsequenceTerm::Intergenic);
     entry.featureType = QStringLiteral("intergenic_region");
     entry.hgvsC = genomicName(change);
@@ -1073,7 +1231,11 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
         }
     }
     const GixRegion window(position - kUpDownstreamDistance, qint64(ref.size()) + 2 * kUpDownstreamDistance);
-    for (const quint32 number : index.genesOverlapping(window)) {
+    const std::vector<quint32>& near = transcriptsNear(window, os);
+    if (os.isCanceledOrFailed()) {
+        return;
+    }
+    for (const quint32 number : near) {
         const Transcript* held = transcript(number, os);
         if (held == nullptr) {
             return;
@@ -1082,7 +1244,11 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
         TranscriptConsequence base;
         base.alleleIndex = alleleIndex;
         base.allele = alt;
-        base.geneName = info.geneName.isEmpty() ? info.note : info.geneName;
+        // A gene of the gene format has no gene key: its name (GN) names
+        // it, its note being a description. Transcripts of databases made
+        // before the gene key was kept can not be told from those and fall
+        // back to their own id too; a new database names their genes.
+        base.geneName = info.geneName.isEmpty() ? info.name : info.geneName;
         base.geneId = info.accession;
         base.featureType = QStringLiteral("transcript");
         base.featureId = info.name;
@@ -1102,7 +1268,7 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
         TranscriptConsequence entry = intergenic(change, os);
         entry.alleleIndex = alleleIndex;
         entry.allele = alt;
-        out.append(entry);
+        out.append(std::move(entry));
     }
     std::stable_sort(out.begin() + first, out.end(), [](const TranscriptConsequence& a, const TranscriptConsequence& b) {
         return ConsequenceTerms::severityRank(a.terms.first()) < ConsequenceTerms::severityRank(b.terms.first());

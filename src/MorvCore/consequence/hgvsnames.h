@@ -16,12 +16,18 @@ namespace HgvsNames {
 // it and '*' after its last, when `codingLength` is positive; from the
 // transcript's first base otherwise.
 QString coordinate(qint64 cdnaOffset, qint64 cdnaLength, qint64 codingStart, qint64 codingLength);
+// The same appended to `out`.
+void appendCoordinate(QString& out, qint64 cdnaOffset, qint64 cdnaLength, qint64 codingStart, qint64 codingLength);
 // "c." or "n.".
 QString prefix(bool coding);
 // `anchor` (an exon's coordinate) with "+N" or "-N" for an intron base N
 // bases from it.
 QString intronCoordinate(const QString& anchor, qint64 distance);
+// "+N" or "-N" appended to `out`.
+void appendIntronDistance(QString& out, qint64 distance);
 
+// The complementary base (case kept); any other byte unchanged.
+char complement(char base);
 // The bases of `bases` complemented and reversed.
 QByteArray reverseComplement(const QByteArray& bases);
 

@@ -5,6 +5,7 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/recoverycheck.h"
 #include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 
@@ -51,7 +52,8 @@ QString VariationFilterRegistry::idOf(const VariationFilter* filter) const {
 QString VariationFilterRegistry::displayName(const QString& id) {
     const std::pair<const char*, const char*> names[] = {{kAllVariantsId, kAllVariantsName},
                                                          {kRegionFilterId, kRegionFilterName},
-                                                         {kGeneFilterId, kGeneFilterName}};
+                                                         {kGeneFilterId, kGeneFilterName},
+                                                         {kConsequenceFilterId, kConsequenceFilterName}};
     for (const auto& [filterId, name] : names) {
         if (id == QLatin1String(filterId)) {
             return tr(name);
@@ -67,6 +69,7 @@ void VariationFilterRegistry::registerBuiltInFilters() {
     registry->registerFilter(QLatin1String(kAllVariantsId), std::make_unique<AllVariantsFilter>());
     registry->registerFilter(QLatin1String(kRegionFilterId), std::make_unique<SimpleVariationFilter>());
     registry->registerFilter(QLatin1String(kGeneFilterId), std::make_unique<GeneFilter>());
+    registry->registerFilter(QLatin1String(kConsequenceFilterId), std::make_unique<ConsequenceFilter>());
 }
 
 } // namespace Gix

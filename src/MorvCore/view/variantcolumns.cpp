@@ -4,7 +4,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
+#include "MorvCore/consequence/annformat.h"
+#include "MorvCore/consequence/consequenceterm.h"
+#include "MorvCore/consequence/transcriptconsequence.h"
 #include "MorvCore/view/variantfields.h"
 #include "MorvCore/view/variantview.h"
 #include "MorvFormat/vcf/variantkinds.h"
@@ -90,6 +94,136 @@ QList<VariantColumn> siteColumns(const std::shared_ptr<const VariantFields>& fie
     };
 }
 
+// Lines of a consequence cell's tooltip: a variant among many overlapping
+// transcripts would otherwise fill the screen.
+constexpr int kMostConsequenceLines = 30;
+
+QString geneOf(const TranscriptConsequence& consequence) {
+    return consequence.geneName.isEmpty() ? consequence.geneId : consequence.geneName;
+}
+
+// Upstream, downstream and intergenic entries name genes the variant lies
+// outside of.
+bool liesInGene(const TranscriptConsequence& consequence) {
+    const ConsequenceTerm term = consequence.terms.first();
+    return term != ConsequenceTerm::Upstream && term != ConsequenceTerm::Downstream &&
+           term != ConsequenceTerm::Intergenic;
+}
+
+// Each gene once, by its most severe entry, ties in ANN's order (by allele
+// first).
+QStringList genesHit(const VariantConsequences& consequences) {
+    struct Ranked {
+        int rank;
+        QString gene;
+    };
+    std::vector<Ranked> ranked;
+    for (const TranscriptConsequence& consequence : consequences) {
+        if (consequence.terms.isEmpty() || !liesInGene(consequence) || geneOf(consequence).isEmpty()) {
+            continue;
+        }
+        const int rank = ConsequenceTerms::severityRank(consequence.terms.first());
+        const QString gene = geneOf(consequence);
+        const auto found =
+            std::find_if(ranked.begin(), ranked.end(), [&gene](const Ranked& each) { return each.gene == gene; });
+        if (found == ranked.end()) {
+            ranked.push_back({rank, gene});
+        } else {
+            found->rank = std::min(found->rank, rank);
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& left, const Ranked& right) { return left.rank < right.rank; });
+    QStringList genes;
+    for (const Ranked& each : ranked) {
+        genes.append(each.gene);
+    }
+    return genes;
+}
+
+// "missense_variant (BRCA1)": the most severe term and its gene; an
+// intergenic variant's neighbours are no gene of it.
+QString consequenceText(const VariantRow& row) {
+    const TranscriptConsequence* worst = mostSevere(row.consequences);
+    if (worst == nullptr) {
+        return QString();
+    }
+    const ConsequenceTerm term = worst->terms.first();
+    const QString gene = term == ConsequenceTerm::Intergenic ? QString() : geneOf(*worst);
+    const QString word = ConsequenceTerms::word(term);
+    return gene.isEmpty() ? word : QStringLiteral("%1 (%2)").arg(word, gene);
+}
+
+// One line per allele and transcript: "BRCA1 NM_007294: missense_variant
+// (MODERATE) c.1234C>T p.Arg412Cys", the allele first when there are
+// several.
+QString consequenceToolTip(const VariantRow& row) {
+    bool severalAlleles = false;
+    for (const TranscriptConsequence& consequence : row.consequences) {
+        severalAlleles = severalAlleles || consequence.alleleIndex > 0;
+    }
+    QStringList lines;
+    for (const TranscriptConsequence& consequence : row.consequences) {
+        if (lines.size() == kMostConsequenceLines) {
+            lines.append(translated("and %1 more").arg(row.consequences.size() - kMostConsequenceLines));
+            break;
+        }
+        QStringList parts;
+        if (severalAlleles) {
+            parts.append(QString::fromUtf8(consequence.allele) + QLatin1Char(':'));
+        }
+        const QString feature = QStringList{geneOf(consequence), consequence.featureId}.join(QLatin1Char(' ')).trimmed();
+        if (!feature.isEmpty()) {
+            parts.append(feature + QLatin1Char(':'));
+        }
+        parts.append(ConsequenceTerms::joined(consequence.terms));
+        parts.append(QStringLiteral("(%1)").arg(Impacts::word(consequence.impact)));
+        for (const QString& name : {consequence.hgvsC, consequence.hgvsP}) {
+            if (!name.isEmpty()) {
+                parts.append(name);
+            }
+        }
+        lines.append(parts.join(QLatin1Char(' ')));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The term's rank, then the impact, then the gene: the most severe first,
+// and the same consequence grouped by gene.
+QString consequenceSortText(const VariantRow& row) {
+    const TranscriptConsequence* worst = mostSevere(row.consequences);
+    if (worst == nullptr) {
+        return QString();
+    }
+    return QString::asprintf("%02d%d", ConsequenceTerms::severityRank(worst->terms.first()), int(worst->impact)) +
+           geneOf(*worst);
+}
+
+QString impactText(const VariantRow& row) {
+    const TranscriptConsequence* worst = mostSevere(row.consequences);
+    return worst == nullptr ? QString() : Impacts::word(worst->impact);
+}
+
+QList<VariantColumn> consequenceColumns() {
+    const VariantRowParts consequences(VariantRecordPart::None, true);
+    return {
+        {QLatin1String(VariantColumns::kConsequence), translated("Consequence"),
+         translated("The most severe consequence over the transcripts, with its gene"), consequences, std::nullopt,
+         false, consequenceText, consequenceToolTip, nullptr, consequenceSortText},
+        {QLatin1String(VariantColumns::kGene), translated("Gene"),
+         translated("The genes the variant lies in, the most severely hit first"), consequences, std::nullopt, false,
+         [](const VariantRow& row) { return genesHit(row.consequences).join(QLatin1Char(',')); }, nullptr, nullptr,
+         nullptr},
+        {QLatin1String(VariantColumns::kImpact), translated("Impact"),
+         translated("The impact of the most severe consequence"), consequences, std::nullopt, false, impactText,
+         nullptr, nullptr,
+         [](const VariantRow& row) {
+             const TranscriptConsequence* worst = mostSevere(row.consequences);
+             return worst == nullptr ? QString() : QString::number(int(worst->impact));
+         }},
+    };
+}
+
 bool isNumeric(const VcfFieldDef& field) {
     return field.type == VcfFieldDef::Type::Integer || field.type == VcfFieldDef::Type::Float ||
            field.type == VcfFieldDef::Type::Flag;
@@ -162,7 +296,7 @@ QString dotWhenEmpty(const QString& text) {
 }
 
 // A query column: the cells as bcftools query prints them.
-VariantColumn queryColumn(const QString& name, VariantRecordPart reads,
+VariantColumn queryColumn(const QString& name, VariantRowParts reads,
                           std::function<QString(const VariantRow&)> text) {
     return {name, name, QString(), reads, std::nullopt, false, std::move(text), nullptr, nullptr, nullptr};
 }
@@ -189,9 +323,15 @@ QString formatText(const VariantFields* fields, const QByteArray& tag, const QSt
 
 } // namespace
 
-VariantColumns::VariantColumns(std::shared_ptr<const VariantFields> fields) : variantFields(std::move(fields)) {
+VariantRowParts VariantRowParts::operator|(const VariantRowParts& other) const {
+    return VariantRowParts(std::max(record, other.record), consequences || other.consequences);
+}
+
+VariantColumns::VariantColumns(std::shared_ptr<const VariantFields> fields, bool genomeHasGenes)
+    : variantFields(std::move(fields)), genomeHasGenes(genomeHasGenes) {
     columns = variantRowColumns();
     columns += siteColumns(variantFields);
+    columns += consequenceColumns();
     if (variantFields != nullptr) {
         for (const VcfFieldDef& field : variantFields->infoFields()) {
             columns.append(infoColumn(variantFields, field));
@@ -240,12 +380,17 @@ QStringList VariantColumns::defaultIds() const {
         ids.append(columns.at(index).id);
     }
     // A session made before records were kept has no QUAL or FILTER to show.
-    if (variantFields == nullptr || variantFields->files().isEmpty()) {
-        return ids;
+    if (variantFields != nullptr && !variantFields->files().isEmpty()) {
+        ids << QStringLiteral("type") << QStringLiteral("qual") << QStringLiteral("filter");
+        if (variantFields->files().size() > 1) {
+            ids.append(QStringLiteral("source"));
+        }
     }
-    ids << QStringLiteral("type") << QStringLiteral("qual") << QStringLiteral("filter");
-    if (variantFields->files().size() > 1) {
-        ids.append(QStringLiteral("source"));
+    // Without genes every variant is intergenic: nothing worth a column.
+    // The cell names the gene already, and the dock opens wide enough for
+    // every column shown: Gene and Impact are there to be chosen.
+    if (genomeHasGenes) {
+        ids.append(QLatin1String(kConsequence));
     }
     return ids;
 }
@@ -257,10 +402,10 @@ QList<const VariantColumn*> VariantColumns::listingColumns() const {
                    QStringLiteral("ref"), QStringLiteral("observed")});
 }
 
-VariantRecordPart VariantColumns::reads(const QList<const VariantColumn*>& shown) {
-    VariantRecordPart most = VariantRecordPart::None;
+VariantRowParts VariantColumns::reads(const QList<const VariantColumn*>& shown) {
+    VariantRowParts most;
     for (const VariantColumn* column : shown) {
-        most = std::max(most, column->reads);
+        most = most | column->reads;
     }
     return most;
 }
@@ -269,7 +414,9 @@ bool VariantColumns::queryColumns(const QStringList& names, QList<VariantColumn>
     const std::shared_ptr<const VariantFields> fields = variantFields;
     QStringList known = {QStringLiteral("CHROM"), QStringLiteral("POS"),    QStringLiteral("ID"),
                          QStringLiteral("REF"),   QStringLiteral("ALT"),    QStringLiteral("QUAL"),
-                         QStringLiteral("FILTER"), QStringLiteral("TYPE"),  QStringLiteral("SOURCE")};
+                         QStringLiteral("FILTER"), QStringLiteral("TYPE"),  QStringLiteral("SOURCE"),
+                         QStringLiteral("CSQ"),   QStringLiteral("IMPACT"), QStringLiteral("GENE"),
+                         QStringLiteral("ANN")};
     if (fields != nullptr) {
         for (const VcfFieldDef& field : fields->infoFields()) {
             known.append(QStringLiteral("INFO/") + QString::fromUtf8(field.id));
@@ -286,6 +433,7 @@ bool VariantColumns::queryColumns(const QStringList& names, QList<VariantColumn>
             return false;
         }
         const VariantRecordPart site = VariantRecordPart::Site;
+        const VariantRowParts consequences(VariantRecordPart::None, true);
         if (name == QLatin1String("CHROM")) {
             chosen.append(queryColumn(name, site, [fields](const VariantRow& row) {
                 return fileChromosome(fields.get(), row);
@@ -316,6 +464,22 @@ bool VariantColumns::queryColumns(const QStringList& names, QList<VariantColumn>
         } else if (name == QLatin1String("SOURCE")) {
             chosen.append(queryColumn(name, site,
                                       [fields](const VariantRow& row) { return fileName(fields.get(), row); }));
+        } else if (name == QLatin1String("CSQ")) {
+            chosen.append(queryColumn(name, consequences, [](const VariantRow& row) {
+                const TranscriptConsequence* worst = mostSevere(row.consequences);
+                return worst == nullptr ? QStringLiteral(".") : ConsequenceTerms::joined(worst->terms);
+            }));
+        } else if (name == QLatin1String("IMPACT")) {
+            chosen.append(queryColumn(name, consequences,
+                                      [](const VariantRow& row) { return dotWhenEmpty(impactText(row)); }));
+        } else if (name == QLatin1String("GENE")) {
+            chosen.append(queryColumn(name, consequences, [](const VariantRow& row) {
+                return dotWhenEmpty(genesHit(row.consequences).join(QLatin1Char(',')));
+            }));
+        } else if (name == QLatin1String("ANN")) {
+            chosen.append(queryColumn(name, consequences, [](const VariantRow& row) {
+                return dotWhenEmpty(QString::fromUtf8(AnnFormat::value(row.consequences)));
+            }));
         } else if (name.startsWith(QLatin1String("INFO/"))) {
             const QByteArray id = name.mid(5).toUtf8();
             chosen.append(queryColumn(name, site, [fields, id](const VariantRow& row) {

@@ -31,13 +31,13 @@ VariantRowWriter::VariantRowWriter(VariantListWriter::Format format, QTextStream
     : format(format), out(out), listWriter(format, out), tsvColumns(columns.isEmpty() ? listingColumns() : columns) {
 }
 
-VariantRecordPart VariantRowWriter::reads() const {
+VariantRowParts VariantRowWriter::reads() const {
     if (format != VariantListWriter::Format::Tsv) {
-        return VariantRecordPart::None;
+        return VariantRowParts();
     }
-    VariantRecordPart most = VariantRecordPart::None;
+    VariantRowParts most;
     for (const VariantColumn& column : tsvColumns) {
-        most = std::max(most, column.reads);
+        most = most | column.reads;
     }
     return most;
 }

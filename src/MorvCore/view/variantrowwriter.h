@@ -40,7 +40,7 @@ public:
     // Whether the stream stopped taking text: what follows would be lost.
     bool hasFailed() const { return listWriter.hasFailed(); }
     // What the rows written must have been read with.
-    VariantRecordPart reads() const;
+    VariantRowParts reads() const;
 
 private:
     VariantListWriter::Format format;

@@ -6,10 +6,14 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "GixCore/dbi/gixdbi.h"
+#include "GixCore/dbi/gixfeaturedbi.h"
 #include "GixCore/dbi/variantrecorddbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/consequence/consequenceannotator.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/view/variantfields.h"
@@ -69,7 +73,7 @@ std::unique_ptr<VariantView> VariantView::open(const GixDbiConnection& session, 
     if (os.isCanceledOrFailed()) {
         return nullptr;
     }
-    view->columnSet = std::make_shared<const VariantColumns>(std::move(fields));
+    view->columnSet = std::make_shared<const VariantColumns>(std::move(fields), hasGenes(genome.dbi));
     return view->sorted(sortKey, descending, os);
 }
 
@@ -247,10 +251,57 @@ void VariantView::readRecords(GixDbi* session, QList<VariantRow>& rows, VariantR
     }
 }
 
-bool VariantView::deliver(QList<VariantRow>& page, qint64& row, VariantRecordPart part, const RowSink& sink,
+// Alternatives that are no sequence ('*', '.', symbolic) are the
+// annotator's to leave out.
+void VariantView::annotate(ConsequenceAnnotator& annotator, QList<VariantRow>& rows, GixOpStatus& os) {
+    std::vector<qsizetype> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&rows](qsizetype left, qsizetype right) {
+        const GixVariant& a = rows.at(left).variant;
+        const GixVariant& b = rows.at(right).variant;
+        const GixDataId& aSequence = rows.at(left).track.sequence;
+        const GixDataId& bSequence = rows.at(right).track.sequence;
+        if (aSequence != bSequence) {
+            return aSequence < bSequence;
+        }
+        return a.startPos < b.startPos;
+    });
+    for (const qsizetype index : order) {
+        if (os.isCanceledOrFailed()) {
+            return;
+        }
+        VariantRow& row = rows[index];
+        const QList<QByteArray> alts = row.variant.obsData.split(',');
+        row.consequences =
+            annotator.annotate(row.track.sequence, row.variant.startPos, row.variant.refData, alts, os);
+    }
+}
+
+bool VariantView::hasGenes(GixDbi* genome) {
+    GixFeatureDbi* featureDbi = genome == nullptr ? nullptr : genome->getFeatureDbi();
+    if (featureDbi == nullptr) {
+        return false;
+    }
+    GixFeatureQuery genes;
+    genes.topLevelOnly = true;
+    GixOpStatusImpl os;
+    const std::unique_ptr<GixDbiIterator<GixFeature>> found = featureDbi->getFeatures(genes, os);
+    return found != nullptr && !os.hasError() && found->hasNext() && !os.hasError();
+}
+
+bool VariantView::deliver(QList<VariantRow>& page, qint64& row, VariantRowParts parts, const RowSink& sink,
                           GixOpStatus& os) const {
     if (hasRecords) {
-        readRecords(sessionConnection.dbi, page, part, os);
+        readRecords(sessionConnection.dbi, page, parts.record, os);
+        if (os.isCanceledOrFailed()) {
+            return false;
+        }
+    }
+    if (parts.consequences && genomeConnection.dbi != nullptr) {
+        if (annotator == nullptr) {
+            annotator = std::make_unique<ConsequenceAnnotator>(genomeConnection.dbi);
+        }
+        annotate(*annotator, page, os);
         if (os.isCanceledOrFailed()) {
             return false;
         }
@@ -265,10 +316,10 @@ bool VariantView::deliver(QList<VariantRow>& page, qint64& row, VariantRecordPar
 }
 
 void VariantView::readRows(qint64 first, qint64 count, const RowSink& sink, GixOpStatus& os) const {
-    readRows(first, count, VariantRecordPart::None, sink, os);
+    readRows(first, count, VariantRowParts(), sink, os);
 }
 
-void VariantView::readRows(qint64 first, qint64 count, VariantRecordPart part, const RowSink& sink,
+void VariantView::readRows(qint64 first, qint64 count, VariantRowParts parts, const RowSink& sink,
                            GixOpStatus& os) const {
     const qint64 end = std::min(rows, first + std::max<qint64>(count, 0));
     first = std::max<qint64>(first, 0);
@@ -299,9 +350,9 @@ void VariantView::readRows(qint64 first, qint64 count, VariantRecordPart part, c
             for (qsizetype i = 0; i < page.size(); i++) {
                 const GixTrackVariant& each = page.at(readBackwards ? page.size() - 1 - i : i);
                 const Track& track = viewTracks.at(trackIndexes.value(each.track));
-                rowsRead.append(VariantRow{each.variant, track.track, track.chromosome, 0, 0, VcfRecord()});
+                rowsRead.append(VariantRow{each.variant, track.track, track.chromosome, 0, 0, VcfRecord(), {}});
             }
-            if (!deliver(rowsRead, row, part, sink, os)) {
+            if (!deliver(rowsRead, row, parts, sink, os)) {
                 return;
             }
         }
@@ -330,13 +381,13 @@ void VariantView::readRows(qint64 first, qint64 count, VariantRecordPart part, c
                 if (os.isCanceledOrFailed()) {
                     return;
                 }
-                rowsRead.append(VariantRow{variant, track.track, track.chromosome, 0, 0, VcfRecord()});
+                rowsRead.append(VariantRow{variant, track.track, track.chromosome, 0, 0, VcfRecord(), {}});
             }
             if (os.isCanceledOrFailed()) {
                 return;
             }
             const bool whole = rowsRead.size() == pageSize;
-            if (!deliver(rowsRead, row, part, sink, os) || !whole) {
+            if (!deliver(rowsRead, row, parts, sink, os) || !whole) {
                 if (!whole && !os.isCanceledOrFailed()) {
                     os.setError(changedMeanwhile());
                 }

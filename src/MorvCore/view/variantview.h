@@ -12,11 +12,13 @@
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/dbi/gixvarianttrack.h"
+#include "MorvCore/consequence/transcriptconsequence.h"
 #include "MorvCore/view/variantcolumns.h"
 #include "MorvFormat/vcf/vcfrecord.h"
 
 namespace Gix {
 
+class ConsequenceAnnotator;
 class GixDbi;
 class GixOpStatus;
 class VariantFields;
@@ -25,7 +27,9 @@ class VariantFields;
 // of the chromosome that track lies on (empty when the name cannot be read),
 // and, when read with it (VariantRecordPart), the variant's record: the
 // file it came from (0 when not read or none was kept), its VariantKinds
-// mask and its values.
+// mask and its values; and, when read with them (VariantRowParts), the
+// consequences of its alternative alleles, empty when not read or when the
+// genome could not say.
 struct VariantRow {
     GixVariant variant;
     GixVariantTrack track;
@@ -33,6 +37,7 @@ struct VariantRow {
     qint64 fileId = 0;
     int kinds = 0;
     VcfRecord record;
+    VariantConsequences consequences;
 };
 
 // The rows of one filter's results as the navigator, the export and the
@@ -113,11 +118,22 @@ public:
     // Rows first ... first + count - 1 (those that exist) to `sink`, in
     // order, a page per store read.
     void readRows(qint64 first, qint64 count, const RowSink& sink, GixOpStatus& os) const;
-    // The same with `part` of each row's record.
-    void readRows(qint64 first, qint64 count, VariantRecordPart part, const RowSink& sink, GixOpStatus& os) const;
+    // The same with `parts` of each row: its record's part, and its
+    // consequences from an annotator on the genome that the view keeps for
+    // the readings after this one (none without a genome).
+    void readRows(qint64 first, qint64 count, VariantRowParts parts, const RowSink& sink, GixOpStatus& os) const;
     // Fills `part` of the records of `rows`, read by their variants' record
     // ids from `session` (which has records) in one store call.
     static void readRecords(GixDbi* session, QList<VariantRow>& rows, VariantRecordPart part, GixOpStatus& os);
+    // Fills the consequences of `rows` from `annotator`, their alleles
+    // being the Variant rows' (REF, and ALT split at its commas: a VCF
+    // record's alternatives, a simple-format SNP's observed allele). Rows
+    // are annotated chromosome by chromosome, in position order, as the
+    // annotator serves them fastest, whatever their order in `rows`.
+    static void annotate(ConsequenceAnnotator& annotator, QList<VariantRow>& rows, GixOpStatus& os);
+    // Whether the genome database `genome` holds any gene: without one every
+    // variant is intergenic. False on a read error.
+    static bool hasGenes(GixDbi* genome);
     // The row of the variant at `offset` (insertion order) in
     // tracks()[trackIndex]; -1 when the view lacks it.
     qint64 rowOf(int trackIndex, qint64 offset, GixOpStatus& os) const;
@@ -126,9 +142,9 @@ private:
     VariantView() = default;
     // This view's tracks, counts and columns in table order.
     std::unique_ptr<VariantView> tableOrder() const;
-    // Hands each page of rows to `sink` after reading `part` of their
-    // records; false from the sink stops.
-    bool deliver(QList<VariantRow>& page, qint64& row, VariantRecordPart part, const RowSink& sink,
+    // Hands each page of rows to `sink` after reading `parts` of them;
+    // false from the sink stops.
+    bool deliver(QList<VariantRow>& page, qint64& row, VariantRowParts parts, const RowSink& sink,
                  GixOpStatus& os) const;
 
     QString name;
@@ -149,6 +165,10 @@ private:
     // Rows read from the end of the sorted table: the other direction of
     // the order it was made in.
     bool readBackwards = false;
+    // Made at the first reading of consequences and kept, with the genes of
+    // the chromosome it last served: a view is read from one thread at a
+    // time. Views made from this one make their own.
+    mutable std::unique_ptr<ConsequenceAnnotator> annotator;
 };
 
 } // namespace Gix

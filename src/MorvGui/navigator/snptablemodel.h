@@ -60,7 +60,7 @@ private:
     std::shared_ptr<const VariantView> view;
     QStringList chosenIds;
     QList<const VariantColumn*> shown;
-    VariantRecordPart reads = VariantRecordPart::None;
+    VariantRowParts reads;
     int rows = 0;
     mutable QCache<int, VariantRow> cache{kCacheCapacity};
     mutable int lastMissRow = 0;

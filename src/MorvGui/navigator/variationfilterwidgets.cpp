@@ -1,9 +1,11 @@
 #include "MorvGui/navigator/variationfilterwidgets.h"
 
 #include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/simplevariationfilter.h"
 #include "MorvGui/navigator/allvariantswidget.h"
+#include "MorvGui/navigator/consequencefilterwidget.h"
 #include "MorvGui/navigator/genefilterwidget.h"
 #include "MorvGui/navigator/simplevariationfilterwidget.h"
 
@@ -25,6 +27,12 @@ void registerVariationFilterWidgets() {
     VariationFilterWidget::setMaker(
         QLatin1String(GeneFilter::kFilterName), [](const QVariantMap& parameters) -> VariationFilterWidget* {
             return new GeneFilterWidget(parameters.value(QLatin1String(GeneFilter::kLocationParameter)).toString());
+        });
+    VariationFilterWidget::setMaker(
+        QLatin1String(ConsequenceFilter::kFilterName), [](const QVariantMap& parameters) -> VariationFilterWidget* {
+            return new ConsequenceFilterWidget(
+                ConsequenceFilter::wordsOf(parameters.value(QLatin1String(ConsequenceFilter::kTermsParameter))),
+                ConsequenceFilter::wordsOf(parameters.value(QLatin1String(ConsequenceFilter::kImpactsParameter))));
         });
 }
 

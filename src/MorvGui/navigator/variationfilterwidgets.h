@@ -3,7 +3,7 @@
 namespace Gix {
 
 // Installs, through VariationFilterWidget::setMaker, the parameter editors
-// of the three built-in filters, so that their createParametersWidget()
+// of the built-in filters, so that their createParametersWidget()
 // returns them. Called once at start-up; calling it again changes nothing.
 void registerVariationFilterWidgets();
 

@@ -36,6 +36,7 @@
 #include "GixCore/globals/recoverycheck.h"
 #include "GixCore/globals/settings.h"
 #include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
@@ -272,8 +273,29 @@ ParametersWording regionWording(const SimpleVariationFilter* filter) {
     return {region, VariationNavigatorWidget::tr("in %1").arg(region)};
 }
 
+// The words as the filter keeps them, ANN's own in every language:
+// "HIGH, MODERATE, intron_variant"; the count's "with a HIGH or MODERATE
+// consequence or intron_variant".
+ParametersWording consequenceWording(const ConsequenceFilter* filter) {
+    const QStringList impacts = filter->getImpacts();
+    const QStringList terms = filter->getTerms();
+    if (impacts.isEmpty() && terms.isEmpty()) {
+        return {VariationNavigatorWidget::tr("nothing chosen"), VariationNavigatorWidget::tr("with no consequence chosen")};
+    }
+    const QString either = VariationNavigatorWidget::tr(" or ");
+    QStringList kept;
+    if (!impacts.isEmpty()) {
+        kept.append(VariationNavigatorWidget::tr("a %1 consequence").arg(impacts.join(either)));
+    }
+    kept += terms;
+    return {(impacts + terms).join(QStringLiteral(", ")), VariationNavigatorWidget::tr("with %1").arg(kept.join(either))};
+}
+
 // Nothing for a filter without parameters.
 ParametersWording parametersWording(const VariationFilter* filter) {
+    if (const auto* consequence = qobject_cast<const ConsequenceFilter*>(filter)) {
+        return consequenceWording(consequence);
+    }
     if (const auto* gene = qobject_cast<const GeneFilter*>(filter)) {
         return geneWording(gene);
     }

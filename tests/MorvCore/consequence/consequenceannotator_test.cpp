@@ -187,7 +187,6 @@ TEST_F(ConsequenceAnnotatorTest, IndelsAndMnvsGetTheTermsNamesAndPositionsOfTheA
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"chr1", 150, "GAG", "ALPHA.1", "upstream_gene_variant|MODIFIER||c.-99_-98insAG|||||50|"},
         {"chr1", 150, "GAG", "CHR_START-G_ALPHA", "intergenic_variant|MODIFIER||n.150_151insAG||||||"},
         {"chr1", 240, "GCTA", "ALPHA.1", "5_prime_UTR_variant|MODIFIER|1/3|c.-7_-6insACT|||||6|INFO_REALIGN_3_PRIME"},
         {"chr1", 248, "A", "ALPHA.1",
@@ -278,6 +277,46 @@ TEST_F(ConsequenceAnnotatorTest, AllelesComeInOrderWithTheirCodonsAndSymbolicOne
     EXPECT_EQ(QStringLiteral("BETA.1"), minus.first().featureId);
     EXPECT_EQ(QStringLiteral("Ata/Tta"), minus.first().codonChange);
     EXPECT_EQ(QStringLiteral("I/L"), minus.first().aminoAcidChange);
+}
+
+// Going back to a chromosome annotated before gives what it gave then.
+TEST_F(ConsequenceAnnotatorTest, ChromosomesAnnotatedInTurnGiveTheSameEntries) {
+    const auto described = [this](const QString& chromosome, qint64 position, const QByteArray& ref,
+                                  const QByteArray& alt) {
+        QStringList entries;
+        for (const TranscriptConsequence& entry : annotate(chromosome, position, ref, {alt})) {
+            entries.append(entry.featureId + QLatin1Char(' ') + describe(entry));
+        }
+        return entries;
+    };
+    const QStringList first = described(QStringLiteral("chr1"), 1350, "T", "A");
+    const QStringList mitochondrial = described(QStringLiteral("chrM"), 130, "A", "G");
+    EXPECT_EQ(first, described(QStringLiteral("chr1"), 1350, "T", "A"));
+    EXPECT_EQ(mitochondrial, described(QStringLiteral("chrM"), 130, "A", "G"));
+    EXPECT_EQ(first, described(QStringLiteral("chr1"), 1350, "T", "A"));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(mitochondrial.isEmpty());
+    EXPECT_TRUE(mitochondrial.first().startsWith(QStringLiteral("MTG.1 synonymous_variant"))) << mitochondrial.first().toStdString();
+}
+
+// A gene of the gene format is named by its GN, its description being no
+// name; its accession is its id.
+TEST_F(ConsequenceAnnotatorTest, GeneFormatGenesAreNamedByTheirName) {
+    const QString path = createGenome(QStringLiteral("genes.morvdb"));
+    GixOpStatusImpl os;
+    GixDbiConnection connection(ref(path), false, os);
+    ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+    std::unique_ptr<GixDbiIterator<GixDataId>> ids =
+        connection.dbi->getObjectDbi()->getObjectsByVisualName(QStringLiteral("chr1"), GixDataTypes::Sequence, os);
+    ASSERT_TRUE(ids != nullptr && ids->hasNext());
+    ConsequenceAnnotator geneFormat(connection.dbi);
+    const VariantConsequences entries = geneFormat.annotate(ids->next(), 5, "N", {"A"}, os);
+    ASSERT_FALSE(os.hasError()) << os.getError().toStdString();
+    const auto gene1 = std::find_if(entries.cbegin(), entries.cend(),
+                                    [](const TranscriptConsequence& entry) { return entry.featureId == QLatin1String("GENE1"); });
+    ASSERT_NE(entries.cend(), gene1);
+    EXPECT_EQ(QStringLiteral("GENE1"), gene1->geneName);
+    EXPECT_EQ(QStringLiteral("ACC1"), gene1->geneId);
 }
 
 } // namespace

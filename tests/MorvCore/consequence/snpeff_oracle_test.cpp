@@ -26,13 +26,13 @@
 #include "MorvCore/tasks/createdatabasetask.h"
 #include "morvcoretest.h"
 
-// tests/data/consequence/snpeff holds a genome, its annotation and variants placed
-// for every consequence (make-fixture.py writes them; each record's ID names
-// the consequence it was placed for). SnpEff, given the same FASTA and GTF,
-// is the oracle: every (variant, allele, transcript) must get the same
-// terms, impact, HGVS names, positions and transcript warnings from
-// ConsequenceAnnotator, but where Morv keeps a convention of its own, which
-// the table below names.
+// tests/data/consequence/snpeff holds a genome, its annotation and variants
+// placed for every consequence (make-fixture.py writes them; each record's
+// ID names the consequence it was placed for). SnpEff, given the same FASTA
+// and GTF, is the oracle: every (variant, allele, transcript) must get the
+// same terms, impact, HGVS names, rank, positions, distance, gene and
+// messages from ConsequenceAnnotator, but where Morv keeps a convention of
+// its own, which the table below names.
 
 namespace Gix {
 namespace {
@@ -75,12 +75,12 @@ struct Answer {
     QString impact;
     QString hgvsC;
     QString hgvsP;
-    // "cDNA.pos/cDNA.length CDS.pos/CDS.length AA.pos/AA.length".
-    QString positions;
-    // The WARNING_ messages; INFO_ ones say how the name was found.
-    QStringList warnings;
-    // Not compared: ANN's Feature_ID of an intergenic entry.
-    QString featureId;
+    // Rank/count, cDNA.pos/length, CDS.pos/length, AA.pos/length, Distance,
+    // Gene_Name, Gene_ID and Feature_ID, as ANN writes them.
+    QString fields;
+    // ERRORS / WARNINGS / INFO: "WARNING_TRANSCRIPT_INCOMPLETE",
+    // "INFO_REALIGN_3_PRIME".
+    QStringList messages;
 };
 
 // "ALLELE TRANSCRIPT", or "ALLELE intergenic" for the stretch between genes.
@@ -97,7 +97,7 @@ QString answerKey(const QString& allele, const QString& featureType, const QStri
 // the first.
 void addAnswer(Answers& answers, const QString& key, Answer answer) {
     std::sort(answer.terms.begin(), answer.terms.end());
-    std::sort(answer.warnings.begin(), answer.warnings.end());
+    std::sort(answer.messages.begin(), answer.messages.end());
     auto found = answers.find(key);
     if (found == answers.end()) {
         answers.emplace(key, answer);
@@ -136,15 +136,11 @@ Answers parseAnn(const QByteArray& info) {
             Answer answer;
             answer.terms = parts[1].split(QLatin1Char('&'));
             answer.impact = parts[2];
-            answer.featureId = parts[6];
             answer.hgvsC = parts[9];
             answer.hgvsP = parts[10];
-            answer.positions = QStringList{parts[11], parts[12], parts[13]}.join(QLatin1Char(' '));
-            for (const QString& message : parts[15].split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-                if (message.startsWith(QLatin1String("WARNING_"))) {
-                    answer.warnings.append(message);
-                }
-            }
+            answer.fields = QStringList{parts[8], parts[11], parts[12], parts[13], parts[14], parts[3], parts[4], parts[6]}
+                                .join(QLatin1Char(' '));
+            answer.messages = parts[15].split(QLatin1Char('&'), Qt::SkipEmptyParts);
             addAnswer(answers, answerKey(parts[0], parts[5], parts[6]), answer);
         }
     }
@@ -159,18 +155,16 @@ Answers morvAnswers(const VariantConsequences& consequences) {
             answer.terms.append(ConsequenceTerms::word(term));
         }
         answer.impact = Impacts::word(consequence.impact);
-        answer.featureId = consequence.featureId;
         answer.hgvsC = consequence.hgvsC;
         answer.hgvsP = consequence.hgvsP;
-        answer.positions = QStringList{positionText(consequence.cdnaPosition, consequence.cdnaLength),
+        answer.fields = QStringList{positionText(consequence.rank, consequence.rankCount),
+                                       positionText(consequence.cdnaPosition, consequence.cdnaLength),
                                        positionText(consequence.cdsPosition, consequence.cdsLength),
-                                       positionText(consequence.proteinPosition, consequence.proteinLength)}
+                                       positionText(consequence.proteinPosition, consequence.proteinLength),
+                                       consequence.distance < 0 ? QString() : QString::number(consequence.distance),
+                                       consequence.geneName, consequence.geneId, consequence.featureId}
                                .join(QLatin1Char(' '));
-        for (const QString& message : consequence.messages) {
-            if (message.startsWith(QLatin1String("WARNING_"))) {
-                answer.warnings.append(message);
-            }
-        }
+        answer.messages = consequence.messages;
         addAnswer(answers, answerKey(QString::fromLatin1(consequence.allele), consequence.featureType,
                                      consequence.featureId),
                   answer);
@@ -180,7 +174,8 @@ Answers morvAnswers(const VariantConsequences& consequences) {
 
 // Where Morv differs from SnpEff on purpose (README.md, "Consequences and
 // SnpEff", says why): each convention rewrites SnpEff's answers for one
-// record into what Morv says instead.
+// record into what Morv says instead, or, without `apply`, is one the
+// comparison or the test's SnpEff set-up takes in by its shape.
 struct Convention {
     const char* name;
     std::function<void(const VcfRecord& record, Answers& snpEff)> apply;
@@ -201,6 +196,27 @@ const std::vector<Convention>& conventions() {
                  answer = answer->first.startsWith(QLatin1Char('<')) ? snpEff.erase(answer) : std::next(answer);
              }
          }},
+        {"A stop codon changed by an MNV that reaches into the 3' UTR is named p.Ter74Tyrext*?, the amino acid "
+         "known from the changed codon; SnpEff writes p.Ter74Tyr???ext*?",
+         [](const VcfRecord&, Answers& snpEff) {
+             for (auto& [key, answer] : snpEff) {
+                 answer.hgvsP.replace(QStringLiteral("???ext"), QStringLiteral("ext"));
+             }
+         }},
+        {"Entries come by allele, then most severe first, where SnpEff sorts all alleles' entries together: "
+         "compared by allele and transcript",
+         nullptr},
+        {"An entry's terms come most severe first, where SnpEff has an order of its own: compared as sets",
+         nullptr},
+        {"chrM, M, MT and chrMT are read in the vertebrate mitochondrial code; SnpEff only when its config says so: "
+         "the test's config does",
+         nullptr},
+        {"Transcript_BioType is the file's transcript type, where SnpEff -gtf22 may write protein_coding or "
+         "pseudogene by the CDS lines alone: not compared",
+         nullptr},
+        {"A transcript with CDS lines is coding whatever the order of its GTF lines; SnpEff -gtf22 takes one whose "
+         "first line is an exon line as non-coding: the fixture's transcripts start with their transcript line",
+         nullptr},
     };
     return table;
 }
@@ -215,31 +231,8 @@ struct OpenDifference {
 
 const std::vector<OpenDifference>& knownOpenDifferences() {
     static const std::vector<OpenDifference> list = {
-        {"5_prime_UTR_variant:ALPHA_ins", "MNVs and indels are not annotated yet"},
-        {"start_lost:ALPHA_del", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:ALPHA_del_in_homopolymer", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:ALPHA_del_1", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:ALPHA_ins_2", "MNVs and indels are not annotated yet"},
-        {"missense_variant:ALPHA_MNV", "MNVs and indels are not annotated yet"},
-        {"missense_variant:ALPHA_MNV_across_codons", "MNVs and indels are not annotated yet"},
-        {"splice_donor_variant:ALPHA_del_across_exon_2_end", "MNVs and indels are not annotated yet"},
-        {"intron_variant:ALPHA_del", "MNVs and indels are not annotated yet"},
-        {"exon_loss_variant:ALPHA_exon_3", "MNVs and indels are not annotated yet"},
-        {"splice_acceptor_variant:ALPHA_del_across_exon_3_start", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_insertion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"stop_gained:ALPHA_ins_TAA", "MNVs and indels are not annotated yet"},
-        {"disruptive_inframe_insertion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_deletion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"disruptive_inframe_deletion:ALPHA", "MNVs and indels are not annotated yet"},
-        {"splice_donor_variant:BETA_del", "MNVs and indels are not annotated yet"},
-        {"multiallelic:BETA_del_and_SNV", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_deletion:BETA", "MNVs and indels are not annotated yet"},
-        {"conservative_inframe_insertion:BETA", "MNVs and indels are not annotated yet"},
-        {"disruptive_inframe_deletion:BETA", "MNVs and indels are not annotated yet"},
-        {"frameshift_variant:BETA_del_1", "MNVs and indels are not annotated yet"},
-        {"coding_sequence_variant:GAMMA_leading_base", "the 5'-incomplete CDS: SnpEff numbers it from the first whole codon"},
-        {"stop_gained:GAMMA_incomplete", "the 5'-incomplete CDS: SnpEff numbers it from the first whole codon"},
-        {"missense_variant:GAMMA_incomplete", "the 5'-incomplete CDS: SnpEff numbers it from the first whole codon"},
+        {"conservative_inframe_insertion:ALPHA_dup",
+         "downstream of the non-coding ENST0103 the insertion is named n.*227_*228insAAT, not n.*225_*227dupAAT"},
     };
     return list;
 }
@@ -251,8 +244,8 @@ bool isKnownOpen(const VcfRecord& record) {
 
 QString describe(const Answer& answer) {
     return QStringLiteral("%1 %2 | %3 | %4 | %5%6")
-        .arg(answer.terms.join(QLatin1Char('&')), answer.impact, answer.hgvsC, answer.hgvsP, answer.positions,
-             answer.warnings.isEmpty() ? QString() : QStringLiteral(" | ") + answer.warnings.join(QLatin1Char('&')));
+        .arg(answer.terms.join(QLatin1Char('&')), answer.impact, answer.hgvsC, answer.hgvsP, answer.fields,
+             answer.messages.isEmpty() ? QString() : QStringLiteral(" | ") + answer.messages.join(QLatin1Char('&')));
 }
 
 // The differences of one record: "ID KEY: Morv ... / SnpEff ...".
@@ -267,8 +260,8 @@ QStringList compare(const VcfRecord& record, const Answers& morv, const Answers&
         }
         const Answer& actual = found->second;
         if (actual.terms != expected.terms || actual.impact != expected.impact || actual.hgvsC != expected.hgvsC ||
-            actual.hgvsP != expected.hgvsP || actual.positions != expected.positions ||
-            actual.warnings != expected.warnings) {
+            actual.hgvsP != expected.hgvsP || actual.fields != expected.fields ||
+            actual.messages != expected.messages) {
             differences.append(where + key + QStringLiteral(": Morv ") + describe(actual) + QStringLiteral(" / SnpEff ") +
                                describe(expected));
         }
@@ -452,7 +445,9 @@ TEST_P(SnpEffOracleTest, EveryAlleleAndTranscriptAgreesWithSnpEff) {
     for (const VcfRecord& record : records) {
         Answers expected = snpEff.answersById.at(record.id);
         for (const Convention& convention : conventions()) {
-            convention.apply(record, expected);
+            if (convention.apply) {
+                convention.apply(record, expected);
+            }
         }
         const auto found = morv.find(record.id);
         const QStringList recordDifferences =

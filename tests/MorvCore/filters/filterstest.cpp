@@ -41,6 +41,33 @@ QString FiltersTest::genomePath() {
     return genome;
 }
 
+QString FiltersTest::useCodingGenome() {
+    const QString path = GUrl(dir.filePath(QStringLiteral("coding.morvdb"))).getURLString();
+    GixOpStatusImpl os;
+    GixDbiConnection connection = Database::createDatabase(GUrl(path), os);
+    QByteArray bases;
+    for (const QByteArray& line : fileBytes(testDataPath(QStringLiteral("consequence/chr1.fa"))).split('\n')) {
+        if (!line.startsWith('>')) {
+            bases += line.trimmed();
+        }
+    }
+    GixSequence sequence;
+    sequence.name = QStringLiteral("chr1");
+    connection.dbi->getSequenceDbi()->createSequenceObject(sequence, QString(), os);
+    connection.dbi->getSequenceDbi()->updateSequenceData(sequence.id, GixRegion(0, 0), bases, os);
+    EXPECT_FALSE(os.hasError()) << os.getError().toStdString();
+    ImportFeaturesTask import(GUrl(path), QString(), GUrl(testDataPath(QStringLiteral("consequence/chr1.gtf"))),
+                              false);
+    import.run();
+    EXPECT_EQ(QString(), import.getError());
+    genome = path;
+    return path;
+}
+
+QByteArray FiltersTest::codingSnps() {
+    return fileBytes(testDataPath(QStringLiteral("consequence/snps.vcf")));
+}
+
 QString FiltersTest::createGenome(const QString& fileName, const QStringList& chromosomes) {
     const QString path = GUrl(dir.filePath(fileName)).getURLString();
     GixOpStatusImpl os;

@@ -45,6 +45,14 @@ protected:
 
     // Creates the genome database once and returns its path.
     QString genomePath();
+    // Makes the sessions made from now on be over a genome database of
+    // tests/data/consequence: chr1.fa with the coding transcripts of
+    // chr1.gtf (GENEP on the direct strand, GENEQ on the reverse one),
+    // whose SNPs snps.vcf lists one of each kind of consequence. Returns its
+    // path.
+    QString useCodingGenome();
+    // tests/data/consequence/snps.vcf.
+    static QByteArray codingSnps();
     // A genome database `fileName` in the temporary directory with one
     // sequence per name, holding the genes of tests/data/filters/<name>.gene;
     // returns its path.

@@ -23,20 +23,23 @@ TEST(VariationFilterRegistryTest, BuiltInFiltersAreListedById) {
     VariationFilterRegistry::registerBuiltInFilters();
     AppContextImpl::getApplicationContext()->setVariationFilterRegistry(nullptr);
 
-    const QStringList ids = {QStringLiteral("all"), QStringLiteral("gene"), QStringLiteral("region")};
+    const QStringList ids = {QStringLiteral("all"), QStringLiteral("consequence"), QStringLiteral("gene"),
+                             QStringLiteral("region")};
     EXPECT_EQ(ids, registry.getFilterIds());
     QStringList displayNames;
     for (const QString& id : ids) {
         displayNames.append(VariationFilterRegistry::displayName(id));
         EXPECT_EQ(id, registry.idOf(registry.getFilter(id)));
     }
-    EXPECT_EQ((QStringList{QStringLiteral("All"), QStringLiteral("Gene filter"), QStringLiteral("Region filter")}),
+    EXPECT_EQ((QStringList{QStringLiteral("All"), QStringLiteral("Consequence filter"), QStringLiteral("Gene filter"),
+                           QStringLiteral("Region filter")}),
               displayNames);
     QStringList storedNames;
     for (const VariationFilter* filter : registry.getFilters()) {
         storedNames.append(filter->getFilterName());
     }
-    EXPECT_EQ((QStringList{QStringLiteral("Default"), QStringLiteral("GENE_FILTER"), QStringLiteral("SIMPLE_FILTER")}),
+    EXPECT_EQ((QStringList{QStringLiteral("Default"), QStringLiteral("CONSEQUENCE_FILTER"), QStringLiteral("GENE_FILTER"),
+                           QStringLiteral("SIMPLE_FILTER")}),
               storedNames);
     EXPECT_NE(nullptr, qobject_cast<GeneFilter*>(registry.getFilter(QStringLiteral("gene"))));
     EXPECT_EQ(nullptr, registry.getFilter(QStringLiteral("Gene filter")));
@@ -50,7 +53,8 @@ TEST(VariationFilterRegistryTest, DisplayNamesAreTranslatedAndIdsAreNot) {
     AppContextImpl::getApplicationContext()->setVariationFilterRegistry(&registry);
     VariationFilterRegistry::registerBuiltInFilters();
     AppContextImpl::getApplicationContext()->setVariationFilterRegistry(nullptr);
-    EXPECT_EQ((QStringList{QStringLiteral("all"), QStringLiteral("gene"), QStringLiteral("region")}),
+    EXPECT_EQ((QStringList{QStringLiteral("all"), QStringLiteral("consequence"), QStringLiteral("gene"),
+                           QStringLiteral("region")}),
               registry.getFilterIds());
     EXPECT_EQ(QStringLiteral("Filtro de región"), VariationFilterRegistry::displayName(QStringLiteral("region")));
     EXPECT_EQ(QStringLiteral("All"), VariationFilterRegistry::displayName(QStringLiteral("all")));

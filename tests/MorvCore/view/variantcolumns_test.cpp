@@ -99,6 +99,7 @@ TEST(VariantColumnsTest, ColumnsWithoutRecordsAreTheFiveAndTheSitesWithTheirStor
         {"ref", "Ref", GixVariantSortKey::RefData},             {"observed", "Observed", GixVariantSortKey::ObsData},
         {"chromosome", "Chromosome", GixVariantSortKey::TrackRank}, {"type", "Type", std::nullopt},
         {"qual", "QUAL", std::nullopt}, {"filter", "FILTER", std::nullopt}, {"source", "Source", std::nullopt},
+        {"consequence", "Consequence", std::nullopt}, {"gene", "Gene", std::nullopt}, {"impact", "Impact", std::nullopt},
     };
     const VariantColumns& columns = VariantColumns::withoutRecords();
     ASSERT_EQ(qsizetype(expected.size()), columns.all().size());
@@ -113,6 +114,9 @@ TEST(VariantColumnsTest, ColumnsWithoutRecordsAreTheFiveAndTheSitesWithTheirStor
     EXPECT_EQ(nullptr, columns.find(QStringLiteral("PublicID")));
     EXPECT_EQ(QStringLiteral("chromosome"), columns.findByStoreKey(GixVariantSortKey::TrackRank)->id);
     EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome"}), columns.defaultIds());
+    // A genome with genes adds what its SNPs do to them.
+    EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "consequence"}),
+              VariantColumns(nullptr, true).defaultIds());
     EXPECT_EQ((QStringList{"chromosome", "public_id", "position", "ref", "observed"}),
               ids(columns.listingColumns()));
     // Unknown ids are left out, the others keep the order asked.
@@ -125,11 +129,14 @@ TEST(VariantColumnsTest, CellTextsShowTheVariant) {
         QStringList texts;
     };
     // Alleles end at their first zero byte; without a record a row's type
-    // comes from its alleles, QUAL and FILTER are unknown.
+    // comes from its alleles, QUAL and FILTER are unknown; read without its
+    // consequences it shows none.
     const std::vector<Case> cases = {
-        {makeRow("chr1", 26300, "rs5", "A", "G"), {"rs5", "26300", "A", "G", "chr1", "SNV", "", "", ""}},
-        {makeRow("chrX", 1, QString(), QByteArray("AC\0T", 4), "A"), {"", "1", "AC", "A", "chrX", "deletion", "", "", ""}},
-        {makeRow(QString(), 9000000000, "id with space", "", ""), {"id with space", "9000000000", "", "", "", "", "", "", ""}},
+        {makeRow("chr1", 26300, "rs5", "A", "G"), {"rs5", "26300", "A", "G", "chr1", "SNV", "", "", "", "", "", ""}},
+        {makeRow("chrX", 1, QString(), QByteArray("AC\0T", 4), "A"),
+         {"", "1", "AC", "A", "chrX", "deletion", "", "", "", "", "", ""}},
+        {makeRow(QString(), 9000000000, "id with space", "", ""),
+         {"id with space", "9000000000", "", "", "", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         QStringList texts;
@@ -170,7 +177,7 @@ TEST(VariantColumnsTest, FieldsGiveAColumnPerInfoFieldAndSampleWithTheRecordsVal
         all.append(column.id);
     }
     EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "type", "qual", "filter", "source",
-                           "info:DP", "info:AF", "gt:NA1", "gt:NA2"}),
+                           "consequence", "gene", "impact", "info:DP", "info:AF", "gt:NA1", "gt:NA2"}),
               all);
     EXPECT_EQ(QStringLiteral("Total depth"), one.find(QStringLiteral("info:DP"))->description);
     EXPECT_EQ((QStringList{"public_id", "position", "ref", "observed", "chromosome", "type", "qual", "filter"}),
@@ -226,7 +233,7 @@ TEST(VariantColumnsTest, QueryColumnsTakeBcftoolsNamesAndNameTheFieldsThereAreFo
 
     EXPECT_FALSE(columns.queryColumns({"CHROM", "INFO/XX"}, chosen, error));
     EXPECT_EQ(QStringLiteral("unknown field INFO/XX; the fields there are: CHROM,POS,ID,REF,ALT,QUAL,FILTER,TYPE,"
-                             "SOURCE,INFO/DP,INFO/AF,FMT/GT,FMT/DP"),
+                             "SOURCE,CSQ,IMPACT,GENE,ANN,INFO/DP,INFO/AF,FMT/GT,FMT/DP"),
               error);
 }
 

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
 
@@ -31,7 +32,9 @@
 
 #include "GixPrivate/appcontextimpl.h"
 #include "GixPrivate/taskschedulerimpl.h"
+#include "MorvCore/createdatabasesettings.h"
 #include "MorvCore/createsessionsettings.h"
+#include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/genefilter.h"
 #include "MorvCore/filters/genelocation.h"
 #include "MorvCore/filters/simplevariationfilter.h"
@@ -70,6 +73,7 @@ namespace {
 // The filters' display names, which the filter chooser shows, and their ids.
 const QString kAll = QStringLiteral("All");
 const QString kGene = QStringLiteral("Gene filter");
+const QString kConsequence = QStringLiteral("Consequence filter");
 const QString kRegion = QStringLiteral("Region filter");
 const QString kGeneId = QStringLiteral("gene");
 const QString kRegionId = QStringLiteral("region");
@@ -316,7 +320,8 @@ protected:
     QLocale systemLocale;
 };
 
-const QString kCopiedHeader = QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\tType\tQUAL\tFILTER\n");
+const QString kCopiedHeader =
+    QStringLiteral("PublicID\tPosition\tRef\tObserved\tChromosome\tType\tQUAL\tFILTER\tConsequence\n");
 
 TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome) {
     EXPECT_FALSE(navigator.isCreated());
@@ -324,11 +329,11 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
     EXPECT_FALSE(table()->verticalHeader()->isVisible());
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ((QStringList{
-                  QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"),
-                  QStringLiteral("rs1 7 A G chr2 SNV 50 PASS"),
-                  QStringLiteral(". 9 C A chr2 SNV 40 q10"),
-                  QStringLiteral(". 1 A T chr1 SNV 50 PASS"),
-                  QStringLiteral("rs9 17 T C chr1 SNV 60 PASS"),
+                  QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
+                  QStringLiteral("rs1 7 A G chr2 SNV 50 PASS intergenic_variant"),
+                  QStringLiteral(". 9 C A chr2 SNV 40 q10 intergenic_variant"),
+                  QStringLiteral(". 1 A T chr1 SNV 50 PASS upstream_gene_variant (first gene)"),
+                  QStringLiteral("rs9 17 T C chr1 SNV 60 PASS upstream_gene_variant (second gene)"),
               }),
               tableText());
 }
@@ -383,11 +388,11 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     loadSession(createSession(QStringLiteral("chr1.morvs"), onlyChr1));
     EXPECT_EQ((QList<QDockWidget*>{dock}), docks());
     EXPECT_EQ(navigator.getWidget(), dock->widget());
-    EXPECT_EQ((QStringList{kAll, kGene, kRegion}), comboItems(filtersBox()));
+    EXPECT_EQ((QStringList{kAll, kConsequence, kGene, kRegion}), comboItems(filtersBox()));
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ(
-        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"),
-                     QStringLiteral("rs5 5 A G chr1 SNV 50 PASS")}),
+        (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
+                     QStringLiteral("rs5 5 A G chr1 SNV 50 PASS splice_acceptor_variant (first gene)")}),
         tableText());
 
     loadSession(filePath(QStringLiteral("vcf.morvs")));
@@ -747,9 +752,9 @@ TEST_F(VariationNavigatorTest, CtrlCCopiesTheSelectedRowsWholeUnderAHeader) {
     EXPECT_EQ((QList<int>{0, 2, 3}), selectedRows());
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\n"
-                                             ".\t1\tA\tT\tchr1\tSNV\t50\tPASS\n"
-                                             "rs9\t17\tT\tC\tchr1\tSNV\t60\tPASS\n"),
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\tintergenic_variant\n"
+                                             ".\t1\tA\tT\tchr1\tSNV\t50\tPASS\tupstream_gene_variant (first gene)\n"
+                                             "rs9\t17\tT\tC\tchr1\tSNV\t60\tPASS\tupstream_gene_variant (second gene)\n"),
               QGuiApplication::clipboard()->text());
 }
 
@@ -759,14 +764,21 @@ TEST_F(VariationNavigatorTest, CopyOfEveryRowReadsThemAllThroughTheCache) {
     const int count = 2000;
     loadSession(createSession(QStringLiteral("many.morvs"), manySnps(count)));
     const QByteArray chr1("ACGTACGTACGGCCAAT");
+    // The same SNP at a position has the same consequence: the first rows
+    // tell each position's.
+    const int consequenceColumn = navigator.getWidget()->getModel()->sectionOf(QStringLiteral("consequence"));
+    QStringList consequences;
+    for (int row = 0; row < chr1.size(); row++) {
+        consequences.append(table()->model()->index(row, consequenceColumn).data().toString());
+    }
     QString expected = kCopiedHeader;
     for (int i = 1; i <= count; i++) {
         const int position = 1 + (i - 1) % chr1.size();
         const char ref = chr1.at(position - 1);
-        expected += QStringLiteral("rs%1\t%2\t%3\t%4\tchr1\tSNV\t50\tPASS\n")
+        expected += QStringLiteral("rs%1\t%2\t%3\t%4\tchr1\tSNV\t50\tPASS\t%5\n")
                         .arg(i)
                         .arg(position)
-                        .arg(QChar(ref), QChar(manySnpsAlt(ref)));
+                        .arg(QChar(ref), QChar(manySnpsAlt(ref)), consequences.at(position - 1));
     }
     table()->selectAll();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
@@ -797,7 +809,8 @@ TEST_F(VariationNavigatorTest, ContextMenuCopiesTheSelectionAndOpensTheReportOfT
     EXPECT_EQ((QList<int>{0, 1}), selectedRows());
     action(QStringLiteral("Copy"))->trigger();
     menu->hide();
-    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\n.\t9\tC\tA\tchr2\tSNV\t40\tq10\n"),
+    EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\tintergenic_variant\n"
+                                             ".\t9\tC\tA\tchr2\tSNV\t40\tq10\tintergenic_variant\n"),
               QGuiApplication::clipboard()->text());
 
     // Outside it the row clicked is selected alone.
@@ -907,7 +920,7 @@ TEST_F(VariationNavigatorTest, ClosedSessionEmptiesTheTableAndKeepsThePanel) {
     EXPECT_EQ(0, table()->verticalHeader()->count());
     ASSERT_EQ(1, docks().size());
     EXPECT_TRUE(docks().first()->isVisible());
-    EXPECT_EQ(3, filtersBox()->count());
+    EXPECT_EQ(4, filtersBox()->count());
 }
 
 // A session of tests/data/snp/records.vcf: QUAL, FILTER, typed INFO fields,
@@ -938,8 +951,10 @@ protected:
 // genotypes of a few samples in a submenu; a dragged column stays where it
 // was put, for the copy too; each session keeps its own choice.
 TEST_F(NavigatorColumnsTest, ChosenColumnsShowTheRecordAndEachSessionKeepsItsChoiceAndOrder) {
-    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"), tableText().first());
-    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS"), tableText().at(1));
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
+              tableText().first());
+    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS upstream_gene_variant (first gene)"), tableText().at(1));
+    toggleColumn(QStringLiteral("consequence"));
     QMenu* menu = navigator.getWidget()->columnMenuForView();
     const QMenu* info = menu->findChild<QMenu*>(QStringLiteral("infoColumnMenu"));
     ASSERT_NE(nullptr, info);
@@ -976,12 +991,14 @@ TEST_F(NavigatorColumnsTest, ChosenColumnsShowTheRecordAndEachSessionKeepsItsCho
               navigator.getCurrentOrder().columns);
 
     loadSession(createSession(QStringLiteral("other.morvs"), testDataPath(QStringLiteral("snp/two_chromosomes.vcf"))));
-    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"), tableText().first());
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
+              tableText().first());
     loadSession(recordsSession);
     EXPECT_EQ(QStringLiteral("S2 PublicID Position Ref Observed Chromosome QUAL FILTER DP"), tableText().first());
     // Back to the defaults.
     navigator.getWidget()->columnMenuForView()->findChild<QAction*>(QStringLiteral("defaultColumnsAction"))->trigger();
-    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER"), tableText().first());
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
+              tableText().first());
 }
 
 // Numbers sort as numbers (100 after 14), a missing value last in either
@@ -1060,8 +1077,87 @@ TEST_F(NavigatorColumnsTest, GenotypesOfManySamplesAreChosenInADialogThatFindsTh
     timer->stop();
     // S2 and S20 ... S29.
     EXPECT_EQ(11, listed);
-    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS G|G"), tableText().at(1));
+    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS upstream_gene_variant (first gene) G|G"), tableText().at(1));
     EXPECT_EQ(QStringLiteral("S25"), tableText().first().split(QLatin1Char(' ')).last());
+}
+
+// A session of tests/data/consequence over its coding genome: a SNP of
+// each kind of consequence for GENEP.
+class NavigatorConsequencesTest : public VariationNavigatorTest {
+protected:
+    void SetUp() override {
+        VariationNavigatorTest::SetUp();
+        genome = filePath(QStringLiteral("coding.morvdb"));
+        const QList<ChromosomeInput> inputs{
+            ChromosomeInput{QStringLiteral("chr1"), GUrl(testDataPath(QStringLiteral("consequence/chr1.fa"))), {}}};
+        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{
+                                 GUrl(genome), inputs, {GUrl(testDataPath(QStringLiteral("consequence/chr1.gtf")))}})));
+        loadSession(createSession(QStringLiteral("coding.morvs"), testDataPath(QStringLiteral("consequence/snps.vcf"))));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.getQMainWindow()));
+    }
+    int section(const QString& id) const { return navigator.getWidget()->getModel()->sectionOf(id); }
+};
+
+// Shown by default over a genome with genes, Gene chosen beside it; a
+// click on the header sorts the most severe first, a second the least
+// severe first.
+TEST_F(NavigatorConsequencesTest, ConsequenceColumnShowsTheMostSevereTermAndSortsBySeverity) {
+    EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
+              tableText().first());
+    navigator.getWidget()->columnMenuForView()->findChild<QAction*>(QStringLiteral("gene"))->trigger();
+    settle();
+    const int consequence = section(QStringLiteral("consequence"));
+    const QModelIndex missense = table()->model()->index(3, consequence);
+    EXPECT_EQ(QStringLiteral("missense_variant (GENEP)"), missense.data().toString());
+    EXPECT_TRUE(missense.data(Qt::ToolTipRole).toString().contains(QStringLiteral("c.7C>T p.Arg3Cys")))
+        << missense.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_EQ(QStringLiteral("GENEP,GENEQ"),
+              table()->model()->index(7, section(QStringLiteral("gene"))).data().toString());
+
+    clickHeader(consequence);
+    EXPECT_EQ((QStringList{"rsStop", "rsBoth", "rsStart", "rsDonor", "rsMiss", "rsSyn", "rsIntron", "rsUp", "rsFar",
+                           "rsSym"}),
+              column(0));
+    EXPECT_EQ(QStringLiteral("stop_gained (GENEP)"), column(consequence).first());
+    EXPECT_EQ(QStringLiteral("consequence"), navigator.getCurrentOrder().sortColumn);
+    clickHeader(consequence);
+    EXPECT_EQ((QStringList{"rsFar", "rsUp", "rsIntron", "rsSyn", "rsMiss", "rsDonor", "rsStart", "rsBoth", "rsStop",
+                           "rsSym"}),
+              column(0));
+    EXPECT_EQ(Qt::DescendingOrder, table()->horizontalHeader()->sortIndicatorOrder());
+}
+
+// The dialog shows the filter's impacts checked; what is left checked is
+// what the table then shows.
+TEST_F(NavigatorConsequencesTest, ConsequenceDialogKeepsWhatIsChecked) {
+    QStringList checkedAtFirst;
+    const DialogOutcome outcome =
+        runParametersDialog(kConsequence, [&checkedAtFirst](VariationFilterDialogController* dialog) {
+            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("termTree"));
+            ASSERT_NE(nullptr, tree);
+            for (int index = 0; index < tree->topLevelItemCount(); index++) {
+                QTreeWidgetItem* group = tree->topLevelItem(index);
+                if (group->checkState(0) == Qt::Checked) {
+                    checkedAtFirst.append(group->data(0, Qt::UserRole).toString());
+                }
+                // HIGH alone, and the intron's term.
+                if (index > 0) {
+                    group->setCheckState(0, Qt::Unchecked);
+                }
+            }
+            tree->findItems(QStringLiteral("intron_variant"), Qt::MatchExactly | Qt::MatchRecursive)
+                .first()
+                ->setCheckState(0, Qt::Checked);
+        });
+    ASSERT_TRUE(outcome.shown);
+    EXPECT_FALSE(outcome.stayedOpen);
+    EXPECT_EQ((QStringList{"HIGH", "MODERATE"}), checkedAtFirst);
+    EXPECT_EQ((QStringList{"rsStart", "rsStop", "rsDonor", "rsIntron", "rsBoth"}), column(0));
+    EXPECT_EQ(QStringLiteral("Consequence filter: HIGH, intron_variant"), child<QLabel>("filterParametersLabel")->text());
+    EXPECT_EQ(QStringLiteral("5 of 10 SNPs with a HIGH consequence or intron_variant"), countText());
+    const QVariantMap parameters = filterRegistry.getFilter(QStringLiteral("consequence"))->getParameters();
+    EXPECT_EQ(QStringLiteral("intron_variant"), parameters.value(QLatin1String(ConsequenceFilter::kTermsParameter)));
+    EXPECT_EQ(QStringLiteral("HIGH"), parameters.value(QLatin1String(ConsequenceFilter::kImpactsParameter)));
 }
 
 } // namespace

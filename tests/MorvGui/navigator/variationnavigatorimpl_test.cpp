@@ -59,8 +59,8 @@ protected:
     NavigatorDockTest() {
         context()->setVariationFilterRegistry(&filterRegistry);
         VariationFilterRegistry::registerBuiltInFilters();
-        // Room for a dock of eight columns, one of them a 50-character id.
-        settings.settings().setValue(QStringLiteral("main_window/geometry"), QRect(0, 0, 1400, 720));
+        // Room for a dock of nine columns, one of them a 50-character id.
+        settings.settings().setValue(QStringLiteral("main_window/geometry"), QRect(0, 0, 1600, 720));
         QLocale::setDefault(QLocale::c());
         start();
     }
@@ -161,8 +161,8 @@ TEST_F(NavigatorDockTest, DockOpensWideEnoughForEveryColumn) {
     const QTableView* view = table();
     const QHeaderView* header = view->horizontalHeader();
     const QAbstractItemModel* model = view->model();
-    // The five, Type, QUAL and FILTER.
-    ASSERT_EQ(8, header->count());
+    // The five, Type, QUAL, FILTER and Consequence.
+    ASSERT_EQ(9, header->count());
     EXPECT_EQ(QString::fromLatin1(kLongId), model->index(0, 0).data().toString());
     EXPECT_TRUE(view->verticalScrollBar()->isVisible());
     EXPECT_EQ(0, view->horizontalScrollBar()->maximum());
@@ -193,7 +193,7 @@ TEST_F(NavigatorDockTest, ColumnsKeepTheirFitAcrossARecompute) {
         return sizes;
     };
     const QList<int> fitted = widths();
-    ASSERT_EQ(8, fitted.size());
+    ASSERT_EQ(9, fitted.size());
     navigator->getWidget()->getController()->recomputeFilter(
         filterRegistry.getFilter(QLatin1String(VariationFilterRegistry::kRegionFilterId)));
     ASSERT_TRUE(waitFor([this] { return schedulerIdle(); }));

@@ -6,15 +6,17 @@ A small genome shaped as a real one is: chr1 and chr2 with genes on both
 strands, several transcripts per gene (another first exon, a skipped exon,
 a retained intron), short exons, coding segments of phase 1 and 2, a
 non-coding gene, a transcript whose coding sequence has no start codon and
-a length that is no multiple of 3; and chrM with two genes read in the
+one whose coding sequence has no stop codon, each of a length that is no
+multiple of 3; and chrM with two genes read in the
 vertebrate mitochondrial code (TGA for Trp, ATA for Met, AGA a stop).
-Every reference coding sequence is a real open reading frame: ATG, sense
+Every complete coding sequence is a real open reading frame: ATG, sense
 codons, a stop; splice sites are GT..AG.
 
 variants.vcf holds variants placed on purpose, each record's ID naming what
 it was placed for (the term SnpEff is to give it): every term the
 consequence engine knows, SNVs and MNVs, indels in and across codons and
-splice sites, and records of several alternative alleles.
+splice sites, duplications, and records of several alternative alleles
+(symbolic and '*' ones among them).
 
 The GTF is Ensembl's style (gene, transcript, exon, CDS with its frame,
 start_codon, stop_codon; the CDS lines without the stop codon; gene_id,
@@ -126,6 +128,10 @@ def transcripts():
     # chr2, -: DELTA, three exons.
     t.append(Transcript("chr2", "ENSG05", "DELTA", "-", "ENST0501", "protein_coding",
                         [(9001, 9200), (9501, 9565), (9801, 9950)], (9102, 9900)))
+    # DELTA's second transcript ends inside exon 2 with no stop codon (a 3'
+    # incomplete CDS of 136 bases, no multiple of 3).
+    t.append(Transcript("chr2", "ENSG05", "DELTA", "-", "ENST0502", "protein_coding",
+                        [(9530, 9565), (9801, 9950)], (9530, 9900), stop_codon=False))
     # chrM: MT-ONE (+, ends in AGA) and MT-TWO (-, ends in TAA), one exon
     # each, no UTR.
     t.append(Transcript("chrM", "ENSGM1", "MT-ONE", "+", "ENSTM01", "protein_coding",
@@ -172,6 +178,8 @@ def check_orf(genome, t):
     amino = [translate(c, t.chrom) for c in codons]
     if t.start_codon and codons[0] != "ATG":
         return False
+    if not t.stop_codon:
+        return "*" not in amino
     return amino[-1] == "*" and "*" not in amino[:-1] and len(body) % 3 == 0
 
 
@@ -250,6 +258,8 @@ def gtf_lines(all_transcripts):
             t.tid, t.name, t.tid[-3:], t.biotype)
         if t.cds is not None and not t.start_codon:
             tattr += ' tag "cds_start_NF";'
+        if t.cds is not None and not t.stop_codon:
+            tattr += ' tag "cds_end_NF";'
         lines.append(row("transcript", t.exons[0][0], t.exons[-1][1], extra=tattr))
         frames = cds_segments_with_frames(t)
         positions = t.cds_positions()
@@ -533,6 +543,33 @@ def plan_variants(genome, all_transcripts):
     low = min(positions)
     ref2 = genome["chr1"][low - 1:low + 2]
     p.add("chr1", low, ref2, [ref2[0], p.other_base("chr1", low) + ref2[1:]], "multiallelic:BETA del and SNV")
+    # Insertions that repeat the bases before them (HGVS dup), in frame and
+    # in a homopolymer; the stop codon deleted; an insertion between an
+    # exon's last base and its intron; indels in a UTR and a splice region.
+    c52, bases52 = p.codon(a1, 52)
+    p.insertion("chr1", c52[2], bases52, "conservative_inframe_insertion:ALPHA dup")
+    homopolymer_insertion(p, b1)
+    stop_positions = a1.cds_positions()[-3:]
+    p.deletion("chr1", stop_positions[0], 3, "stop_lost:ALPHA stop codon deleted")
+    p.insertion("chr1", 2350, "C", "splice_donor_variant:ALPHA ins at exon 2 end")
+    p.insertion("chr1", 14050, "GA", "3_prime_UTR_variant:BETA ins")
+    p.deletion("chr1", 2104, 3, "splice_region_variant&intron_variant:ALPHA del +4")
+    # Over the stop codon's end and the 3' UTR: an MNV, and a deletion.
+    last = a1.cds_positions()[-1]
+    ref = genome["chr1"][last - 1:last + 1]
+    p.add("chr1", last, ref, [mnv(ref)], "stop_lost:ALPHA MNV into the 3' UTR")
+    p.deletion("chr1", last - 1, 4, "stop_lost:ALPHA del into the 3' UTR")
+    # In frame inside a codon of the minus strand, repeating bases of it.
+    c24, bases24 = p.codon(b1, 24)
+    p.insertion("chr1", c24[1] - 1, revcomp(bases24[1:] + bases24[1]), "disruptive_inframe_insertion:BETA repeat")
+    # The 3' incomplete CDS.
+    d2 = by_id["ENST0502"]
+    p.codon_snv("ENST0502", 20, 0, "other", "missense_variant:DELTA 3' incomplete")
+    p.at_transcript("ENST0502", d2.cds_positions()[-1], None, "coding_sequence_variant:DELTA last partial codon")
+    # An insertion and a deletion at one place.
+    c62, _ = p.codon(a1, 62)
+    ref = genome["chr1"][c62[0] - 1:c62[0] + 1]
+    p.add("chr1", c62[0], ref, [ref[0], ref + "T"], "multiallelic:ALPHA del and ins")
     # Alleles that are no sequence: a symbolic deletion, and the '*' of a
     # deletion that another record holds.
     positions, bases = p.codon(a1, 65)
@@ -567,6 +604,19 @@ def homopolymer_deletion(p, t):
         if seq[pos - 1] == seq[pos] == seq[pos + 1] and seq[pos - 2] != seq[pos - 1] and \
                 all(positions[i + k] == pos + k for k in range(3)):
             p.deletion(t.chrom, pos, 1, "frameshift_variant:ALPHA del in homopolymer")
+            return
+    raise SystemExit("no homopolymer in " + t.tid)
+
+
+def homopolymer_insertion(p, t):
+    """One more base of a run of three in `t`'s coding sequence."""
+    positions = t.cds_positions()
+    seq = p.genome[t.chrom]
+    for i in range(30, len(positions) - 30):
+        pos = positions[i]
+        if seq[pos - 1] == seq[pos] == seq[pos + 1] and seq[pos - 2] != seq[pos - 1] and \
+                all(abs(positions[i + k] - pos) == k for k in range(3)):
+            p.insertion(t.chrom, pos + 2, seq[pos - 1], "frameshift_variant:%s dup in homopolymer" % t.name)
             return
     raise SystemExit("no homopolymer in " + t.tid)
 
