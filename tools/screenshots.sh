@@ -286,3 +286,40 @@ xdotool mousemove --window "$root" 800 400 click --repeat 4 5
 window_shot "$root" "$images/report-samples.png"
 echo "wrote $images/report-samples.png"
 exit_morvui " after the samples"
+
+# The consequences and the codon track, on a genome whose transcripts code
+# for proteins (tools/make-coding-demo.py): the report of a missense SNP
+# (rsMRVC01, chrC 3060, the first row) zoomed to 56 bases, and of a SNP on a
+# splice donor (rsMRVC02, chrC 3151, the second row), each in a main window
+# as large as the screen with the navigator at its narrowest (a width the
+# settings file gives, which the dock widens to its least columns).
+python3 tools/make-coding-demo.py "$data"
+"$build_dir/src/cli/morv" create-db "$data/coding.morvdb" --fasta chrC="$data/coding.fa" --genes "$data/coding.gtf" \
+    >/dev/null 2>&1
+"$build_dir/src/cli/morv" create-session "$data/coding.morvs" --db "$data/coding.morvdb" "$data/coding.vcf" \
+    >/dev/null 2>&1
+mkdir -p "$data/coding"
+printf '[main_window]\ngeometry=@Rect(0 0 1280 860)\n[navigator]\ndock_width=300\n' >"$data/coding/Morv.ini"
+(cd "$data/coding" && exec "$OLDPWD/$build_dir/src/main/morvui" "$data/coding.morvs") &
+morvui=$!
+root=$(xdotool search --sync --onlyvisible --name '^coding.morvs - Morv$' | head -1)
+sleep 2
+# $1: the row's y in the navigator. The overview takes the focus and is
+# zoomed six times, from the transcripts' 3,600 bases to 56.
+zoomed_report() {
+    xdotool mousemove --window "$root" 60 "$1" click --repeat 2 --delay 80 1
+    sleep 1
+    click "$root" 900 280
+    for _ in $(seq 6); do
+        xdotool key plus
+        sleep 0.2
+    done
+    sleep 0.5
+}
+zoomed_report 180
+window_shot "$root" "$images/report-missense.png"
+echo "wrote $images/report-missense.png"
+zoomed_report 200
+window_shot "$root" "$images/report-splice.png"
+echo "wrote $images/report-splice.png"
+exit_morvui " after the consequences"

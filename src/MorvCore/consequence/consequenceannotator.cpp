@@ -1262,9 +1262,46 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
             annotateChange(*held, change, around, base, out);
         }
     }
-    // Outside every transcript the variant is intergenic, whatever lies
-    // up- or downstream of it.
+    // Outside every transcript but between two of one gene the variant is
+    // intragenic; outside every gene intergenic, whatever lies up- or
+    // downstream of it. A gene spans its transcripts (those near enough to
+    // be seen here).
+    bool inGene = false;
     if (!inTranscript) {
+        QHash<QString, std::pair<qint64, qint64>> genes;
+        QHash<QString, QString> names;
+        for (const quint32 number : near) {
+            const GeneInfo& info = *transcripts[number]->info;
+            if (info.accession.isEmpty()) {
+                continue;
+            }
+            auto span = genes.find(info.accession);
+            if (span == genes.end()) {
+                span = genes.insert(info.accession, {info.region.start, lastBase(info.region)});
+                names.insert(info.accession, info.geneName.isEmpty() ? info.name : info.geneName);
+            }
+            span->first = std::min(span->first, info.region.start);
+            span->second = std::max(span->second, lastBase(info.region));
+        }
+        for (auto gene = genes.cbegin(); gene != genes.cend(); ++gene) {
+            if (gene->first > change.first() || gene->second < change.last()) {
+                continue;
+            }
+            inGene = true;
+            TranscriptConsequence entry;
+            entry.alleleIndex = alleleIndex;
+            entry.allele = alt;
+            entry.terms = only(ConsequenceTerm::Intragenic);
+            entry.impact = ConsequenceTerms::impact(ConsequenceTerm::Intragenic);
+            entry.geneName = names.value(gene.key());
+            entry.geneId = gene.key();
+            entry.featureType = QStringLiteral("gene_variant");
+            entry.featureId = gene.key();
+            entry.hgvsC = genomicName(change);
+            out.append(std::move(entry));
+        }
+    }
+    if (!inTranscript && !inGene) {
         TranscriptConsequence entry = intergenic(change, os);
         entry.alleleIndex = alleleIndex;
         entry.allele = alt;

@@ -12,14 +12,14 @@ namespace SingleSnpReportNS {
 namespace {
 
 // Puts `caption`, as wide as its text, and `value` side by side in a new row
-// at the bottom of `column`.
-void addRow(QVBoxLayout* column, const char* rowName, QLabel* caption, QLabel* value) {
+// of `column`, at `index` or at the bottom.
+void addRow(QVBoxLayout* column, const char* rowName, QLabel* caption, QLabel* value, int index = -1) {
     caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout();
     row->setObjectName(QLatin1String(rowName));
     row->addWidget(caption);
     row->addWidget(value);
-    column->addLayout(row);
+    column->insertLayout(index, row);
 }
 
 } // namespace
@@ -48,6 +48,25 @@ void GeneralInformationSection::setChromosome(const QString& name) {
 
 void GeneralInformationSection::setPosition(qint64 position) {
     positionLabel->setText(groupedNumber(position));
+}
+
+void GeneralInformationSection::setConsequences(const QString& mostSevere, const QStringList& nearby) {
+    // Below the position, above the overview's caption.
+    int index = verticalLayout->indexOf(findChild<QLabel*>(QStringLiteral("label_3")));
+    const auto add = [this, &index](const char* rowName, const char* valueName, const QString& caption,
+                                    const QString& value) {
+        QLabel* captionLabel = createCaptionLabel(this, (QByteArray(valueName) + "Caption").constData(), caption);
+        captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel* valueLabel = createValueLabel(this, valueName, value);
+        valueLabel->setWordWrap(true);
+        addRow(verticalLayout, rowName, captionLabel, valueLabel, index++);
+    };
+    if (!mostSevere.isEmpty()) {
+        add("mostSevereRow", "mostSevereLabel", tr("Consequence:"), mostSevere);
+    }
+    if (!nearby.isEmpty()) {
+        add("nearbyRow", "nearbyLabel", tr("Nearby:"), nearby.join(QLatin1Char('\n')));
+    }
 }
 
 void GeneralInformationSection::addOverview(QWidget* overview) {

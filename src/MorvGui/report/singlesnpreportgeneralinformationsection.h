@@ -18,6 +18,10 @@ public:
 
     void setChromosome(const QString& name);
     void setPosition(qint64 position);
+    // Adds, above the overview, the most severe consequence and a line for
+    // each transcript near the SNP that has no section of its own; a row
+    // only for what is not empty.
+    void setConsequences(const QString& mostSevere, const QStringList& nearby);
     // Appends `overview` below the overview caption and takes it as a child.
     void addOverview(QWidget* overview);
 

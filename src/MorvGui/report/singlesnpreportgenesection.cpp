@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "MorvCore/genes/geneinfo.h"
+#include "MorvGui/report/singlesnpreportconsequencetext.h"
 #include "MorvGui/report/singlesnpreportstyle.h"
 
 namespace Gix {
@@ -39,6 +40,26 @@ void GeneSection::setGene(const GeneInfo& gene, qint64 snpPosition) {
         addValueRow(grid, "codingRegionLabel", tr("Coding region:"), spanText(gene.codingRegion));
     }
     addValueRow(grid, "locationLabel", tr("SNP location:"), describePlace(gene.placeAt(snpPosition)));
+}
+
+void GeneSection::setConsequences(const VariantConsequences& consequences, bool severalAlleles) {
+    if (consequences.isEmpty()) {
+        return;
+    }
+    QStringList lines;
+    QStringList notes;
+    for (const TranscriptConsequence& consequence : consequences) {
+        lines.append(ConsequenceText::line(consequence, severalAlleles));
+        for (const QString& note : ConsequenceText::messages(consequence)) {
+            if (!notes.contains(note)) {
+                notes.append(note);
+            }
+        }
+    }
+    addValueRow(grid, "consequenceLabel", tr("Consequence:"), lines.join(QLatin1Char('\n')));
+    if (!notes.isEmpty()) {
+        addValueRow(grid, "consequenceNotesLabel", tr("Notes:"), notes.join(QLatin1Char('\n')));
+    }
 }
 
 QString GeneSection::displayName(const GeneInfo& gene) {

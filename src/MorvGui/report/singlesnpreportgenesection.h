@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "MorvCore/consequence/transcriptconsequence.h"
+
 class QGridLayout;
 
 namespace Gix {
@@ -20,6 +22,10 @@ public:
 
     // Fills the rows once; `snpPosition` is the SNP's start.
     void setGene(const GeneInfo& gene, qint64 snpPosition);
+    // Adds what the SNP does to the transcript, a line per entry (one per
+    // alternative allele), and the entries' messages; nothing for none.
+    // With `severalAlleles` each line names its allele.
+    void setConsequences(const VariantConsequences& consequences, bool severalAlleles);
 
     // "accession (name)", as the section's title shows it; the name alone
     // without an accession.

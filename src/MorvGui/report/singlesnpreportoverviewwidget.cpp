@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MorvCore/consequence/geneticcode.h"
 #include "MorvGui/report/singlesnpreportstyle.h"
 
 namespace Gix {
@@ -39,7 +40,15 @@ const qreal kTickLength = 5;
 const qreal kAxisLabelSpacing = 6;
 const qreal kAxisToRows = 10;
 const qreal kAxisLine = kMarginTop + kAxisLabelHeight + kTickLength + 1;
-const qreal kRowsTop = kAxisLine + kAxisToRows;
+// With a sequence, the band of bases sits between the axis and the rows.
+const qreal kAxisToBaseBand = 4;
+const qreal kBaseBandToRows = 6;
+// Bases too narrow for their letters are bars of their colour.
+const qreal kBaseBarHeight = 8;
+// Room a letter needs beside its own width to stay apart from the next.
+const qreal kLetterSlack = 1;
+// The SNP's base and codon stay visible however narrow a base is.
+const int kSnpBaseLeastWidth = 3;
 // Least room between two axis labels, in pixels.
 const qreal kTickLabelGap = 24;
 // Untranslated parts of a coding transcript's exons are drawn this high,
@@ -76,6 +85,41 @@ const QColor kChevronColor(QStringLiteral("#7FA98A"));
 const QColor kSnpExonColor(QStringLiteral("#E8892B"));
 const QColor kSnpExonOutline(QStringLiteral("#8A3B00"));
 const QColor kMarkerColor(128, 0, 0, 204);
+// Every other codon is darker, so that neighbours part.
+const QColor kCodonShade(QStringLiteral("#2A6B5B"));
+const QColor kAminoAcidColor(Qt::white);
+const QColor kSnpAminoAcidColor(QStringLiteral("#2B1400"));
+
+QColor baseColor(char base) {
+    switch (base) {
+    case 'A':
+        return QColor(QStringLiteral("#2E8B3A"));
+    case 'C':
+        return QColor(QStringLiteral("#2B62B0"));
+    case 'G':
+        return QColor(QStringLiteral("#B86E00"));
+    case 'T':
+        return QColor(QStringLiteral("#C0392B"));
+    default:
+        return QColor(QStringLiteral("#8A8A8A"));
+    }
+}
+
+// The codon's bases as stretches of adjacent positions along the sequence:
+// one, or two where an intron splits it.
+QVector<GixRegion> codonRuns(const SequenceContext::Codon& codon) {
+    std::array<qint64, 3> sorted = codon.positions;
+    std::sort(sorted.begin(), sorted.end());
+    QVector<GixRegion> runs{GixRegion(sorted.front(), 1)};
+    for (size_t i = 1; i < sorted.size(); i++) {
+        if (sorted[i] == runs.last().endPos()) {
+            runs.last().length++;
+        } else {
+            runs.append(GixRegion(sorted[i], 1));
+        }
+    }
+    return runs;
+}
 
 qreal rowsHeight(qsizetype rows) {
     return kRowPitch * qreal(rows - 1) + kRowHeight;
@@ -86,6 +130,25 @@ QFont boldFont() {
     font.setWeight(QFont::Bold);
     font.setItalic(false);
     return font;
+}
+
+// The widest of `texts` in `font`: a label shows for every item of a kind
+// or for none, never for the narrow letters alone.
+qreal widestText(const QFont& font, const QStringList& texts) {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const QString& text : texts) {
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    return widest;
+}
+
+QStringList aminoAcidLabels(bool threeLetter) {
+    QStringList labels;
+    for (const char letter : QByteArrayLiteral("ACDEFGHIKLMNPQRSTVWY*X")) {
+        labels.append(threeLetter ? GeneticCode::threeLetter(letter) : QString(QLatin1Char(letter)));
+    }
+    return labels;
 }
 
 // The least of 1, 2, 5 x 10^k that is at least `least` (and at least 1).
@@ -153,8 +216,50 @@ void OverviewWidget::setGenes(const QList<GeneInfo>& newGenes) {
         overall = GixRegion::united(overall, gene.region);
     }
     viewLength = qreal(overall.length);
+    sequence = SequenceContext();
     setVariant(variant);
     updateGeometry();
+}
+
+void OverviewWidget::setSequence(const SequenceContext& newSequence) {
+    sequence = newSequence;
+    updateGeometry();
+    update();
+}
+
+bool OverviewWidget::showsSequence() const {
+    return !sequence.isEmpty() && !genes.isEmpty() && visibleRegion().length <= kSequenceSpan;
+}
+
+QVector<SequenceContext::Codon> OverviewWidget::shownCodons(int row) const {
+    QVector<SequenceContext::Codon> shown;
+    if (!showsSequence()) {
+        return shown;
+    }
+    const GixRegion view = visibleRegion();
+    for (const SequenceContext::Codon& codon : sequence.codons(row)) {
+        if (std::any_of(codon.positions.begin(), codon.positions.end(),
+                        [&view](qint64 position) { return view.start <= position && position < view.endPos(); })) {
+            shown.append(codon);
+        }
+    }
+    return shown;
+}
+
+const SequenceContext::Codon* OverviewWidget::snpCodon(int row) const {
+    if (!showsSequence()) {
+        return nullptr;
+    }
+    for (const SequenceContext::Codon& codon : sequence.codons(row)) {
+        if (codon.covers(variant.startPos)) {
+            return &codon;
+        }
+    }
+    return nullptr;
+}
+
+qreal OverviewWidget::baseBandTop() const {
+    return kAxisLine + kAxisToBaseBand;
 }
 
 void OverviewWidget::setVariant(const GixVariant& newVariant) {
@@ -187,12 +292,16 @@ qreal OverviewWidget::structureWidth() const {
     return std::max<qreal>(1, width() - kMarginX - structureLeft());
 }
 
+qreal OverviewWidget::rowsTop() const {
+    return sequence.isEmpty() ? kAxisLine + kAxisToRows : baseBandTop() + kBaseBandHeight + kBaseBandToRows;
+}
+
 qreal OverviewWidget::rowTop(int row) const {
-    return kRowsTop + kRowPitch * row;
+    return rowsTop() + kRowPitch * row;
 }
 
 qreal OverviewWidget::rowsBottom() const {
-    return kRowsTop + rowsHeight(genes.size());
+    return rowsTop() + rowsHeight(genes.size());
 }
 
 QSize OverviewWidget::minimumSizeHint() const {
@@ -298,10 +407,17 @@ void OverviewWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     paintAxis(painter);
+    if (showsSequence()) {
+        paintBases(painter);
+    }
     for (int row = 0; row < genes.size(); row++) {
         paintRow(painter, row);
     }
     paintMarker(painter);
+    // Over the marker, which would cross out the SNP codon's letters.
+    for (int row = 0; showsSequence() && row < genes.size(); row++) {
+        paintAminoAcids(painter, row);
+    }
     paintLegend(painter);
 }
 
@@ -344,8 +460,103 @@ void OverviewWidget::paintRow(QPainter& painter, int row) const {
     painter.setClipRect(QRectF(structureLeft(), y, structureWidth(), kRowHeight));
     painter.fillRect(exonColumns(gene.region, y, kRowHeight), kIntronColor);
     paintStrandChevrons(painter, gene, y);
+    // The SNP's codon, when it shows, marks the SNP in place of its exon.
+    const bool marksExon = snpCodon(row) == nullptr;
     for (qsizetype i = 0; i < gene.exons.size(); i++) {
-        paintExon(painter, gene, gene.exons.at(i), y, i == snpExons.value(row, -1));
+        paintExon(painter, gene, gene.exons.at(i), y, marksExon && i == snpExons.value(row, -1));
+    }
+    if (showsSequence()) {
+        paintCodons(painter, row, y);
+    }
+    painter.restore();
+}
+
+// Letters where a base is wide enough for one, bars of the base's colour
+// where it is not; the SNP's base framed in the marker's colour.
+void OverviewWidget::paintBases(QPainter& painter) const {
+    const GixRegion view = visibleRegion();
+    const qreal top = baseBandTop();
+    const qreal baseWidth = structureWidth() / viewLength;
+    const QFont letterFont = font();
+    const bool letters =
+        baseWidth >= widestText(letterFont, {QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("G"),
+                                             QStringLiteral("T"), QStringLiteral("N")}) +
+                         kLetterSlack;
+    painter.save();
+    painter.setClipRect(QRectF(structureLeft(), top, structureWidth(), kBaseBandHeight));
+    painter.setFont(letterFont);
+    for (qint64 position = view.start; position < view.endPos(); position++) {
+        const char base = sequence.baseAt(position);
+        if (base == 0) {
+            continue;
+        }
+        if (letters) {
+            painter.setPen(baseColor(base));
+            painter.drawText(QRectF(xOf(qreal(position)), top, baseWidth, kBaseBandHeight), Qt::AlignCenter,
+                             QString(QLatin1Char(base)));
+        } else {
+            painter.fillRect(exonColumns(GixRegion(position, 1), top + (kBaseBandHeight - kBaseBarHeight) / 2,
+                                         kBaseBarHeight),
+                             baseColor(base));
+        }
+    }
+    painter.setPen(kMarkerColor);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(
+        exonColumns(GixRegion(variant.startPos, 1), top, kBaseBandHeight, kSnpBaseLeastWidth).adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+// Each codon's bases in its shade, the SNP's codon in the SNP's exon
+// colour and framed, part by part where an intron splits it.
+void OverviewWidget::paintCodons(QPainter& painter, int row, qreal y) const {
+    for (const SequenceContext::Codon& codon : shownCodons(row)) {
+        const bool hasSnp = codon.covers(variant.startPos);
+        const QColor color = hasSnp ? kSnpExonColor : codon.number % 2 == 0 ? kCodonShade : kExonColor;
+        for (const GixRegion& run : codonRuns(codon)) {
+            const QRect columns = exonColumns(run, y, kRowHeight, hasSnp ? kSnpBaseLeastWidth : 1);
+            painter.fillRect(columns, color);
+            if (hasSnp) {
+                painter.setPen(kSnpExonOutline);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(columns.adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+}
+
+// In the codon's longest part: the three-letter name where it fits, else
+// the letter, else nothing.
+void OverviewWidget::paintAminoAcids(QPainter& painter, int row) const {
+    const QFont bold = boldFont();
+    const qreal codonWidth = 3 * structureWidth() / viewLength;
+    const bool threeLetters = codonWidth >= widestText(bold, aminoAcidLabels(true)) + 2 * kLetterSlack;
+    if (!threeLetters && codonWidth < widestText(bold, aminoAcidLabels(false)) + kLetterSlack) {
+        return;
+    }
+    const qreal y = rowTop(row);
+    const QRectF area(structureLeft(), y, structureWidth(), kRowHeight);
+    const QFontMetricsF metrics(bold);
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(bold);
+    for (const SequenceContext::Codon& codon : shownCodons(row)) {
+        const QVector<GixRegion> runs = codonRuns(codon);
+        const GixRegion longest =
+            *std::max_element(runs.begin(), runs.end(),
+                              [](const GixRegion& a, const GixRegion& b) { return a.length < b.length; });
+        const QRectF box = QRectF(exonColumns(longest, y, kRowHeight)).intersected(area);
+        // A codon cut by the view's edge or an intron may have room for its
+        // letter alone, or for nothing.
+        QString label = threeLetters ? GeneticCode::threeLetter(codon.aminoAcid) : QString();
+        if (box.width() < metrics.horizontalAdvance(label) + 2 * kLetterSlack) {
+            label = QString(QLatin1Char(codon.aminoAcid));
+        }
+        if (box.width() < metrics.horizontalAdvance(label) + kLetterSlack) {
+            continue;
+        }
+        painter.setPen(codon.covers(variant.startPos) ? kSnpAminoAcidColor : kAminoAcidColor);
+        painter.drawText(box, Qt::AlignCenter, label);
     }
     painter.restore();
 }
@@ -393,7 +604,13 @@ void OverviewWidget::paintMarker(QPainter& painter) const {
     const qreal bottom = rowsBottom() + kMarkerBelowRows;
     painter.setFont(boldFont());
     painter.setPen(kMarkerColor);
-    painter.drawLine(QLineF(x, kAxisLine - kTickLength, x, bottom));
+    if (showsSequence()) {
+        // Around the band: its frame marks the SNP's base there.
+        painter.drawLine(QLineF(x, kAxisLine - kTickLength, x, baseBandTop()));
+        painter.drawLine(QLineF(x, baseBandTop() + kBaseBandHeight, x, bottom));
+    } else {
+        painter.drawLine(QLineF(x, kAxisLine - kTickLength, x, bottom));
+    }
     painter.drawText(QPointF(x + kMarkerIdOffset, bottom), variant.publicId);
 }
 
@@ -481,12 +698,21 @@ QString OverviewWidget::featureToolTip(int row, qreal x) const {
                            .arg(gene.exonNumber(exon))
                            .arg(gene.exons.size())
                            .arg(spanText(gene.exons.at(exon)));
+        for (const SequenceContext::Codon& codon : shownCodons(row)) {
+            if (codon.covers(positionAt(x))) {
+                text += QLatin1Char('\n') + tr("codon %1: %2, %3 (%4)")
+                                                 .arg(codon.number)
+                                                 .arg(QString::fromLatin1(codon.bases),
+                                                      GeneticCode::threeLetter(codon.aminoAcid),
+                                                      QString(QLatin1Char(codon.aminoAcid)));
+            }
+        }
         if (exon == snpExons.value(row, -1)) {
             text += QLatin1Char('\n') + tr("SNP: %1").arg(describePlace(gene.placeAt(variant.startPos)));
         }
         return text;
     }
-    const qint64 position = qint64(std::floor(viewStart() + (x - structureLeft()) * viewLength / structureWidth()));
+    const qint64 position = positionAt(x);
     const GenePlace place = gene.placeAt(position);
     if (place.part != GenePlace::Part::Intron) {
         return QString();
@@ -503,6 +729,10 @@ QString OverviewWidget::featureToolTip(int row, qreal x) const {
     }
     return heading + QLatin1Char('\n') + describePlace(place) + QStringLiteral(": ") +
            spanText(GixRegion(gapStart, gapEnd - gapStart));
+}
+
+qint64 OverviewWidget::positionAt(qreal x) const {
+    return qint64(std::floor(viewStart() + (x - structureLeft()) * viewLength / structureWidth()));
 }
 
 QString OverviewWidget::markerToolTip() const {
@@ -541,8 +771,20 @@ QString OverviewWidget::toolTipAt(const QPoint& pos) const {
     if (nearLine || idArea.contains(pos)) {
         return markerToolTip();
     }
-    if (pos.y() < kRowsTop) {
-        return tr("Ctrl + mouse wheel, or + and - with the overview focused, zoom around the SNP");
+    const bool inBand = pos.y() >= baseBandTop() && pos.y() < baseBandTop() + kBaseBandHeight &&
+                        pos.x() >= structureLeft() && pos.x() <= structureLeft() + structureWidth();
+    if (showsSequence() && inBand) {
+        const qint64 position = positionAt(pos.x());
+        const char base = sequence.baseAt(position);
+        return base == 0 ? QString()
+                         : tr("position %1: %2").arg(groupedNumber(position), QString(QLatin1Char(base)));
+    }
+    if (pos.y() < rowsTop()) {
+        return sequence.isEmpty()
+                   ? tr("Ctrl + mouse wheel, or + and - with the overview focused, zoom around the SNP")
+                   : tr("Ctrl + mouse wheel, or + and - with the overview focused, zoom around the SNP; at %1 "
+                        "bases or fewer the bases and codons show")
+                         .arg(kSequenceSpan);
     }
     return QString();
 }

@@ -6,6 +6,7 @@
 
 #include "GixCore/dbi/gixvariant.h"
 #include "MorvCore/genes/geneinfo.h"
+#include "MorvGui/report/singlesnpreportsequencecontext.h"
 
 class QKeyEvent;
 class QPaintEvent;
@@ -28,12 +29,20 @@ namespace SingleSnpReportNS {
 // or + and - while the widget has the focus, zoom around the SNP: the SNP
 // keeps its place on screen, and the view stays between that whole region
 // and kMinimumSpan bases.
+//
+// Given the sequence around the SNP, a band under the axis shows the
+// reference bases once the view is kSequenceSpan bases or fewer, and the
+// coding parts of the rows show their codons there, each with its amino
+// acid, the SNP's codon marked; zoomed out, the band stays empty.
 class OverviewWidget : public QWidget {
     Q_OBJECT
 public:
     // The fewest bases a zoomed view shows, unless the whole region is
     // shorter.
     static constexpr qint64 kMinimumSpan = 20;
+    // The most bases a view shows its sequence at.
+    static constexpr qint64 kSequenceSpan = 150;
+    static constexpr qreal kBaseBandHeight = 16;
 
     explicit OverviewWidget(QWidget* parent);
 
@@ -42,6 +51,9 @@ public:
     // In row order.
     const QList<GeneInfo>& getGenes() const { return genes; }
     void setVariant(const GixVariant& variant);
+    // The bases and codons around the SNP, for the genes in their order;
+    // an empty context leaves out the band.
+    void setSequence(const SequenceContext& sequence);
 
     // Room for the names, the margins and the least structure area; in
     // height the axis, every row at its fixed pitch, the marker's id and a
@@ -63,6 +75,14 @@ public:
     qreal rowTop(int row) const;
     // The positions the axis labels at the current width and view.
     QList<qint64> axisTicks() const;
+    // Whether the band and the codons show: a sequence is set and the view
+    // is kSequenceSpan bases or fewer.
+    bool showsSequence() const;
+    // The codons of row `row` painted in the current view, 5' to 3'; none
+    // while the sequence does not show.
+    QVector<SequenceContext::Codon> shownCodons(int row) const;
+    // The y of the band of bases; it is kBaseBandHeight high.
+    qreal baseBandTop() const;
     // What the tooltip at `pos` says: the SNP for the marker, the transcript
     // for its name, the exon or intron under the pointer; empty elsewhere.
     QString toolTipAt(const QPoint& pos) const;
@@ -81,6 +101,7 @@ private:
     qreal measureNamesWidth() const;
     qreal structureLeft() const;
     qreal structureWidth() const;
+    qreal rowsTop() const;
     qreal rowsBottom() const;
     // Where the SNP sits in the whole region, 0 at its start and 1 at its
     // end: the fixed point of every zoom.
@@ -96,11 +117,18 @@ private:
     QString geneToolTip(const GeneInfo& gene) const;
     QString featureToolTip(int row, qreal x) const;
     QString markerToolTip() const;
+    // The base under x; meaningful inside the structure area.
+    qint64 positionAt(qreal x) const;
+    // The codon of row `row` that holds the SNP's base in the view, or null.
+    const SequenceContext::Codon* snpCodon(int row) const;
 
     void paintAxis(QPainter& painter) const;
     void paintRow(QPainter& painter, int row) const;
     void paintStrandChevrons(QPainter& painter, const GeneInfo& gene, qreal y) const;
     void paintExon(QPainter& painter, const GeneInfo& gene, const GixRegion& exon, qreal y, bool hasSnp) const;
+    void paintBases(QPainter& painter) const;
+    void paintCodons(QPainter& painter, int row, qreal y) const;
+    void paintAminoAcids(QPainter& painter, int row) const;
     void paintMarker(QPainter& painter) const;
     void paintLegend(QPainter& painter) const;
     // The rectangles of the legend's items at `widgetWidth`.
@@ -112,6 +140,7 @@ private:
     GixRegion overall;
     // Per gene: the index into its exons of the exon holding the SNP, or -1.
     QVector<qsizetype> snpExons;
+    SequenceContext sequence;
     qreal viewLength = 0;
     qreal namesColumnWidth = 0;
 };

@@ -14,6 +14,7 @@
 #include "GixCore/globals/appcontext.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "GixCore/dbi/variantrecorddbi.h"
+#include "MorvCore/consequence/geneticcode.h"
 #include "MorvCore/database.h"
 #include "MorvCore/genes/geneinfo.h"
 #include "MorvCore/session.h"
@@ -21,11 +22,14 @@
 #include "MorvFormat/vcf/variantkinds.h"
 #include "MorvFormat/vcf/vcfheader.h"
 #include "MorvFormat/vcf/vcfrecord.h"
+#include "MorvGui/report/singlesnpreportconsequencelookup.h"
+#include "MorvGui/report/singlesnpreportconsequencetext.h"
 #include "MorvGui/report/singlesnpreportgeneralinformationsection.h"
 #include "MorvGui/report/singlesnpreportgenesection.h"
 #include "MorvGui/report/singlesnpreportoverviewwidget.h"
 #include "MorvGui/report/singlesnpreportsamplessection.h"
 #include "MorvGui/report/singlesnpreportsectionwidget.h"
+#include "MorvGui/report/singlesnpreportsequencecontext.h"
 #include "MorvGui/report/singlesnpreportsnprecordsection.h"
 #include "MorvGui/report/singlesnpreportstyle.h"
 
@@ -38,18 +42,56 @@ namespace {
 const QColor kPublicIdColor(112, 146, 190);
 const int kPublicIdPointSize = 16;
 
+GixDbi* genomeDbi() {
+    const Session* session = AppContext::instance->getSession();
+    const Database* database = session == nullptr ? nullptr : session->database();
+    return database == nullptr ? nullptr : database->dbi();
+}
+
 // The genes at the variant's start on `sequenceId`. A lookup error only
 // leaves the report without genes, so it stays on a status of our own.
 QList<GeneInfo> genesAt(const GixVariant& variant, const GixDataId& sequenceId) {
-    const Session* session = AppContext::instance->getSession();
-    const Database* database = session == nullptr ? nullptr : session->database();
-    GixDbi* dbi = database == nullptr ? nullptr : database->dbi();
+    GixDbi* dbi = genomeDbi();
     GixFeatureDbi* featureDbi = dbi == nullptr ? nullptr : dbi->getFeatureDbi();
     if (featureDbi == nullptr) {
         return {};
     }
     GixOpStatusImpl os;
     return findGenes(GixRegion(variant.startPos, 1), sequenceId, featureDbi, os);
+}
+
+// The bases around the variant and the codons of `genes` there: a few
+// hundred bases, read in a few small reads. Without them the overview
+// leaves out its band of bases, so an error stays here too.
+SequenceContext sequenceAt(const GixVariant& variant, const GixDataId& sequenceId, const QList<GeneInfo>& genes,
+                           const QString& chromosomeName) {
+    GixDbi* dbi = genomeDbi();
+    GixSequenceDbi* sequenceDbi = dbi == nullptr ? nullptr : dbi->getSequenceDbi();
+    GixOpStatusImpl os;
+    return SequenceContext::read(sequenceDbi, sequenceId, variant.startPos, genes,
+                                 GeneticCode::forSequence(chromosomeName), os);
+}
+
+QList<QByteArray> alternativeAlleles(const GixVariant& variant) {
+    QList<QByteArray> alts;
+    for (const QString& alt : alleleText(variant.obsData).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        alts.append(alt.toUtf8());
+    }
+    return alts;
+}
+
+// The entries of the transcript named `name`, taken out of `remaining`.
+VariantConsequences takeConsequencesOf(const QString& name, VariantConsequences& remaining) {
+    VariantConsequences taken;
+    for (auto entry = remaining.begin(); entry != remaining.end();) {
+        if (entry->featureType != QLatin1String("intergenic_region") && entry->featureId == name) {
+            taken.append(*entry);
+            entry = remaining.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    return taken;
 }
 
 // What the session keeps of the variant's line, with the file it came
@@ -195,12 +237,13 @@ SingleSnpReportWindow::SingleSnpReportWindow(const GixVariant& snp, const GixVar
     scrollArea->setWidget(contents);
     windowLayout->addWidget(scrollArea);
 
-    auto* general = new GeneralInformationSection(contents);
+    general = new GeneralInformationSection(contents);
     general->setChromosome(chromosomeName);
     general->setPosition(variant.startPos);
     auto* overview = new OverviewWidget(general);
     overview->setGenes(genes);
     overview->setVariant(variant);
+    overview->setSequence(sequenceAt(variant, track.sequence, genes, chromosomeName));
     overview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     general->addOverview(overview);
     sections->addWidget(new SectionWidget(contents, QStringLiteral("General information"), general));
@@ -208,6 +251,7 @@ SingleSnpReportWindow::SingleSnpReportWindow(const GixVariant& snp, const GixVar
     for (const GeneInfo& gene : genes) {
         auto* geneSection = new GeneSection(contents);
         geneSection->setGene(gene, variant.startPos);
+        transcriptSections.append({gene.name, geneSection});
         sections->addWidget(
             new SectionWidget(contents, QStringLiteral("Gene ") + GeneSection::displayName(gene), geneSection));
     }
@@ -216,9 +260,43 @@ SingleSnpReportWindow::SingleSnpReportWindow(const GixVariant& snp, const GixVar
     record->setRecord(variant, track, chromosomeName, sessionPath());
     sections->addWidget(new SectionWidget(contents, QStringLiteral("SNP record"), record));
     addRecordData(variant, readRecord(variant), record, contents, sections);
+    startAnnotation(track.sequence);
 }
 
 SingleSnpReportWindow::~SingleSnpReportWindow() = default;
+
+void SingleSnpReportWindow::startAnnotation(const GixDataId& sequenceId) {
+    const Session* session = AppContext::instance->getSession();
+    const Database* database = session == nullptr ? nullptr : session->database();
+    if (database == nullptr || sequenceId.isEmpty()) {
+        return;
+    }
+    lookup = new ConsequenceLookup(database->getConnection(), sequenceId, variant.startPos,
+                                   alleleText(variant.refData).toUtf8(), alternativeAlleles(variant), this);
+    connect(lookup, &ConsequenceLookup::si_finished, this, &SingleSnpReportWindow::showConsequences);
+}
+
+// Entries of transcripts without a section of their own (up- and
+// downstream ones, an intergenic one) go to General information, under the
+// most severe of all.
+void SingleSnpReportWindow::showConsequences() {
+    if (!lookup->getError().isEmpty()) {
+        general->setConsequences(tr("could not be worked out: %1").arg(lookup->getError()), {});
+        return;
+    }
+    const VariantConsequences& consequences = lookup->getConsequences();
+    const bool severalAlleles = alternativeAlleles(variant).size() > 1;
+    VariantConsequences nearby = consequences;
+    for (const TranscriptSection& transcript : std::as_const(transcriptSections)) {
+        transcript.section->setConsequences(takeConsequencesOf(transcript.name, nearby), severalAlleles);
+    }
+    QStringList nearbyLines;
+    for (const TranscriptConsequence& entry : std::as_const(nearby)) {
+        nearbyLines.append(ConsequenceText::nearbyLine(entry, severalAlleles));
+    }
+    const TranscriptConsequence* worst = mostSevere(consequences);
+    general->setConsequences(worst == nullptr ? QString() : ConsequenceText::summary(*worst), nearbyLines);
+}
 
 int SingleSnpReportWindow::getVariantLocation() {
     return int(variant.startPos);

@@ -332,8 +332,8 @@ TEST_F(VariationNavigatorTest, TableShowsEveryTrackOfTheFilterWithItsChromosome)
                   QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
                   QStringLiteral("rs1 7 A G chr2 SNV 50 PASS intergenic_variant"),
                   QStringLiteral(". 9 C A chr2 SNV 40 q10 intergenic_variant"),
-                  QStringLiteral(". 1 A T chr1 SNV 50 PASS upstream_gene_variant (first gene)"),
-                  QStringLiteral("rs9 17 T C chr1 SNV 60 PASS upstream_gene_variant (second gene)"),
+                  QStringLiteral(". 1 A T chr1 SNV 50 PASS upstream_gene_variant (GENE1)"),
+                  QStringLiteral("rs9 17 T C chr1 SNV 60 PASS upstream_gene_variant (GENE2)"),
               }),
               tableText());
 }
@@ -392,7 +392,7 @@ TEST_F(VariationNavigatorTest, DockIsMadeOnceAndEachSessionShowsItsOwnLastFilter
     EXPECT_EQ(kAll, filtersBox()->currentText());
     EXPECT_EQ(
         (QStringList{QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
-                     QStringLiteral("rs5 5 A G chr1 SNV 50 PASS splice_acceptor_variant (first gene)")}),
+                     QStringLiteral("rs5 5 A G chr1 SNV 50 PASS splice_acceptor_variant (GENE1)")}),
         tableText());
 
     loadSession(filePath(QStringLiteral("vcf.morvs")));
@@ -753,8 +753,8 @@ TEST_F(VariationNavigatorTest, CtrlCCopiesTheSelectedRowsWholeUnderAHeader) {
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(kCopiedHeader + QStringLiteral("rs1\t7\tA\tG\tchr2\tSNV\t50\tPASS\tintergenic_variant\n"
-                                             ".\t1\tA\tT\tchr1\tSNV\t50\tPASS\tupstream_gene_variant (first gene)\n"
-                                             "rs9\t17\tT\tC\tchr1\tSNV\t60\tPASS\tupstream_gene_variant (second gene)\n"),
+                                             ".\t1\tA\tT\tchr1\tSNV\t50\tPASS\tupstream_gene_variant (GENE1)\n"
+                                             "rs9\t17\tT\tC\tchr1\tSNV\t60\tPASS\tupstream_gene_variant (GENE2)\n"),
               QGuiApplication::clipboard()->text());
 }
 
@@ -953,7 +953,7 @@ protected:
 TEST_F(NavigatorColumnsTest, ChosenColumnsShowTheRecordAndEachSessionKeepsItsChoiceAndOrder) {
     EXPECT_EQ(QStringLiteral("PublicID Position Ref Observed Chromosome Type QUAL FILTER Consequence"),
               tableText().first());
-    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS upstream_gene_variant (first gene)"), tableText().at(1));
+    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS upstream_gene_variant (GENE1)"), tableText().at(1));
     toggleColumn(QStringLiteral("consequence"));
     QMenu* menu = navigator.getWidget()->columnMenuForView();
     const QMenu* info = menu->findChild<QMenu*>(QStringLiteral("infoColumnMenu"));
@@ -1077,7 +1077,7 @@ TEST_F(NavigatorColumnsTest, GenotypesOfManySamplesAreChosenInADialogThatFindsTh
     timer->stop();
     // S2 and S20 ... S29.
     EXPECT_EQ(11, listed);
-    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS upstream_gene_variant (first gene) G|G"), tableText().at(1));
+    EXPECT_EQ(QStringLiteral("rs1 1 A G chr1 SNV 50 PASS upstream_gene_variant (GENE1) G|G"), tableText().at(1));
     EXPECT_EQ(QStringLiteral("S25"), tableText().first().split(QLatin1Char(' ')).last());
 }
 

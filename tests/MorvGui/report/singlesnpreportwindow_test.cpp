@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "MorvGui/report/singlesnpreportgenesection.h"
 #include "MorvGui/report/singlesnpreportoverviewwidget.h"
 #include "MorvGui/report/singlesnpreportsectionwidget.h"
+#include "MorvGui/report/singlesnpreportsequencecontext.h"
 #include "MorvGui/report/singlesnpreportwindow.h"
 #include "support/qtprinters.h"
 #include "wizardtest.h"
@@ -48,6 +50,7 @@ constexpr int kManyTranscripts = 40;
 using SingleSnpReportNS::GeneSection;
 using SingleSnpReportNS::OverviewWidget;
 using SingleSnpReportNS::SectionWidget;
+using SingleSnpReportNS::SequenceContext;
 
 // RGB(128, 0, 0) at alpha 204 over white.
 const QColor kMarkerOnWhite(153, 51, 51);
@@ -109,6 +112,38 @@ qreal widestBoldWidth(const QStringList& names) {
         widest = qMax(widest, boldWidth(name));
     }
     return widest;
+}
+
+// The report the navigator opens for the SNP `publicId` of the track on
+// `chromosome`.
+std::unique_ptr<SingleSnpReportWindow> openReport(const QString& chromosome, const QString& publicId) {
+    const Session* session = AppContext::instance->getSession();
+    GixOpStatusImpl os;
+    std::unique_ptr<GixDbiIterator<GixDataId>> sequences =
+        session->database()->dbi()->getObjectDbi()->getObjectsByVisualName(chromosome, GixDataTypes::Sequence, os);
+    const GixDataId sequence = sequences != nullptr && sequences->hasNext() ? sequences->next() : GixDataId();
+    GixVariantDbi* variants = session->dbi()->getVariantDbi();
+    std::unique_ptr<GixDbiIterator<GixVariantTrack>> tracks = variants->getVariantTracks(os);
+    while (tracks != nullptr && tracks->hasNext()) {
+        const GixVariantTrack track = tracks->next();
+        if (track.sequence != sequence) {
+            continue;
+        }
+        std::unique_ptr<GixDbiIterator<GixVariant>> found = variants->getVariants(track.id, GixRegion::whole(), os);
+        while (found != nullptr && found->hasNext()) {
+            const GixVariant variant = found->next();
+            if (variant.publicId == publicId) {
+                return std::make_unique<SingleSnpReportWindow>(variant, track, chromosome);
+            }
+        }
+    }
+    ADD_FAILURE() << "no SNP " << publicId.toStdString() << " on " << chromosome.toStdString() << ": "
+                  << os.getError().toStdString();
+    return nullptr;
+}
+
+OverviewWidget* overview(const QWidget* window) {
+    return window->findChild<OverviewWidget*>();
 }
 
 // A session over chr1 and chr2 annotated with tests/data/filters (chr1: GENEA 100..400 with three exons, GENEB 300..600
@@ -204,36 +239,6 @@ protected:
         return gtf;
     }
 
-
-    // The report the navigator opens for the SNP `publicId` of the track on
-    // `chromosome`.
-    static std::unique_ptr<SingleSnpReportWindow> openReport(const QString& chromosome, const QString& publicId) {
-        const Session* session = AppContext::instance->getSession();
-        GixOpStatusImpl os;
-        std::unique_ptr<GixDbiIterator<GixDataId>> sequences =
-            session->database()->dbi()->getObjectDbi()->getObjectsByVisualName(chromosome, GixDataTypes::Sequence, os);
-        const GixDataId sequence = sequences != nullptr && sequences->hasNext() ? sequences->next() : GixDataId();
-        GixVariantDbi* variants = session->dbi()->getVariantDbi();
-        std::unique_ptr<GixDbiIterator<GixVariantTrack>> tracks = variants->getVariantTracks(os);
-        while (tracks != nullptr && tracks->hasNext()) {
-            const GixVariantTrack track = tracks->next();
-            if (track.sequence != sequence) {
-                continue;
-            }
-            std::unique_ptr<GixDbiIterator<GixVariant>> found = variants->getVariants(track.id, GixRegion::whole(), os);
-            while (found != nullptr && found->hasNext()) {
-                const GixVariant variant = found->next();
-                if (variant.publicId == publicId) {
-                    return std::make_unique<SingleSnpReportWindow>(variant, track, chromosome);
-                }
-            }
-        }
-        ADD_FAILURE() << "no SNP " << publicId.toStdString() << " on " << chromosome.toStdString() << ": "
-                      << os.getError().toStdString();
-        return nullptr;
-    }
-
-    static OverviewWidget* overview(const QWidget* window) { return window->findChild<OverviewWidget*>(); }
 };
 
 struct ReportCase {
@@ -250,12 +255,13 @@ struct ReportCase {
 TEST_F(SingleSnpReportWindowTest, ShowsThePositionAndASectionPerGeneOfTheTracksChromosome) {
     const std::vector<ReportCase> cases = {
         {"chr1", "rsOut", 50, {}, {}, 90},
-        {"chr1", "rsA", 100, {QStringLiteral("Gene ACCA (GENEA)")}, {QStringLiteral("GENEA")}, 118},
+        // With the band of bases the genome's sequence gives.
+        {"chr1", "rsA", 100, {QStringLiteral("Gene ACCA (GENEA)")}, {QStringLiteral("GENEA")}, 134},
         {"chr1", "rsAB", 320, {QStringLiteral("Gene ACCA (GENEA)"), QStringLiteral("Gene ACCB (GENEB)")},
-         {QStringLiteral("GENEA"), QStringLiteral("GENEB")}, 148},
+         {QStringLiteral("GENEA"), QStringLiteral("GENEB")}, 164},
         // chr2's GENED lies at the same position.
         {"chr1", "rsOne", 1050, {}, {}, 90},
-        {"chr2", "rsTwo", 1050, {QStringLiteral("Gene ACCD (GENED)")}, {QStringLiteral("GENED")}, 118},
+        {"chr2", "rsTwo", 1050, {QStringLiteral("Gene ACCD (GENED)")}, {QStringLiteral("GENED")}, 134},
     };
     for (const ReportCase& expected : cases) {
         SCOPED_TRACE(expected.publicId);
@@ -325,12 +331,12 @@ TEST_F(SingleSnpReportWindowTest, MarkerOfASnpAtTheRegionStartIsAtTheStructureSt
     window->show();
     OverviewWidget* painted = overview(window.get());
     ASSERT_TRUE(waitFor([painted] { return painted->height() == painted->sizeHint().height() && painted->width() > 200; }));
-    EXPECT_GE(painted->height(), 118);
+    EXPECT_GE(painted->height(), 134);
     // Below the only row, above the marker's id; the marker marks the middle
     // of the SNP's base.
     const qreal structureStart = 20 + boldWidth(QStringLiteral("GENEA")) + 20;
     EXPECT_NEAR(structureStart, painted->xOf(100), 0.01);
-    EXPECT_TRUE(markerAt(painted, 64, painted->markerX()));
+    EXPECT_TRUE(markerAt(painted, int(painted->rowTop(0)) + 26, painted->markerX()));
 }
 
 struct MarkerCase {
@@ -630,6 +636,308 @@ TEST_F(SingleSnpReportWindowTest, MdiManagerShowsTheReportAsASubWindow) {
     auto* subWindow = qobject_cast<QMdiSubWindow*>(report->parentWidget());
     ASSERT_NE(nullptr, subWindow);
     EXPECT_EQ(QStringLiteral("SNP Report: rsA"), subWindow->windowTitle());
+}
+
+// One codon per amino acid, for writing a protein into the genome.
+QByteArray codonOf(char aminoAcid) {
+    static const QMap<char, QByteArray> codons{
+        {'A', "GCT"}, {'R', "CGC"}, {'N', "AAC"}, {'D', "GAT"}, {'C', "TGC"}, {'Q', "CAG"}, {'E', "GAA"},
+        {'G', "GGC"}, {'H', "CAT"}, {'I', "ATC"}, {'L', "CTG"}, {'K', "AAA"}, {'M', "ATG"}, {'F', "TTC"},
+        {'P', "CCA"}, {'S', "TCT"}, {'T', "ACC"}, {'W', "TGG"}, {'Y', "TAC"}, {'V', "GTG"}, {'*', "TGA"}};
+    return codons.value(aminoAcid);
+}
+
+char complementOf(char base) {
+    switch (base) {
+    case 'A':
+        return 'T';
+    case 'C':
+        return 'G';
+    case 'G':
+        return 'C';
+    default:
+        return 'A';
+    }
+}
+
+// A protein of `length` amino acids from a start to a stop, the one at
+// `fixedNumber` (1-based) `fixed`, the others drawn from `seed`.
+QByteArray protein(int length, int fixedNumber, char fixed, quint32 seed) {
+    static const char kAminoAcids[] = "ARNDCQEGHILKMFPSTWYV";
+    QByteArray amino("M");
+    while (amino.size() < length - 1) {
+        seed = seed * 1103515245u + 12345u;
+        amino += kAminoAcids[(seed >> 16) % 20];
+    }
+    amino += '*';
+    amino[fixedNumber - 1] = fixed;
+    return amino;
+}
+
+// chrC, 20,000 bases: TXP.1 (GENEP, plus strand), exons 1,001..1,100,
+// 1,201..1,300 and 1,401..1,500 coding from 1,031 to 1,461 for kPlusProtein;
+// TXM.1 (GENEM, minus strand), exons 13,201..13,400 and 13,001..13,100
+// coding from 13,370 down to 13,031 for kMinusProtein, its codon 57 split
+// by the intron; TXI.1 (GENEI, plus strand), one exon at 17,001..17,100
+// coding from 17,001 to 17,050, which is no whole number of codons. The
+// proteins are written into the genome, the other bases drawn at random.
+class SingleSnpReportConsequenceTest : public WizardTest {
+protected:
+    static const QByteArray& plusProtein() {
+        static const QByteArray amino = protein(77, 5, 'R', 7);
+        return amino;
+    }
+    static const QByteArray& minusProtein() {
+        static const QByteArray amino = protein(80, 54, 'W', 11);
+        return amino;
+    }
+
+    void SetUp() override {
+        genome = QByteArray(20000, 'A');
+        quint32 seed = 3;
+        for (char& base : genome) {
+            seed = seed * 1103515245u + 12345u;
+            base = "ACGT"[(seed >> 16) % 4];
+        }
+        writeCoding(plusProtein(), plusCds(), false);
+        writeCoding(minusProtein(), minusCds(), true);
+        QList<qint64> incomplete;
+        for (qint64 position = 17001; position <= 17048; position++) {
+            incomplete.append(position);
+        }
+        writeCoding("MKTAYIAKQRQISFVK", incomplete, false);
+        // TXP.1's first intron starts as a donor does.
+        genome[1101 - 1] = 'G';
+        genome[1102 - 1] = 'T';
+
+        const QString fasta = writeFile(QStringLiteral("chrC.fa"), ">chrC\n" + genome + "\n");
+        const QString gtf = writeFile(QStringLiteral("chrC.gtf"), annotation());
+        const QString database = filePath(QStringLiteral("genome.morvdb"));
+        ASSERT_EQ(QString(), tasks.run(new CreateDatabaseTask(CreateDatabaseSettings{
+                                 GUrl(database), {ChromosomeInput{QStringLiteral("chrC"), GUrl(fasta), {}}},
+                                 {GUrl(gtf)}})));
+        QByteArray vcf = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
+        const auto add = [this, &vcf](qint64 position, const char* id, const char* alts) {
+            vcf += "chrC\t" + QByteArray::number(position) + '\t' + id + '\t' + genome.at(position - 1) + '\t' + alts +
+                   "\t50\tPASS\t.\n";
+        };
+        add(500, "rsUpstream", "G");
+        add(1043, "rsMissense", "T");
+        add(1044, "rsTwoAlleles", "A,T");
+        add(1101, "rsDonor", "A");
+        add(7500, "rsIntergenic", "G");
+        add(13210, "rsMinus", "T");
+        add(17010, "rsIncomplete", "A");
+        const QString snps = writeFile(QStringLiteral("snps.vcf"), vcf);
+        const QString session = filePath(QStringLiteral("session.morvs"));
+        ASSERT_EQ(QString(), tasks.run(new CreateSessionTask(CreateSessionSettings{
+                                 GUrl(database), GUrl(session), {GUrl(snps)},
+                                 QLatin1String(VariationReaderRegistry::kVcf4Format)})));
+        ASSERT_EQ(QString(), tasks.run(new LoadSessionTask(session)));
+    }
+
+    // The coding positions in transcript order.
+    static QList<qint64> plusCds() {
+        QList<qint64> positions;
+        for (const auto& [from, to] : std::vector<std::pair<qint64, qint64>>{{1031, 1100}, {1201, 1300}, {1401, 1461}}) {
+            for (qint64 position = from; position <= to; position++) {
+                positions.append(position);
+            }
+        }
+        return positions;
+    }
+    static QList<qint64> minusCds() {
+        QList<qint64> positions;
+        for (const auto& [from, to] : std::vector<std::pair<qint64, qint64>>{{13370, 13201}, {13100, 13031}}) {
+            for (qint64 position = from; position >= to; position--) {
+                positions.append(position);
+            }
+        }
+        return positions;
+    }
+
+    void writeCoding(const QByteArray& amino, const QList<qint64>& positions, bool minus) {
+        QByteArray bases;
+        for (char aminoAcid : amino) {
+            bases += codonOf(aminoAcid);
+        }
+        ASSERT_EQ(bases.size(), positions.size());
+        for (qsizetype i = 0; i < bases.size(); i++) {
+            genome[positions.at(i) - 1] = minus ? complementOf(bases.at(i)) : bases.at(i);
+        }
+    }
+
+    static QByteArray annotation() {
+        QByteArray gtf;
+        const auto add = [&gtf](const char* feature, int start, int end, char strand, const char* transcript,
+                                const char* gene) {
+            gtf += QStringLiteral("chrC\ttest\t%1\t%2\t%3\t.\t%4\t.\tgene_id \"%5\"; gene_name \"%5\"; "
+                                  "transcript_id \"%6\"; transcript_type \"protein_coding\";\n")
+                       .arg(QLatin1String(feature)).arg(start).arg(end).arg(QLatin1Char(strand))
+                       .arg(QLatin1String(gene), QLatin1String(transcript))
+                       .toUtf8();
+        };
+        for (const auto& [start, end, codingStart, codingEnd] : std::vector<std::array<int, 4>>{
+                 {1001, 1100, 1031, 1100}, {1201, 1300, 1201, 1300}, {1401, 1500, 1401, 1461}}) {
+            add("exon", start, end, '+', "TXP.1", "GENEP");
+            add("CDS", codingStart, codingEnd, '+', "TXP.1", "GENEP");
+        }
+        for (const auto& [start, end, codingStart, codingEnd] :
+             std::vector<std::array<int, 4>>{{13201, 13400, 13201, 13370}, {13001, 13100, 13031, 13100}}) {
+            add("exon", start, end, '-', "TXM.1", "GENEM");
+            add("CDS", codingStart, codingEnd, '-', "TXM.1", "GENEM");
+        }
+        add("exon", 17001, 17100, '+', "TXI.1", "GENEI");
+        add("CDS", 17001, 17050, '+', "TXI.1", "GENEI");
+        return gtf;
+    }
+
+    // The consequences come from a task of their own, once it reports.
+    static bool consequencesShown(const SingleSnpReportWindow* window) {
+        return waitFor([window] { return window->findChild<QLabel*>(QStringLiteral("mostSevereLabel")) != nullptr; });
+    }
+
+    QByteArray genome;
+};
+
+// The transcript's consequence label, or its notes label.
+QString consequenceOf(const QWidget* window, const QString& transcript, const char* label = "consequenceLabel") {
+    for (const GeneSection* section : window->findChildren<GeneSection*>()) {
+        if (labelText(section, "geneNameLabel") == transcript) {
+            return labelText(section, label);
+        }
+    }
+    return QStringLiteral("<no section %1>").arg(transcript);
+}
+
+struct ConsequenceCase {
+    const char* publicId;
+    const char* transcript;
+    QString line;
+    // The notes label's text; "<no consequenceNotesLabel>" for none.
+    QString notes = QStringLiteral("<no consequenceNotesLabel>");
+};
+
+TEST_F(SingleSnpReportConsequenceTest, EachTranscriptSectionSaysWhatEachAlleleDoes) {
+    const std::vector<ConsequenceCase> cases = {
+        {"rsMissense", "TXP.1", QStringLiteral("missense_variant (MODERATE): c.13C>T p.Arg5Cys, codon Cgc/Tgc")},
+        {"rsTwoAlleles", "TXP.1",
+         QStringLiteral("A: missense_variant (MODERATE): c.14G>A p.Arg5His, codon cGc/cAc\n"
+                        "T: missense_variant (MODERATE): c.14G>T p.Arg5Leu, codon cGc/cTc")},
+        {"rsDonor", "TXP.1", QStringLiteral("splice_donor_variant&intron_variant (HIGH): c.70+1G>A")},
+        // On the minus strand the genome's C>T is the transcript's G>A.
+        {"rsMinus", "TXM.1", QStringLiteral("stop_gained (HIGH): c.161G>A p.Trp54*, codon tGg/tAg")},
+        {"rsIncomplete", "TXI.1", QStringLiteral("missense_variant (MODERATE): c.10G>A p.Ala4Thr, codon Gct/Act"),
+         QStringLiteral("Warning: the transcript's coding sequence is incomplete (its length is no multiple of "
+                        "three)")},
+    };
+    for (const ConsequenceCase& expected : cases) {
+        SCOPED_TRACE(expected.publicId);
+        std::unique_ptr<SingleSnpReportWindow> window = openReport(QStringLiteral("chrC"), QLatin1String(expected.publicId));
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(consequencesShown(window.get()));
+        EXPECT_EQ(expected.line, consequenceOf(window.get(), QLatin1String(expected.transcript)));
+        EXPECT_EQ(expected.notes,
+                  consequenceOf(window.get(), QLatin1String(expected.transcript), "consequenceNotesLabel"));
+        // The worst of them leads the report.
+        EXPECT_TRUE(labelText(window.get(), "mostSevereLabel")
+                        .endsWith(QStringLiteral(" in %1 (GENE%2)")
+                                      .arg(QLatin1String(expected.transcript),
+                                           QLatin1String(expected.transcript).mid(2, 1))))
+            << labelText(window.get(), "mostSevereLabel").toStdString();
+    }
+}
+
+TEST_F(SingleSnpReportConsequenceTest, ASnpOutsideTheTranscriptsNamesItsNeighbours) {
+    std::unique_ptr<SingleSnpReportWindow> intergenic = openReport(QStringLiteral("chrC"), QStringLiteral("rsIntergenic"));
+    ASSERT_NE(nullptr, intergenic);
+    ASSERT_TRUE(consequencesShown(intergenic.get()));
+    EXPECT_EQ(0, intergenic->findChildren<GeneSection*>().size());
+    const QString summary = labelText(intergenic.get(), "mostSevereLabel");
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("intergenic_variant (MODIFIER)"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("GENEP")) && summary.contains(QStringLiteral("GENEM")))
+        << summary.toStdString();
+
+    std::unique_ptr<SingleSnpReportWindow> upstream = openReport(QStringLiteral("chrC"), QStringLiteral("rsUpstream"));
+    ASSERT_NE(nullptr, upstream);
+    ASSERT_TRUE(consequencesShown(upstream.get()));
+    // Outside every transcript a SNP is intergenic too.
+    const QStringList nearby = labelText(upstream.get(), "nearbyLabel").split(QLatin1Char('\n'));
+    ASSERT_EQ(2, nearby.size()) << nearby.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(nearby.at(0).startsWith(QStringLiteral("upstream_gene_variant (MODIFIER): "))) << nearby.at(0).toStdString();
+    EXPECT_TRUE(nearby.at(0).endsWith(QStringLiteral(", 501 bases upstream of TXP.1 (GENEP)"))) << nearby.at(0).toStdString();
+    EXPECT_TRUE(nearby.at(1).startsWith(QStringLiteral("intergenic_variant (MODIFIER): "))) << nearby.at(1).toStdString();
+    EXPECT_TRUE(nearby.at(1).endsWith(QStringLiteral("between the chromosome's start and GENEP"))) << nearby.at(1).toStdString();
+}
+
+// Whether a pixel of the band of bases has a base's colour.
+bool bandShowsBases(OverviewWidget* painted) {
+    const QImage image = rendered(painted);
+    const std::array<QColor, 4> colors{QColor(QStringLiteral("#2E8B3A")), QColor(QStringLiteral("#2B62B0")),
+                                       QColor(QStringLiteral("#B86E00")), QColor(QStringLiteral("#C0392B"))};
+    const int top = int(painted->baseBandTop());
+    for (int y = top; y < top + int(OverviewWidget::kBaseBandHeight); y++) {
+        for (int x = 0; x < image.width(); x++) {
+            if (std::find(colors.begin(), colors.end(), image.pixelColor(x, y)) != colors.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// rsMinus lies at 13,210 in TXM.1's codon 54, a TGG on the minus strand;
+// the transcript spans 400 bases, so one zoom shows 200 and two 100.
+TEST_F(SingleSnpReportConsequenceTest, ZoomedToAHundredAndFiftyBasesTheOverviewShowsBasesAndCodons) {
+    std::unique_ptr<SingleSnpReportWindow> window = openReport(QStringLiteral("chrC"), QStringLiteral("rsMinus"));
+    ASSERT_NE(nullptr, window);
+    std::unique_ptr<OverviewWidget> painted(overview(window.get()));
+    painted->setParent(nullptr);
+    painted->resize(700, painted->sizeHint().height());
+    ASSERT_EQ(1, painted->getGenes().size());
+
+    painted->zoomIn();
+    EXPECT_GT(painted->visibleRegion().length, OverviewWidget::kSequenceSpan);
+    EXPECT_FALSE(painted->showsSequence());
+    EXPECT_TRUE(painted->shownCodons(0).isEmpty());
+    EXPECT_FALSE(bandShowsBases(painted.get()));
+
+    painted->zoomIn();
+    const GixRegion view = painted->visibleRegion();
+    ASSERT_LE(view.length, OverviewWidget::kSequenceSpan);
+    EXPECT_TRUE(painted->showsSequence());
+    EXPECT_TRUE(bandShowsBases(painted.get()));
+    const QVector<SequenceContext::Codon> codons = painted->shownCodons(0);
+    ASSERT_FALSE(codons.isEmpty());
+    // Every codon touching the view's coding bases, in transcript order.
+    const qint64 firstCoding = std::max<qint64>(view.start, 13201);
+    EXPECT_EQ((13370 - (view.endPos() - 1)) / 3 + 1, codons.first().number);
+    EXPECT_EQ((13370 - firstCoding) / 3 + 1, codons.last().number);
+    for (const SequenceContext::Codon& codon : codons) {
+        SCOPED_TRACE(codon.number);
+        EXPECT_EQ(minusProtein().at(qsizetype(codon.number - 1)), codon.aminoAcid);
+        EXPECT_EQ(codonOf(codon.aminoAcid), codon.bases);
+    }
+    // The codon the intron splits takes its last base from the next exon.
+    EXPECT_EQ(57, codons.last().number);
+    EXPECT_EQ((std::array<qint64, 3>{13202, 13201, 13100}), codons.last().positions);
+    const auto snp = std::find_if(codons.begin(), codons.end(),
+                                  [](const SequenceContext::Codon& codon) { return codon.covers(13210); });
+    ASSERT_NE(codons.end(), snp);
+    EXPECT_EQ(54, snp->number);
+    EXPECT_EQ(QByteArray("TGG"), snp->bases);
+    const QString tip = painted->toolTipAt(QPoint(int(painted->xOf(13209.5)), int(painted->rowTop(0)) + 10));
+    EXPECT_TRUE(tip.contains(QStringLiteral("codon 54: TGG, Trp (W)"))) << tip.toStdString();
+
+    // The SNP's codon is marked; the others are in the exon's two shades.
+    const QImage image = rendered(painted.get());
+    const int y = int(painted->rowTop(0)) + 1;
+    EXPECT_EQ(kSnpExonColor.name(), image.pixelColor(int(painted->xOf(13211.5)), y).name());
+    EXPECT_EQ(kExonColor.name(), image.pixelColor(int(painted->xOf(13213.5)), y).name());
+
+    painted->zoomOut();
+    EXPECT_FALSE(painted->showsSequence());
+    EXPECT_FALSE(bandShowsBases(painted.get()));
 }
 
 } // namespace
