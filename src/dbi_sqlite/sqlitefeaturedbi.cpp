@@ -43,8 +43,8 @@ const QString kCountClause = QStringLiteral("SELECT COUNT(*)");
 const char* const kSelectFeatureTail = " FROM Feature AS f WHERE id = ?1";
 // Keys come back in the order they were added, so that a later key of a
 // name can stand for the feature's current value.
-const char* const kSelectAllSpans = "SELECT id, parent, start, len FROM Feature";
-const char* const kSelectSpans = "SELECT id, parent, start, len FROM Feature WHERE sequence = ?1";
+const char* const kSelectAllSpans = "SELECT id, parent, start, len, strand FROM Feature";
+const char* const kSelectSpans = "SELECT id, parent, start, len, strand FROM Feature WHERE sequence = ?1";
 const char* const kSelectKeys = "SELECT name, value FROM FeatureKey WHERE feature = ?1 ORDER BY id";
 const char* const kInsertFeature =
     "INSERT INTO Feature(parent, sequence, strand, start, len) VALUES(?1, ?2, ?3, ?4, ?5)";
@@ -289,7 +289,8 @@ std::vector<GixFeatureSpan> SQLiteFeatureDbi::getFeatureSpans(const GixDataId& s
     }
     while (query.step()) {
         spans.push_back(GixFeatureSpan{query.getInt64(0), query.getInt64(1),
-                                       GixRegion(query.getInt64(2), query.getInt64(3))});
+                                       GixRegion(query.getInt64(2), query.getInt64(3)),
+                                       strandFromStored(query.getInt32(4))});
     }
     if (status.hasError()) {
         spans.clear();

@@ -14,6 +14,7 @@
 #include "GixCore/dbi/gixfeaturelocation.h"
 #include "GixCore/dbi/gixfeaturequery.h"
 #include "GixCore/dbi/gixregion.h"
+#include "GixCore/dbi/gixstrand.h"
 
 namespace Gix {
 
@@ -26,6 +27,7 @@ struct GixFeatureSpan {
     // 0 for a top-level feature.
     qint64 parentId = 0;
     GixRegion region;
+    GixStrand strand = GixStrand::Direct;
 };
 
 // Storage of sequence annotations: features with a location, an optional

@@ -23,6 +23,11 @@ class GixOpStatus;
 // Used from one thread at a time.
 class ConsequenceAnnotator {
 public:
+    // Raised by every change that alters what annotate() answers for some
+    // variant: a session's stored consequence filter results name the
+    // revision they were computed by, and those of another are computed
+    // again rather than shown as they were.
+    static constexpr int kRevision = 1;
     // How far from a transcript a variant is upstream or downstream of it.
     static constexpr qint64 kUpDownstreamDistance = 5000;
 

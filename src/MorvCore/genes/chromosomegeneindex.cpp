@@ -28,6 +28,23 @@ struct Boundary {
 // last feature reached.
 qint64 topLevelAncestor(GixFeatureDbi* featureDbi, const std::vector<GixFeatureSpan>& spans,
                         const QHash<qint64, size_t>& indexById, size_t index, GixOpStatus& os) {
+    // Genes are a few levels deep: climb the sequence's own spans without
+    // recording the way, and take the careful climb below only for a chain
+    // that is long (a loop), or that leaves the sequence.
+    constexpr int kShortChain = 16;
+    qint64 top = spans[index].id;
+    qint64 above = spans[index].parentId;
+    for (int depth = 0; depth < kShortChain && above != 0; depth++) {
+        const auto local = indexById.constFind(above);
+        if (local == indexById.constEnd()) {
+            break;
+        }
+        top = above;
+        above = spans[local.value()].parentId;
+    }
+    if (above == 0) {
+        return top;
+    }
     qint64 current = spans[index].id;
     qint64 parent = spans[index].parentId;
     QSet<qint64> climbed{current};
@@ -114,6 +131,10 @@ void ChromosomeGeneIndex::load(GixFeatureDbi* store, const GixDataId& sequenceId
                 }
             }
         }
+        if (own != indexById.constEnd()) {
+            gene.info.strand = spans[own.value()].strand;
+            gene.strandKnown = true;
+        }
         gene.info.region = !gene.info.exons.isEmpty() ? gene.info.exons.first()
                            : own != indexById.constEnd() ? spans[own.value()].region
                                                          : GixRegion();
@@ -154,7 +175,8 @@ void ChromosomeGeneIndex::load(GixFeatureDbi* store, const GixDataId& sequenceId
 
 void ChromosomeGeneIndex::readDetails(Gene& gene, GixOpStatus& os) {
     const GixDataId id = makeDataId(gene.id, GixDataTypes::Feature);
-    const GixFeature feature = featureDbi->getFeature(id, os);
+    // A gene whose feature lies on another sequence is read for its strand.
+    const GixStrand strand = gene.strandKnown ? gene.info.strand : featureDbi->getFeature(id, os).location.strand;
     const QList<GixFeatureKey> keys = featureDbi->getFeatureKeys(id, os);
     if (os.isCanceledOrFailed()) {
         return;
@@ -165,7 +187,7 @@ void ChromosomeGeneIndex::readDetails(Gene& gene, GixOpStatus& os) {
     if (os.isCanceledOrFailed()) {
         return;
     }
-    gene.info.strand = feature.location.strand;
+    gene.info.strand = strand;
     setGeneKeys(keys, gene.info);
     gene.info.setCodingSegments(phases);
     gene.detailed = true;

@@ -50,6 +50,8 @@ private:
         qint64 codingRegionId = 0;
         GeneInfo info;
         bool detailed = false;
+        // Whether info.strand is the gene feature's, read with the spans.
+        bool strandKnown = false;
     };
     // The genes from `start` up to the next segment's start: a run of
     // segmentGenes.

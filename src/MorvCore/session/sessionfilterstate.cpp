@@ -8,14 +8,27 @@
 #include "GixCore/dbi/gixdbi.h"
 #include "GixCore/dbi/gixvariantdbi.h"
 #include "GixCore/globals/gixopstatusimpl.h"
+#include "MorvCore/consequence/consequenceannotator.h"
 #include "MorvCore/database.h"
 #include "MorvCore/filters/allvariantsfilter.h"
+#include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/filtertableutils.h"
 #include "MorvCore/filters/variationfilter.h"
 
 namespace Gix {
 
 namespace {
+
+// The consequence filter's answers come from the annotator's code as much
+// as from the stored data, and they improve between versions: its note
+// names the annotator's revision. The other filters' notes stay as they
+// were, so that their stored results still answer.
+QString answersRevision(const QString& filterName) {
+    if (filterName != QLatin1String(ConsequenceFilter::kFilterName)) {
+        return QString();
+    }
+    return QStringLiteral("; annotator %1").arg(ConsequenceAnnotator::kRevision);
+}
 
 // Part of every results note: raised whenever a filter comes to answer
 // differently for the same parameters, so that results stored by an earlier
@@ -116,9 +129,9 @@ QString SessionFilterState::resultsNote(const QString& filterName, const QVarian
     for (auto value = parameters.cbegin(); value != parameters.cend(); ++value) {
         texts.append(value.key() + QLatin1Char('=') + value.value().toString());
     }
-    return QStringLiteral("results %1; filter %2; parameters %3; %4")
+    return QStringLiteral("results %1; filter %2; parameters %3; %4%5")
         .arg(kResultsVersion)
-        .arg(filterName, texts.join(QLatin1Char('&')), inputs);
+        .arg(filterName, texts.join(QLatin1Char('&')), inputs, answersRevision(filterName));
 }
 
 // The tracks are read only when the note matches up to them: a filter due

@@ -5,6 +5,7 @@
 #include "GixCore/dbi/gixsequencedbi.h"
 #include "GixCore/globals/gixopstatus.h"
 #include "MorvCore/consequence/geneticcode.h"
+#include "MorvCore/consequence/hgvsnames.h"
 #include "MorvCore/consequence/transcriptmap.h"
 #include "MorvCore/genes/geneinfo.h"
 
@@ -18,21 +19,6 @@ constexpr int kCodonLength = 3;
 qint64 floorDivide(qint64 value, qint64 divisor) {
     const qint64 quotient = value / divisor;
     return value % divisor < 0 ? quotient - 1 : quotient;
-}
-
-char complement(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    default:
-        return 'N';
-    }
 }
 
 // The whole codons of `gene` that have a base in `stretch`, without their
@@ -143,7 +129,7 @@ SequenceContext SequenceContext::read(GixSequenceDbi* sequenceDbi, const GixData
         for (Codon& codon : codons) {
             for (qint64 base : codon.positions) {
                 const char reference = context.baseAt(base) != 0 ? context.baseAt(base) : elsewhereBases.value(base, 'N');
-                codon.bases.append(minus ? complement(reference) : reference);
+                codon.bases.append(minus ? HgvsNames::complement(reference) : reference);
             }
             codon.aminoAcid = code.translate(codon.bases);
         }

@@ -231,8 +231,6 @@ struct OpenDifference {
 
 const std::vector<OpenDifference>& knownOpenDifferences() {
     static const std::vector<OpenDifference> list = {
-        {"conservative_inframe_insertion:ALPHA_dup",
-         "downstream of the non-coding ENST0103 the insertion is named n.*227_*228insAAT, not n.*225_*227dupAAT"},
     };
     return list;
 }

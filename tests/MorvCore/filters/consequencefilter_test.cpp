@@ -9,6 +9,7 @@
 #include "GixCore/dbi/gixvariant.h"
 #include "GixCore/globals/gixopstatusimpl.h"
 #include "MorvCore/database.h"
+#include "MorvCore/consequence/consequenceannotator.h"
 #include "MorvCore/filters/consequencefilter.h"
 #include "MorvCore/filters/filterrunner.h"
 #include "MorvCore/session.h"
@@ -126,6 +127,29 @@ TEST_F(ConsequenceFilterTest, StoredParametersReadBackAnswerTheSame) {
     for (const QString& word : ConsequenceFilter::knownTermWords()) {
         EXPECT_EQ(QStringList(), ConsequenceFilter::unknownTerms({word})) << word.toStdString();
     }
+}
+
+// Results computed by another revision of the annotator may answer
+// otherwise: they are not taken for this one's.
+TEST_F(ConsequenceFilterTest, ResultsOfAnotherAnnotatorRevisionAreComputedAgain) {
+    ConsequenceFilter filter;
+    GixOpStatusImpl os;
+    FilterRunner::computeResults(filter, session->dbi(), session->database()->dbi(), os);
+    ASSERT_EQ(QString(), os.getError());
+    qint64 variants = 0;
+    const QString inputs =
+        SessionFilterState::describeInputs(session->dbi(), session->database()->dbi(), variants, os);
+    ASSERT_TRUE(SessionFilterState::storesResultsFor(session->dbi(), filter, inputs));
+
+    const QString property =
+        QLatin1String(SessionFilterState::kResultsPropertyPrefix) + QLatin1String(ConsequenceFilter::kFilterName);
+    QString note = session->dbi()->getProperty(property, QString(), os);
+    const QString revision = QStringLiteral("; annotator %1").arg(ConsequenceAnnotator::kRevision);
+    ASSERT_TRUE(note.contains(revision)) << note.toStdString();
+    note.replace(revision, QStringLiteral("; annotator %1").arg(ConsequenceAnnotator::kRevision - 1));
+    session->dbi()->setProperty(property, note, os);
+    ASSERT_EQ(QString(), os.getError());
+    EXPECT_FALSE(SessionFilterState::storesResultsFor(session->dbi(), filter, inputs));
 }
 
 TEST_F(ConsequenceFilterTest, WithoutAGenomeNothingPassesAndARecoveryCheckSaysWhy) {

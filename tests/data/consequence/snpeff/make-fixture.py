@@ -4,11 +4,12 @@ and snpeff-codons.config.
 
 A small genome shaped as a real one is: chr1 and chr2 with genes on both
 strands, several transcripts per gene (another first exon, a skipped exon,
-a retained intron), short exons, coding segments of phase 1 and 2, a
-non-coding gene, a transcript whose coding sequence has no start codon and
-one whose coding sequence has no stop codon, each of a length that is no
-multiple of 3; and chrM with two genes read in the
-vertebrate mitochondrial code (TGA for Trp, ATA for Met, AGA a stop).
+a retained intron, a nonsense_mediated_decay one with CDS lines), short
+exons, coding segments of phase 1 and 2, a non-coding gene, a transcript
+whose coding sequence has no start codon and one whose coding sequence has
+no stop codon, each of a length that is no multiple of 3; and chrM with two
+genes read in the vertebrate mitochondrial code (TGA for Trp, ATA for Met,
+AGA a stop).
 Every complete coding sequence is a real open reading frame: ATG, sense
 codons, a stop; splice sites are GT..AG.
 
@@ -117,6 +118,10 @@ def transcripts():
                         [(14001, 14300), (14601, 14644), (14901, 14937), (15201, 15400)], (14203, 15330)))
     t.append(Transcript("chr1", "ENSG02", "BETA", "-", "ENST0202", "protein_coding",
                         [(14151, 14300), (14601, 14644), (14901, 14937), (15201, 15480)], (14203, 15330)))
+    # B3: B1's exons from another 5' end, of the type nonsense_mediated_decay:
+    # CDS lines, yet no protein_coding transcript.
+    t.append(Transcript("chr1", "ENSG02", "BETA", "-", "ENST0203", "nonsense_mediated_decay",
+                        [(14001, 14300), (14601, 14644), (14901, 14937), (15201, 15360)], (14203, 15330)))
     # chr2, +: GAMMA, its coding sequence begun by phase 1 without a start
     # codon (a 5' incomplete CDS, 1 + 3k bases with the stop).
     t.append(Transcript("chr2", "ENSG03", "GAMMA", "+", "ENST0301", "protein_coding",
