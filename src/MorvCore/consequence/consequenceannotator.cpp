@@ -22,7 +22,7 @@ namespace {
 
 // Blocks of bases kept: a transcript's coding sequence is read once, and a
 // gene spans at most a few megabases.
-constexpr int kCachedBlocks = 4;
+constexpr int kCachedBlocks = 32;
 // The chromosomes whose gene index is kept, the current one included.
 constexpr int kKeptChromosomes = 4;
 // How far past a variant the transcripts are read with those it needs:
@@ -342,6 +342,7 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
         return;
     }
     const bool forward = transcript.map.strand() != GixStrand::Complementary;
+    transcript.cdna.reserve(transcript.map.cdnaLength());
     for (const TranscriptMap::Exon& exon : transcript.map.exons()) {
         const QByteArray bases = genome.basesAt(sequenceId, exon.region.start - 1, exon.region.length, os);
         if (os.isCanceledOrFailed()) {
@@ -349,7 +350,8 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
         }
         transcript.cdna += forward ? bases : HgvsNames::reverseComplement(bases);
     }
-    transcript.cdna = transcript.cdna.toUpper();
+    // In place: a copy of every transcript's bases costs as much as reading them.
+    transcript.cdna = std::move(transcript.cdna).toUpper();
     const qint64 leading = std::min<qint64>(transcript.map.leadingPhase(), transcript.map.cdsLength());
     transcript.codingStart = transcript.map.cdsStartInCdna() + leading;
     transcript.codingLength = transcript.map.cdsLength() - leading;
@@ -463,7 +465,7 @@ void finish(TranscriptConsequence& entry) {
     if (entry.terms.size() > 1) {
         sortTerms(entry.terms);
     }
-    entry.impact = ConsequenceTerms::impact(entry.terms.first());
+    entry.impact = ConsequenceTerms::impact(entry.terms.constFirst());
 }
 
 } // namespace
