@@ -1289,6 +1289,8 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
     if (os.isCanceledOrFailed()) {
         return;
     }
+    // Mostly one entry a transcript, and an entry is large to move.
+    out.reserve(out.size() + qsizetype(near.size()) + 1);
     for (const quint32 number : near) {
         const Transcript* held = transcript(number, os);
         if (held == nullptr) {
