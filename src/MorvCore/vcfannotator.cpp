@@ -57,7 +57,7 @@ bool VcfAnnotator::annotate(QByteArray& line, GixOpStatus& os) {
         os.setError(tr("POS is no number: %1").arg(QString::fromUtf8(columns[1])));
         return false;
     }
-    const GixDataId sequence = sequenceOf(columns[0].toByteArray());
+    const GixDataId sequence = sequenceOf(columns[0]);
     if (sequence.isEmpty()) {
         unknownRecords++;
         VcfInfoField::set(line, kAnnKey, QByteArrayView());
@@ -86,12 +86,12 @@ VariantListWriter::RecordAmendment VcfAnnotator::recordAmendment(GixOpStatus& os
     };
 }
 
-GixDataId VcfAnnotator::sequenceOf(const QByteArray& name) {
+GixDataId VcfAnnotator::sequenceOf(QByteArrayView name) {
     if (hasLastName && name == lastName) {
         return lastSequence;
     }
     const QString text = QString::fromUtf8(name);
-    lastName = name;
+    lastName = name.toByteArray();
     lastSequence = resolver->find(text).id;
     hasLastName = true;
     if (lastSequence.isEmpty() && !unknownNames.contains(text)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -62,7 +63,7 @@ public:
 
 private:
     // The sequence `name` stands for; empty when the genome lacks it.
-    GixDataId sequenceOf(const QByteArray& name);
+    GixDataId sequenceOf(QByteArrayView name);
 
     std::unique_ptr<ChromosomeNameResolver> resolver;
     std::unique_ptr<ConsequenceAnnotator> annotator;

@@ -22,7 +22,7 @@ namespace {
 
 // Blocks of bases kept: a transcript's coding sequence is read once, and a
 // gene spans at most a few megabases.
-constexpr int kCachedBlocks = 4;
+constexpr int kCachedBlocks = 32;
 // The chromosomes whose gene index is kept, the current one included.
 constexpr int kKeptChromosomes = 4;
 // How far past a variant the transcripts are read with those it needs:
@@ -333,6 +333,53 @@ Transcript* ConsequenceAnnotator::State::transcript(quint32 number, GixOpStatus&
     return os.isCanceledOrFailed() ? nullptr : held.get();
 }
 
+namespace {
+
+// Each byte in upper case, and its complement in upper case: a transcript's
+// bases are upper-cased (and complemented) in one pass as they are copied,
+// the genome's whole coding bases a run.
+struct UpperCaseTables {
+    char upper[256];
+    char complementUpper[256];
+
+    constexpr UpperCaseTables() : upper(), complementUpper() {
+        for (int i = 0; i < 256; i++) {
+            upper[i] = i >= 'a' && i <= 'z' ? char(i - 'a' + 'A') : char(i);
+        }
+        for (int i = 0; i < 256; i++) {
+            complementUpper[i] = upper[i];
+        }
+        const char* const from = "ACGTacgt";
+        const char* const to = "TGCATGCA";
+        for (int i = 0; i < 8; i++) {
+            complementUpper[static_cast<unsigned char>(from[i])] = to[i];
+        }
+    }
+};
+
+constexpr UpperCaseTables kUpperCase;
+
+// `bases` in upper case at the end of `cdna`, reverse-complemented unless
+// `forward`.
+void appendUpperCase(QByteArray& cdna, const QByteArray& bases, bool forward) {
+    const qsizetype at = cdna.size();
+    const qsizetype size = bases.size();
+    cdna.resize(at + size);
+    char* const to = cdna.data() + at;
+    const unsigned char* const from = reinterpret_cast<const unsigned char*>(bases.constData());
+    if (forward) {
+        for (qsizetype i = 0; i < size; i++) {
+            to[i] = kUpperCase.upper[from[i]];
+        }
+    } else {
+        for (qsizetype i = 0; i < size; i++) {
+            to[i] = kUpperCase.complementUpper[from[size - 1 - i]];
+        }
+    }
+}
+
+} // namespace
+
 // The warnings as the annotators give them: one per transcript, the first
 // that holds of stops before the last codon (more than one), a length that
 // is no multiple of three, a first codon that cannot start translation and
@@ -342,14 +389,14 @@ void ConsequenceAnnotator::State::readCodingSequence(Transcript& transcript, Gix
         return;
     }
     const bool forward = transcript.map.strand() != GixStrand::Complementary;
+    transcript.cdna.reserve(transcript.map.cdnaLength());
     for (const TranscriptMap::Exon& exon : transcript.map.exons()) {
         const QByteArray bases = genome.basesAt(sequenceId, exon.region.start - 1, exon.region.length, os);
         if (os.isCanceledOrFailed()) {
             return;
         }
-        transcript.cdna += forward ? bases : HgvsNames::reverseComplement(bases);
+        appendUpperCase(transcript.cdna, bases, forward);
     }
-    transcript.cdna = transcript.cdna.toUpper();
     const qint64 leading = std::min<qint64>(transcript.map.leadingPhase(), transcript.map.cdsLength());
     transcript.codingStart = transcript.map.cdsStartInCdna() + leading;
     transcript.codingLength = transcript.map.cdsLength() - leading;
@@ -463,7 +510,7 @@ void finish(TranscriptConsequence& entry) {
     if (entry.terms.size() > 1) {
         sortTerms(entry.terms);
     }
-    entry.impact = ConsequenceTerms::impact(entry.terms.first());
+    entry.impact = ConsequenceTerms::impact(entry.terms.constFirst());
 }
 
 } // namespace
@@ -1242,6 +1289,8 @@ void ConsequenceAnnotator::State::annotateAllele(qint64 position, const QByteArr
     if (os.isCanceledOrFailed()) {
         return;
     }
+    // Mostly one entry a transcript, and an entry is large to move.
+    out.reserve(out.size() + qsizetype(near.size()) + 1);
     for (const quint32 number : near) {
         const Transcript* held = transcript(number, os);
         if (held == nullptr) {

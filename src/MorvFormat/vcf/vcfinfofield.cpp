@@ -22,6 +22,14 @@ bool hasField(QByteArrayView info, QByteArrayView key) {
     return false;
 }
 
+// Whether `info` is "." or fields none of which is empty.
+bool hasOnlyWholeFields(QByteArrayView info) {
+    if (info.isEmpty() || info.front() == ';' || info.back() == ';') {
+        return false;
+    }
+    return info == QByteArrayView(".") || !info.contains(";;");
+}
+
 } // namespace
 
 QByteArrayView VcfInfoField::declaredId(QByteArrayView line) {
@@ -74,6 +82,24 @@ void VcfInfoField::set(QByteArray& line, QByteArrayView key, QByteArrayView valu
         infoEnd = line.size();
     }
     const QByteArrayView info = QByteArrayView(line).sliced(infoStart, infoEnd - infoStart);
+    // Most records: a new field after whole ones, which the rebuild below
+    // would give back as they are.
+    if (!value.isEmpty() && hasOnlyWholeFields(info) && !hasField(info, key)) {
+        QByteArray field;
+        field.reserve(key.size() + value.size() + 2);
+        if (info != QByteArrayView(".")) {
+            field += ';';
+        }
+        field += key;
+        field += '=';
+        field += value;
+        if (info == QByteArrayView(".")) {
+            line.replace(infoStart, infoEnd - infoStart, field);
+        } else {
+            line.insert(infoEnd, field);
+        }
+        return;
+    }
 
     QByteArray written;
     bool placed = false;
