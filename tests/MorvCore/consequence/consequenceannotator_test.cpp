@@ -101,6 +101,31 @@ protected:
         return found;
     }
 
+    // One allele's entry for one feature of a record, as describe() words
+    // it.
+    struct Expected {
+        const char* chromosome;
+        int position;
+        const char* allele;
+        const char* feature;
+        const char* expected;
+    };
+
+    // The entries of `vcfName` for each record, allele and feature that
+    // `cases` name are those listed there, in their order.
+    void expectEntries(const QString& vcfName, const std::vector<Expected>& cases) {
+        const QMap<QString, QStringList> found = annotateFile(vcfName);
+        QMap<QString, QStringList> expected;
+        for (const Expected& c : cases) {
+            expected[QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(c.chromosome)).arg(c.position).arg(
+                         QLatin1String(c.allele), QLatin1String(c.feature))]
+                .append(QLatin1String(c.expected));
+        }
+        for (auto entry = expected.cbegin(); entry != expected.cend(); ++entry) {
+            EXPECT_EQ(entry.value(), found.value(entry.key())) << entry.key().toStdString();
+        }
+    }
+
     GixDbiConnection genome;
     std::unique_ptr<ConsequenceAnnotator> annotator;
 };
@@ -109,14 +134,7 @@ protected:
 // and GTF (`snpEff build -gtf22`, chrM given the vertebrate mitochondrial
 // code), but for the word intergenic_variant (SnpEff: intergenic_region).
 TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) {
-    struct Case {
-        const char* chromosome;
-        int position;
-        const char* allele;
-        const char* feature;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Expected> cases = {
         {"chr1", 150, "T", "ALPHA.1", "upstream_gene_variant|MODIFIER||c.-99G>T|||||51|"},
         {"chr1", 150, "T", "CHR_START-G_ALPHA", "intergenic_variant|MODIFIER||n.150G>T||||||"},
         // A start codon gained in the 5' UTR is an entry of its own.
@@ -162,16 +180,7 @@ TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) 
         {"chrM", 398, "T", "MTG.1",
          "stop_lost&splice_region_variant|HIGH|1/1|c.298A>T|p.Ter100Trpext*?|298/300|298/300|100/99||"},
     };
-    const QMap<QString, QStringList> found = annotateFile(QStringLiteral("snvs.vcf"));
-    QMap<QString, QStringList> expected;
-    for (const Case& c : cases) {
-        expected[QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(c.chromosome)).arg(c.position).arg(
-                     QLatin1String(c.allele), QLatin1String(c.feature))]
-            .append(QLatin1String(c.expected));
-    }
-    for (auto entry = expected.cbegin(); entry != expected.cend(); ++entry) {
-        EXPECT_EQ(entry.value(), found.value(entry.key())) << entry.key().toStdString();
-    }
+    expectEntries(QStringLiteral("snvs.vcf"), cases);
 }
 
 // Insertions, deletions and MNVs as SnpEff 5.1 names them: an indel of a
@@ -179,14 +188,7 @@ TEST_F(ConsequenceAnnotatorTest, SnvsGetTheTermsNamesAndPositionsOfTheAnnField) 
 // a minus-strand transcript left where the VCF puts it; the coding terms
 // from the changed codons; a deletion of a whole exon an exon loss.
 TEST_F(ConsequenceAnnotatorTest, IndelsAndMnvsGetTheTermsNamesAndPositionsOfTheAnnField) {
-    struct Case {
-        const char* chromosome;
-        int position;
-        const char* allele;
-        const char* feature;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Expected> cases = {
         {"chr1", 150, "GAG", "CHR_START-G_ALPHA", "intergenic_variant|MODIFIER||n.150_151insAG||||||"},
         {"chr1", 240, "GCTA", "ALPHA.1", "5_prime_UTR_variant|MODIFIER|1/3|c.-7_-6insACT|||||6|INFO_REALIGN_3_PRIME"},
         {"chr1", 248, "A", "ALPHA.1",
@@ -245,12 +247,7 @@ TEST_F(ConsequenceAnnotatorTest, IndelsAndMnvsGetTheTermsNamesAndPositionsOfTheA
         {"chrM", 160, "AAAA", "MTG.1",
          "conservative_inframe_insertion|MODERATE|1/1|c.60_61insAAA|p.Ser20_Trp21insLys|61/300|61/300|21/99||"},
     };
-    const QMap<QString, QStringList> found = annotateFile(QStringLiteral("indels.vcf"));
-    for (const Case& c : cases) {
-        const QString key = QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(c.chromosome)).arg(c.position).arg(
-            QLatin1String(c.allele), QLatin1String(c.feature));
-        EXPECT_EQ(QStringList{QLatin1String(c.expected)}, found.value(key)) << key.toStdString();
-    }
+    expectEntries(QStringLiteral("indels.vcf"), cases);
 }
 
 // Entries come by allele, each allele's most severe first; an allele that
